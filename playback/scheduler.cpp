@@ -1,0 +1,69 @@
+#include "scheduler.h"
+
+#include "convert/utf8.h"
+
+namespace playback {
+
+Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, SoundStringSource soundString,
+                     std::filesystem::path soundsFolder)
+    : mp_(mp), mp1_(mp1), tmr_(tmr), soundString_(std::move(soundString)),
+      soundsFolder_(std::move(soundsFolder))
+{
+}
+
+void Scheduler::start()
+{
+    playPos_ = 0;
+    tmr_.setEnabled(true);
+}
+
+void Scheduler::tick()
+{
+    ++playPos_;
+    // The player about to be reused is cut; the other one keeps sounding.
+    playerAt(playPos_).close();
+
+    const std::u32string sounds = soundString_();
+    const auto position = static_cast<std::size_t>(playPos_);
+    curSound_ = position >= 1 && position <= sounds.size() ? sounds.substr(position - 1, 1) : std::u32string();
+
+    try {
+        PlaySound(curSound_);
+    } catch (...) {
+        // A recording that fails must not keep the run from ending.
+        endRunIfLast();
+        throw;
+    }
+    endRunIfLast();
+}
+
+void Scheduler::stop()
+{
+    tmr_.setEnabled(false);
+    mp_.close();
+    mp1_.close();
+}
+
+Player &Scheduler::playerAt(std::int32_t position)
+{
+    return position % 2 != 0 ? mp1_ : mp_;
+}
+
+void Scheduler::PlaySound(const std::u32string &code)
+{
+    Player &player = playerAt(playPos_);
+    player.setFileName(soundFileOf(convert::encodeUtf8(code), soundsFolder_));
+    player.open();
+    player.play();
+}
+
+void Scheduler::endRunIfLast()
+{
+    // Read afresh: the length may have changed since the code was taken.
+    if (static_cast<std::size_t>(playPos_) >= soundString_().size()) {
+        playPos_ = 0;
+        tmr_.setEnabled(false);
+    }
+}
+
+} // namespace playback

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "player.h"
+#include "timer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace playback {
+
+// Plays a sound string one code per timer tick on two players used in turn:
+// `mp` for even positions, `mp1` for odd ones, so that each recording rings
+// on while the next one starts. It reads no clock: whoever owns the timer
+// calls tick(), a real timer in the window, a virtual one in tests and renders.
+class Scheduler {
+public:
+    // Reads the sound string as it is now; the user may edit it during a run.
+    using SoundStringSource = std::function<std::u32string()>;
+
+    Scheduler(Player &mp, Player &mp1, Timer &tmr, SoundStringSource soundString,
+              std::filesystem::path soundsFolder = "sounds");
+
+    // A new run from the first code at the next tick. Throws TimerError when
+    // the system refuses a timer.
+    void start();
+    // One step of a run. Throws DeviceError when the code's recording cannot
+    // be opened, after the step is complete.
+    void tick();
+    // Ends the run at once and silences both players.
+    void stop();
+
+    // 1-based position of the code started by the latest tick; 0 before the
+    // first tick of a run and after a run has ended by itself.
+    std::int32_t playPos() const { return playPos_; }
+    // The code taken by the latest tick; empty past the end of the string.
+    const std::u32string &curSound() const { return curSound_; }
+
+private:
+    Player &playerAt(std::int32_t position);
+    void PlaySound(const std::u32string &code);
+    void endRunIfLast();
+
+    Player &mp_;
+    Player &mp1_;
+    Timer &tmr_;
+    SoundStringSource soundString_;
+    std::filesystem::path soundsFolder_;
+    std::int32_t playPos_ = -1;
+    std::u32string curSound_;
+};
+
+} // namespace playback

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace playback {
+
+// The recording of one sound code: a folder and the file name code + ".wav".
+// Kept apart so that a code such as "/" can never point outside the folder.
+struct SoundFile {
+    std::filesystem::path folder;
+    std::string name; // UTF-8
+
+    // The path as the user reads it in messages: "sounds/а.wav".
+    std::string text() const;
+};
+
+// The file of one sound code (UTF-8) in `folder`.
+SoundFile soundFileOf(std::string_view code, const std::filesystem::path &folder = "sounds");
+
+} // namespace playback

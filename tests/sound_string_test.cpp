@@ -1,0 +1,120 @@
+#include "convert/sound_string.h"
+#include "convert/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string soundsOf(const std::string &text)
+{
+    return convert::encodeUtf8(convert::toSoundString(convert::decodeUtf8(text)));
+}
+
+struct Case {
+    const char *text;
+    const char *sounds;
+};
+
+void PrintTo(const Case &c, std::ostream *out) { *out << '"' << c.text << '"'; }
+
+class SoundStringTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SoundStringTest, ConvertsTextToSoundCodes)
+{
+    EXPECT_EQ(soundsOf(GetParam().text), GetParam().sounds) << "text: \"" << GetParam().text << '"';
+}
+
+// Latin letters in the expected strings are the codes of soft consonants.
+const Case cases[] = {
+    {"", ""},
+    // Hard consonants stay, soft ones take their Latin code.
+    {"мама", "мама"},
+    {"пять", "pаt"},
+    {"няня", "nаnа"},
+    {"мяч", "mач"},
+    {"ель", "еl"},
+    {"тень.", "теn-"},
+    // The hard sign keeps the consonant; a sign after a letter outside the table is "й".
+    {"съел", "сел"},
+    {"подъезд", "подезд"},
+    {"рожь", "рожй"},
+    {"бью", "bйу"},
+    {"льёт", "lйот"},
+    {"объём", "обйом"},
+    {"семья", "сеmйа"},
+    {"вьюга", "vйуга"},
+    {"шья", "шййа"},
+    {"ъя", "ййа"},
+    // First character: nothing before it, so no consonant to soften.
+    {"ю", "йу"},
+    {"я", "йа"},
+    {"ё", "йо"},
+    {"ъ", "й"},
+    {"ь", "й"},
+    // Digits and symbols are words, and never collapse.
+    {"1+1=2", "одинпlусодинравнодва"},
+    {"10%", "одинноlпроцент"},
+    {"№5", "номерpаt"},
+    {"1 1", "один-один"},
+    {"11", "одинодин"},
+    {"3*4/5", "триумножиtчетыреdеlиtpаt"},
+    {"$@#|", "доларсобакарешеткапалочка"},
+    {"6789", "шесtsеmвоsеmdеvаt"},
+    {"x<y>z", "xмеnшеyбоlшэz"},
+    {"a&b", "aиb"},
+    // The repeat rule sees the word of "&" against the raw character before it.
+    {"и&", "и"},
+    {"&&", "ии"},
+    // Pauses: spaces and punctuation fold into one "-".
+    {"  два  пробела ", "-два-пробела-"},
+    {"...", "-"},
+    {"--", "-"},
+    {"a, b", "a-b"},
+    {" ", "-"},
+    {"Привет, мир!", "Привет-мир-"},
+    {"?!;:", "-"},
+    {",а", "-а"},
+    {"а -б", "а-б"},
+    {"-я", "-йа"},
+    // A doubled letter is heard once.
+    {"Анна", "Ана"},
+    {"ааа", "а"},
+    {"tt", "t"},
+    // A softening letter after a dropped repeat takes back the copy that was kept.
+    {"нню", "nу"},
+    {"ннь", "n"},
+    {"сссь", "s"},
+    {"ььь", "й"},
+    {"нъъ", "н"},
+    // Upper case takes part in no softening.
+    {"Ня", "Нйа"},
+    {"нЯ", "нЯ"},
+    {"НЬ", "НЬ"},
+    // Anything else is its own code.
+    {"Hello", "Helo"},
+    {"ґ😀😀ʼ", "ґ😀ʼ"},
+    {"съешь же ещё этих мягких французских булок", "сешй-же-ещйо-этих-mагких-французских-булок"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, SoundStringTest, ::testing::ValuesIn(cases));
+
+TEST(SoundString, NonEmptyTextNeverGivesEmptySounds)
+{
+    for (const char *text : {"ь", "ъ", "-", "&", ".", "я", "ё"})
+        EXPECT_FALSE(soundsOf(text).empty()) << text;
+}
+
+TEST(SoundString, MegabyteOfTextConvertsWhole)
+{
+    std::u32string text;
+    std::u32string expected;
+    while (text.size() < 1'000'000) {
+        text += U"няня 12. ";
+        expected += U"nаnа-одиндва-";
+    }
+    EXPECT_EQ(convert::toSoundString(text), expected);
+}
+
+} // namespace

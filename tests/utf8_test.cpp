@@ -1,0 +1,45 @@
+#include "convert/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Utf8, RoundTripsEveryLength)
+{
+    const std::u32string text = U"a\u007F\u0080ж\u07FF\u0800№\uFFFF\U00010000😀\U0010FFFF";
+    std::optional<convert::Utf8Error> error;
+    EXPECT_EQ(convert::decodeUtf8(convert::encodeUtf8(text), &error), text);
+    EXPECT_FALSE(error);
+}
+
+struct Invalid {
+    const char *name;
+    std::string bytes;
+    std::size_t offset;
+};
+
+void PrintTo(const Invalid &c, std::ostream *out) { *out << c.name; }
+
+class Utf8Invalid : public ::testing::TestWithParam<Invalid> {};
+
+TEST_P(Utf8Invalid, ReportsWhereItStops)
+{
+    std::optional<convert::Utf8Error> error;
+    convert::decodeUtf8(GetParam().bytes, &error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->offset, GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, Utf8Invalid,
+                         ::testing::Values(Invalid{"lone_continuation", "ab\x80", 2},
+                                           Invalid{"truncated", "a\xD0", 1},
+                                           Invalid{"truncated_in_middle", "\xE2\x84z", 0},
+                                           Invalid{"overlong_slash", "\xC0\xAF", 0},
+                                           Invalid{"overlong_three", "\xE0\x80\xAF", 0},
+                                           Invalid{"surrogate", "x\xED\xA0\x80", 1},
+                                           Invalid{"past_unicode", "\xF4\x90\x80\x80", 0},
+                                           Invalid{"bad_lead", "\xFF", 0},
+                                           Invalid{"windows_1251", "\xEC\xE0\xEC\xE0", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
