@@ -1,0 +1,250 @@
+#include "frmMain.h"
+
+#include "convert/sound_string.h"
+#include "window_timer.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <array>
+#include <limits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::unique_ptr<playback::Timer> tickingTimer(TForm1 *window)
+{
+    return std::make_unique<WindowTimer>(300ms, [window] { window->tmrTimer(); });
+}
+
+QPushButton *addButton(QWidget *window, const char *name, const QString &caption, QRect geometry)
+{
+    auto *button = new QPushButton(caption, window);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    // The window presses its buttons itself: Qt's own mnemonic would move the
+    // focus to the button and press it late.
+    button->setShortcut(QKeySequence());
+    button->setAccessibleName(QString(caption).remove(u'&'));
+    return button;
+}
+
+QLineEdit *addField(QWidget *window, const char *name, const QString &accessibleName, QRect geometry)
+{
+    auto *field = new QLineEdit(window);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setGeometry(geometry);
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setAccessibleName(accessibleName);
+    return field;
+}
+
+// The key of a Latin layout that lies where the accelerator lies on a Russian one.
+char32_t latinKeyOf(char32_t accelerator)
+{
+    switch (accelerator) {
+    case U'с': return U'c';
+    case U'т': return U'n';
+    case U'о': return U'j';
+    case U'в': return U'd';
+    default: return 0;
+    }
+}
+
+char32_t acceleratorOf(const QPushButton *button)
+{
+    const QString caption = button->text();
+    const qsizetype amp = caption.indexOf(u'&');
+    return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toLower().unicode() : 0;
+}
+
+} // namespace
+
+TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playback::Player> mp1Player,
+               std::unique_ptr<playback::Timer> timer)
+    : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this)),
+      run_(*mp, *mp1, *tmr, [this] { return txtText->text().toStdU32String(); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Слогофон"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(506, 88);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+
+    createControls();
+    connectHandlers();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    txtWords->setFocus();
+    markDefaultButton();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    Label1 = new QLabel(QStringLiteral("Введите текст"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 8, 73, 13);
+
+    txtWords = addField(this, "txtWords", QStringLiteral("Текст"), {8, 24, 489, 21});
+    btnSpeak = addButton(this, "btnSpeak", QStringLiteral("&Сказать"), {8, 56, 105, 25});
+    btnStop = addButton(this, "btnStop", QStringLiteral("С&топ"), {120, 56, 113, 25});
+    btnClear = addButton(this, "btnClear", QStringLiteral("&Очистить"), {240, 56, 89, 25});
+    btnExit = addButton(this, "btnExit", QStringLiteral("&Выход"), {336, 56, 163, 25});
+    // Below the visible area, yet reachable by Tab.
+    txtText = addField(this, "txtText", QStringLiteral("Звуковая строка"), {8, 88, 377, 21});
+    Label1->setBuddy(txtWords);
+
+    setTabOrder(txtWords, txtText);
+    setTabOrder(txtText, btnSpeak);
+    setTabOrder(btnSpeak, btnExit);
+    setTabOrder(btnExit, btnClear);
+    setTabOrder(btnClear, btnStop);
+}
+
+void TForm1::connectHandlers()
+{
+    connect(btnSpeak, &QPushButton::clicked, this, [this] { guarded([this] { btnSpeakClick(); }); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { guarded([this] { btnStopClick(); }); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { guarded([this] { btnClearClick(); }); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { guarded([this] { btnExitClick(); }); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { markDefaultButton(); });
+
+    for (QWidget *w : std::array<QWidget *, 7>{this, txtWords, txtText, btnSpeak, btnStop, btnClear, btnExit})
+        w->installEventFilter(this);
+}
+
+template <typename Handler> void TForm1::guarded(Handler handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &error) {
+        errors_.show(QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm1::btnSpeakClick()
+{
+    const QString text = txtWords->text();
+    if (text.isEmpty()) {
+        showEnterTextMessage();
+        return;
+    }
+    txtText->setText(QString::fromStdU32String(convert::toSoundString(text.toStdU32String())));
+    run_.start();
+}
+
+void TForm1::btnStopClick()
+{
+    run_.stop();
+}
+
+void TForm1::btnClearClick()
+{
+    txtWords->clear();
+}
+
+void TForm1::btnExitClick()
+{
+    QApplication::quit();
+}
+
+void TForm1::tmrTimer()
+{
+    guarded([this] { run_.tick(); });
+}
+
+void TForm1::showEnterTextMessage()
+{
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("Введите текст !!!"), QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::handleKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    QPushButton *focused = focusedButton();
+
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (held == Qt::NoModifier)
+            (focused ? focused : btnSpeak)->click();
+        return true; // with a modifier, Enter presses nothing
+    case Qt::Key_Escape:
+        if (held == Qt::NoModifier)
+            btnExit->click();
+        return true;
+    default:
+        break;
+    }
+
+    QPushButton *button = buttonWithAccelerator(event);
+    if (!button)
+        return false;
+    const bool withAlt = (held & ~Qt::ShiftModifier) == Qt::AltModifier;
+    // Alone, the letter is an accelerator only on a button; in a field it is typed.
+    const bool alone = (held & ~Qt::ShiftModifier) == Qt::NoModifier && focused;
+    if (!withAlt && !alone)
+        return false;
+    button->click();
+    return true;
+}
+
+QPushButton *TForm1::buttonWithAccelerator(const QKeyEvent *event) const
+{
+    const int key = event->key();
+    if (key <= 0 || key > 0xFFFF)
+        return nullptr;
+    const char32_t pressed = QChar(static_cast<char16_t>(key)).toLower().unicode();
+    for (QPushButton *button : {btnSpeak, btnStop, btnClear, btnExit}) {
+        const char32_t accelerator = acceleratorOf(button);
+        if (pressed == accelerator || pressed == latinKeyOf(accelerator))
+            return button;
+    }
+    return nullptr;
+}
+
+QPushButton *TForm1::focusedButton() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (QPushButton *button : {btnSpeak, btnStop, btnClear, btnExit}) {
+        if (focus == button)
+            return button;
+    }
+    return nullptr;
+}
+
+void TForm1::markDefaultButton()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() != this)
+        return; // a message box has the focus
+    QPushButton *pressedByEnter = focusedButton();
+    if (!pressedByEnter)
+        pressedByEnter = btnSpeak;
+    for (QPushButton *button : {btnSpeak, btnStop, btnClear, btnExit})
+        button->setDefault(button == pressedByEnter);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "error_display.h"
+#include "playback/player.h"
+#include "playback/scheduler.h"
+#include "playback/timer.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The one window: the text field, the four buttons and the hidden field that
+// holds the sound string. It owns the players, the timer and the run; the
+// handlers are thin and hand the work to the conversion and the schedule.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Without a timer of its own the window ticks every 300 ms on a Qt timer.
+    TForm1(std::unique_ptr<playback::Player> mp, std::unique_ptr<playback::Player> mp1,
+           std::unique_ptr<playback::Timer> tmr = nullptr);
+    ~TForm1() override;
+
+    void btnSpeakClick();
+    void btnStopClick();
+    void btnClearClick();
+    void btnExitClick();
+    void tmrTimer();
+
+    const playback::Scheduler &run() const { return run_; }
+    playback::Timer &timer() { return *tmr; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void connectHandlers();
+    void showEnterTextMessage();
+    bool handleKey(QKeyEvent *event);
+    QPushButton *buttonWithAccelerator(const QKeyEvent *event) const;
+    QPushButton *focusedButton() const;
+    void markDefaultButton();
+
+    // Runs one handler; what it throws is shown by the error display.
+    template <typename Handler> void guarded(Handler handler);
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *txtWords = nullptr;
+    QPushButton *btnSpeak = nullptr;
+    QPushButton *btnStop = nullptr;
+    QPushButton *btnClear = nullptr;
+    QPushButton *btnExit = nullptr;
+    QLineEdit *txtText = nullptr;
+
+    std::unique_ptr<playback::Player> mp;
+    std::unique_ptr<playback::Player> mp1;
+    std::unique_ptr<playback::Timer> tmr;
+    playback::Scheduler run_;
+    ErrorDisplay errors_;
+};
