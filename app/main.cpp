@@ -1,0 +1,29 @@
+// Start-up: the application, its one window, the message loop.
+
+#include "frmMain.h"
+#include "playback/audio_device.h"
+#include "playback/device_error.h"
+#include "playback/sdl_player.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("slogofon"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Слогофон"));
+    QApplication::setApplicationVersion(QStringLiteral(SLOGOFON_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/slogofon.png")));
+
+    auto device = std::make_shared<playback::AudioDevice>();
+    try {
+        // Wake the sound output now, so that the first sounds of a run are not lost.
+        device->open();
+    } catch (const playback::DeviceError &) {
+        // The first recording opened tries again and reports why it fails.
+    }
+
+    TForm1 Form1(std::make_unique<playback::SdlPlayer>(device), std::make_unique<playback::SdlPlayer>(device));
+    Form1.show();
+    return QApplication::exec();
+}

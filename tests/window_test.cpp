@@ -1,0 +1,348 @@
+#include "fake_playback.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QList<QMessageBox *> openBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+            boxes.append(box);
+    }
+    return boxes;
+}
+
+void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        makeWindow(std::make_unique<FakeTimer>());
+    }
+
+    void makeWindow(std::unique_ptr<playback::Timer> timer)
+    {
+        window.reset();
+        window = std::make_unique<TForm1>(std::make_unique<FakePlayer>("mp", log, missing),
+                                          std::make_unique<FakePlayer>("mp1", log, missing), std::move(timer));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    template <typename T> T *child(const char *name) const
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QLineEdit *field(const char *name) const { return child<QLineEdit>(name); }
+    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
+    QWidget *focus() const { return QApplication::focusWidget(); }
+
+    OperationLog log;
+    std::set<std::string> missing;
+    std::unique_ptr<TForm1> window;
+};
+
+struct Placed {
+    const char *name;
+    QRect geometry;
+    const char *caption;
+};
+
+TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem)
+{
+    const Placed layout[] = {
+        {"Label1", {8, 8, 73, 13}, "Введите текст"},
+        {"txtWords", {8, 24, 489, 21}, ""},
+        {"btnSpeak", {8, 56, 105, 25}, "&Сказать"},
+        {"btnStop", {120, 56, 113, 25}, "С&топ"},
+        {"btnClear", {240, 56, 89, 25}, "&Очистить"},
+        {"btnExit", {336, 56, 163, 25}, "&Выход"},
+        {"txtText", {8, 88, 377, 21}, ""},
+    };
+    for (const Placed &placed : layout) {
+        QWidget *control = child<QWidget>(placed.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), placed.geometry) << placed.name;
+        QString caption;
+        if (auto *label = qobject_cast<QLabel *>(control))
+            caption = label->text();
+        else if (auto *push = qobject_cast<QPushButton *>(control))
+            caption = push->text();
+        else
+            caption = qobject_cast<QLineEdit *>(control)->text();
+        EXPECT_EQ(caption, QString::fromUtf8(placed.caption)) << placed.name;
+    }
+}
+
+TEST_F(WindowTest, WindowIsFixedWithACloseBoxOnly)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Слогофон"));
+    EXPECT_EQ(window->size(), QSize(506, 88));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->run().playPos(), -1);
+    EXPECT_EQ(focus(), field("txtWords"));
+}
+
+TEST_F(WindowTest, FieldsTakeTextOfAnyLength)
+{
+    const QString longText(100'000, u'а');
+    field("txtWords")->setText(longText);
+    EXPECT_EQ(field("txtWords")->text().size(), longText.size());
+    button("btnSpeak")->click();
+    EXPECT_EQ(field("txtText")->text(), QStringLiteral("а"));
+}
+
+TEST_F(WindowTest, ControlsAreNamedForScreenReaders)
+{
+    EXPECT_EQ(field("txtWords")->accessibleName(), QStringLiteral("Текст"));
+    EXPECT_EQ(field("txtText")->accessibleName(), QStringLiteral("Звуковая строка"));
+    EXPECT_EQ(button("btnSpeak")->accessibleName(), QStringLiteral("Сказать"));
+    EXPECT_EQ(button("btnStop")->accessibleName(), QStringLiteral("Стоп"));
+}
+
+TEST_F(WindowTest, TabRunsThroughTheControlsInOrderBothWays)
+{
+    const char *order[] = {"txtWords", "txtText", "btnSpeak", "btnExit", "btnClear", "btnStop", "txtWords"};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        pressKey(focus(), Qt::Key_Tab);
+        EXPECT_EQ(focus()->objectName(), QString::fromLatin1(order[i]));
+    }
+    for (std::size_t i = std::size(order) - 1; i > 0; --i) {
+        pressKey(focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focus()->objectName(), QString::fromLatin1(order[i - 1]));
+    }
+}
+
+struct KeyCase {
+    const char *name;
+    const char *focusOn;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char *text;
+    const char *pressed; // nullptr: no button
+};
+
+class WindowKeys : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(WindowKeys, PressWhatTheKeyboardRulesSay)
+{
+    const KeyCase &c = GetParam();
+    field("txtWords")->setText(QStringLiteral("мир"));
+    QWidget *start = child<QWidget>(c.focusOn);
+    start->setFocus();
+    ASSERT_EQ(focus(), start);
+
+    std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+    for (const char *name : {"btnSpeak", "btnStop", "btnClear", "btnExit"})
+        spies[QString::fromLatin1(name)] = std::make_unique<QSignalSpy>(button(name), &QPushButton::clicked);
+
+    pressKey(start, c.key, c.modifiers, QString::fromUtf8(c.text));
+
+    for (const auto &[name, spy] : spies)
+        EXPECT_EQ(spy->count(), c.pressed && name == QString::fromLatin1(c.pressed) ? 1 : 0) << name.toStdString();
+    EXPECT_EQ(focus(), start) << "the focus stays where it was";
+}
+
+const KeyCase keyCases[] = {
+    {"EnterInWordsSpeaks", "txtWords", Qt::Key_Return, Qt::NoModifier, "\r", "btnSpeak"},
+    {"KeypadEnterInSoundsSpeaks", "txtText", Qt::Key_Enter, Qt::KeypadModifier, "\r", "btnSpeak"},
+    {"EnterOnAButtonPressesIt", "btnClear", Qt::Key_Return, Qt::NoModifier, "\r", "btnClear"},
+    {"ShiftEnterPressesNothing", "txtWords", Qt::Key_Return, Qt::ShiftModifier, "\r", nullptr},
+    {"CtrlEnterPressesNothing", "btnStop", Qt::Key_Return, Qt::ControlModifier, "\r", nullptr},
+    {"AltEnterPressesNothing", "txtWords", Qt::Key_Return, Qt::AltModifier, "\r", nullptr},
+    {"EscExits", "txtWords", Qt::Key_Escape, Qt::NoModifier, "\x1b", "btnExit"},
+    {"EscOnAButtonExits", "btnSpeak", Qt::Key_Escape, Qt::NoModifier, "\x1b", "btnExit"},
+    {"ShiftEscDoesNothing", "txtWords", Qt::Key_Escape, Qt::ShiftModifier, "\x1b", nullptr},
+    {"AltAcceleratorInAField", "txtWords", 0x0422, Qt::AltModifier, "т", "btnStop"},
+    {"AltAcceleratorLowerCase", "txtText", 0x0441, Qt::AltModifier, "с", "btnSpeak"},
+    {"AltShiftAccelerator", "txtWords", 0x0412, Qt::AltModifier | Qt::ShiftModifier, "В", "btnExit"},
+    {"AltAcceleratorOnAButton", "btnSpeak", 0x041E, Qt::AltModifier, "о", "btnClear"},
+    {"AcceleratorAloneOnAButton", "btnClear", 0x0422, Qt::NoModifier, "т", "btnStop"},
+    {"AcceleratorAloneInAFieldIsTyped", "txtWords", 0x0422, Qt::NoModifier, "т", nullptr},
+    {"CtrlAcceleratorPressesNothing", "btnClear", 0x0422, Qt::ControlModifier, "", nullptr},
+    {"LatinLayoutAltN", "txtWords", Qt::Key_N, Qt::AltModifier, "n", "btnStop"},
+    {"LatinLayoutAloneOnAButton", "btnStop", Qt::Key_D, Qt::NoModifier, "d", "btnExit"},
+    {"OtherLetterOnAButton", "btnClear", 0x0424, Qt::NoModifier, "ф", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, WindowKeys, ::testing::ValuesIn(keyCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, AcceleratorAloneInAFieldIsTypedIntoIt)
+{
+    field("txtWords")->clear();
+    pressKey(field("txtWords"), 0x0422, Qt::NoModifier, QStringLiteral("т"));
+    EXPECT_EQ(field("txtWords")->text(), QStringLiteral("т"));
+}
+
+TEST_F(WindowTest, TheButtonEnterWouldPressIsDrawnAsDefault)
+{
+    EXPECT_TRUE(button("btnSpeak")->isDefault());
+    button("btnClear")->setFocus();
+    EXPECT_TRUE(button("btnClear")->isDefault());
+    EXPECT_FALSE(button("btnSpeak")->isDefault());
+    field("txtText")->setFocus();
+    EXPECT_TRUE(button("btnSpeak")->isDefault());
+    EXPECT_FALSE(button("btnClear")->isDefault());
+}
+
+TEST_F(WindowTest, SpeakWritesTheSoundStringAndStartsARun)
+{
+    field("txtWords")->setText(QStringLiteral("няня"));
+    button("btnSpeak")->click();
+    EXPECT_EQ(field("txtText")->text(), QStringLiteral("nаnа"));
+    EXPECT_EQ(window->run().playPos(), 0);
+    EXPECT_TRUE(window->timer().enabled());
+    EXPECT_TRUE(log.lines.empty()) << "nothing plays before the first tick";
+
+    window->tmrTimer();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/n.wav", "0 mp1 play"}));
+}
+
+TEST_F(WindowTest, ClearEmptiesTheInputAndLeavesTheRunPlaying)
+{
+    field("txtWords")->setText(QStringLiteral("мама"));
+    button("btnSpeak")->click();
+    window->tmrTimer();
+    button("btnClear")->click();
+    EXPECT_EQ(field("txtWords")->text(), QString());
+    EXPECT_EQ(field("txtText")->text(), QStringLiteral("мама"));
+    EXPECT_TRUE(window->timer().enabled());
+    EXPECT_EQ(window->run().playPos(), 1);
+}
+
+TEST_F(WindowTest, StopDisablesTheTimerAndClosesBothPlayers)
+{
+    field("txtWords")->setText(QStringLiteral("мама"));
+    button("btnSpeak")->click();
+    window->tmrTimer();
+    window->tmrTimer();
+    button("btnStop")->click();
+    EXPECT_FALSE(window->timer().enabled());
+    EXPECT_EQ(log.lines.back(), "0 mp1 close");
+    EXPECT_EQ(window->run().playPos(), 2);
+}
+
+TEST_F(WindowTest, EmptyInputAsksForTextAndChangesNothing)
+{
+    field("txtText")->setText(QStringLiteral("аб"));
+    QString shown;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QTimer::singleShot(0, [&] {
+        ASSERT_EQ(openBoxes().size(), 1);
+        QMessageBox *box = openBoxes().front();
+        shown = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        EXPECT_EQ(box->buttons().size(), 1);
+        pressKey(box, Qt::Key_Escape);
+    });
+    button("btnSpeak")->click();
+    EXPECT_EQ(shown, QStringLiteral("Введите текст !!!"));
+    EXPECT_EQ(title, QStringLiteral("Слогофон"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(openBoxes().empty());
+    EXPECT_EQ(field("txtText")->text(), QStringLiteral("аб"));
+    EXPECT_FALSE(window->timer().enabled());
+    EXPECT_EQ(window->run().playPos(), -1);
+}
+
+TEST_F(WindowTest, RefusedTimerIsReportedAndLeavesTheRunWritten)
+{
+    makeWindow(std::make_unique<FakeTimer>(true));
+    field("txtWords")->setText(QStringLiteral("мяч"));
+    button("btnSpeak")->click();
+    EXPECT_EQ(field("txtText")->text(), QStringLiteral("mач"));
+    EXPECT_EQ(window->run().playPos(), 0);
+    EXPECT_TRUE(window->timer().enabled());
+
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        ASSERT_EQ(openBoxes().size(), 1);
+        shown = openBoxes().front()->text();
+        icon = openBoxes().front()->icon();
+        openBoxes().front()->accept();
+    });
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty() && openBoxes().empty(); }));
+    EXPECT_EQ(shown, QStringLiteral("Not enough timers available."));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+// A failing recording opens a box per code while the real timer goes on
+// ticking behind the boxes.
+TEST_F(WindowTest, TicksGoOnBehindStackedErrorBoxes)
+{
+    makeWindow(nullptr);
+    missing = {"sounds/а.wav", "sounds/б.wav", "sounds/в.wav", "sounds/г.wav"};
+    field("txtWords")->setText(QStringLiteral("абвг"));
+
+    int mostBoxes = 0;
+    bool windowBlocked = false;
+    bool done = false;
+    QTimer watcher;
+    watcher.setInterval(50);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const auto boxes = openBoxes();
+        mostBoxes = std::max(mostBoxes, static_cast<int>(boxes.size()));
+        windowBlocked = windowBlocked || QApplication::activeModalWidget() != nullptr;
+        if (!window->timer().enabled() && boxes.size() == 4) {
+            for (QMessageBox *box : boxes)
+                box->accept();
+        }
+        if (!window->timer().enabled() && mostBoxes == 4 && boxes.empty())
+            done = true;
+    });
+    watcher.start();
+    button("btnSpeak")->click();
+    ASSERT_TRUE(waitUntil([&] { return done; }, 10000));
+
+    EXPECT_EQ(mostBoxes, 4);
+    EXPECT_TRUE(windowBlocked);
+    EXPECT_EQ(log.lines.size(), 4u) << "every code was tried while the boxes stood";
+    QTest::qWait(400);
+    EXPECT_TRUE(openBoxes().empty()) << "no box after the last code";
+}
+
+} // namespace
