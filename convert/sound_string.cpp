@@ -2,14 +2,34 @@
 
 #include "sound_tables.h"
 
+#include <array>
+
 namespace convert {
 
 namespace {
 
+// Row of the word table for each ASCII character, -1 for none; built from the
+// table so that the scan is not repeated for every character of the text.
+constexpr auto asciiWordRows = [] {
+    std::array<int, 128> rows{};
+    rows.fill(-1);
+    for (std::size_t row = wordTable.size(); row-- > 0;) {
+        if (wordTable[row].character < rows.size())
+            rows[wordTable[row].character] = static_cast<int>(row);
+    }
+    return rows;
+}();
+
 std::u32string_view wordFor(std::u32string_view cur)
 {
-    // Every row is ASCII but "№": skip the scan for the letters of the text.
-    if (cur.size() != 1 || (cur[0] >= 0x80 && cur[0] != U'№'))
+    if (cur.size() != 1)
+        return cur;
+    if (cur[0] < asciiWordRows.size()) {
+        const int row = asciiWordRows[cur[0]];
+        return row < 0 ? cur : wordTable[static_cast<std::size_t>(row)].word;
+    }
+    // Past ASCII only "№" has a row: the letters of the text skip the scan.
+    if (cur[0] != U'№')
         return cur;
     for (const SpokenWord &row : wordTable) {
         if (cur[0] == row.character)
@@ -18,9 +38,12 @@ std::u32string_view wordFor(std::u32string_view cur)
     return cur;
 }
 
-std::u32string_view foldSeparator(std::u32string_view c)
+// Called twice for every character: keep it in the loop.
+[[gnu::always_inline]] inline std::u32string_view foldSeparator(std::u32string_view c)
 {
-    if (c.size() == 1 && separatorMarks.find(c[0]) != std::u32string_view::npos)
+    if (c.size() != 1 || c[0] > U'?')
+        return c; // letters, and the words of the word table
+    if (separatorMarks.find(c[0]) != std::u32string_view::npos)
         c = U" ";
     if (c == U" ")
         c = std::u32string_view(&separatorCode, 1);
@@ -29,7 +52,7 @@ std::u32string_view foldSeparator(std::u32string_view c)
 
 const SofteningLetter *softeningLetter(std::u32string_view cur)
 {
-    if (cur.size() != 1)
+    if (cur.size() != 1 || cur[0] < U'ъ' || cur[0] > U'ё')
         return nullptr;
     for (const SofteningLetter &row : softeningTable) {
         if (cur[0] == row.letter)

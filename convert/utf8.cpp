@@ -10,13 +10,17 @@ bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 std::u32string decodeUtf8(std::string_view bytes, std::optional<Utf8Error> *error)
 {
-    std::u32string text;
-    text.reserve(bytes.size());
+    std::u32string text(bytes.size(), U'\0');
+    char32_t *out = text.data();
+    const auto stop = [&] {
+        text.resize(static_cast<std::size_t>(out - text.data()));
+        return text;
+    };
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
-            text.push_back(lead);
+            *out++ = lead;
             ++i;
             continue;
         }
@@ -40,35 +44,39 @@ std::u32string decodeUtf8(std::string_view bytes, std::optional<Utf8Error> *erro
         if (!valid) {
             if (error)
                 *error = Utf8Error{i};
-            return text;
+            return stop();
         }
-        text.push_back(c);
+        *out++ = c;
         i += length;
     }
     if (error)
         error->reset();
-    return text;
+    return stop();
 }
 
 std::string encodeUtf8(std::u32string_view text)
 {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
+    std::size_t size = 0;
+    for (const char32_t c : text)
+        size += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    std::string bytes(size, '\0');
+    char *out = bytes.data();
+    const auto put = [&out](char32_t byte) { *out++ = static_cast<char>(byte); };
     for (const char32_t c : text) {
         if (c < 0x80) {
-            bytes.push_back(static_cast<char>(c));
+            put(c);
         } else if (c < 0x800) {
-            bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
         } else {
-            bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            put(0xF0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3F));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
         }
     }
     return bytes;
