@@ -1,0 +1,130 @@
+#include "audio_device.h"
+
+#include "device_error.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace playback {
+
+namespace {
+
+std::atomic<bool> deviceExists{false};
+
+// A channel starts only at the next mixing buffer, so the buffer bounds how
+// far an onset strays from its tick. About 6 ms (256 frames at 44.1 or 48 kHz)
+// kept onsets within ±3 ms on PulseAudio; half of that underran every few
+// seconds, twice that strayed up to 8 ms.
+constexpr double kBufferSeconds = 0.006;
+constexpr int kUsualRate = 44100;
+
+// The output's own rate spares the server a resampler; SDL converts our mix.
+int outputRate()
+{
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq >= 8000 && spec.freq <= 384000)
+        return spec.freq;
+    return kUsualRate;
+}
+
+int bufferFrames(int rate)
+{
+    int frames = 1;
+    while (frames * 2 <= rate * kBufferSeconds)
+        frames *= 2;
+    return frames;
+}
+
+// A sound server may take the first buffers and then no more for a while:
+// PulseAudio's null sink, woken up, renders 2 s ahead before it hears of our
+// low latency. Sounds started meanwhile would never be heard.
+void awaitFlowingOutput()
+{
+    std::atomic<int> mixed{0};
+    Mix_SetPostMix([](void *count, Uint8 *, int) { ++*static_cast<std::atomic<int> *>(count); }, &mixed);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (mixed < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Mix_SetPostMix(nullptr, nullptr);
+}
+
+std::string sdlReason()
+{
+    const std::string reason = SDL_GetError();
+    return reason.empty() ? "Unknown error code" : reason;
+}
+
+} // namespace
+
+AudioDevice::AudioDevice()
+{
+    if (deviceExists.exchange(true))
+        throw std::logic_error("Only one AudioDevice may exist at a time");
+}
+
+AudioDevice::~AudioDevice()
+{
+    if (open_) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+    }
+    deviceExists = false;
+}
+
+void AudioDevice::open()
+{
+    if (open_)
+        return;
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
+    // SDL keeps the last error even after a success.
+    SDL_ClearError();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        throw DeviceError("No audio device: " + sdlReason());
+    const int rate = outputRate();
+    // Recordings of any rate and layout are converted to the mix as they load.
+    if (Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, bufferFrames(rate), nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        const std::string reason = sdlReason();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw DeviceError("No audio device: " + reason);
+    }
+    open_ = true;
+    allocateChannels();
+    awaitFlowingOutput();
+}
+
+int AudioDevice::claimChannel()
+{
+    auto free = std::find(claimed_.begin(), claimed_.end(), false);
+    if (free == claimed_.end())
+        free = claimed_.insert(claimed_.end(), false);
+    *free = true;
+    if (open_)
+        allocateChannels();
+    return static_cast<int>(free - claimed_.begin());
+}
+
+void AudioDevice::releaseChannel(int channel)
+{
+    if (channel >= 0 && static_cast<std::size_t>(channel) < claimed_.size())
+        claimed_[static_cast<std::size_t>(channel)] = false;
+}
+
+void AudioDevice::allocateChannels()
+{
+    const auto wanted = static_cast<int>(claimed_.size());
+    // Only grow: shrinking would halt a channel that may still sound.
+    if (Mix_AllocateChannels(-1) < wanted)
+        Mix_AllocateChannels(wanted);
+}
+
+} // namespace playback

@@ -1,0 +1,88 @@
+#include "recording_lookup.h"
+
+#include "convert/utf8.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+namespace playback {
+
+namespace {
+
+bool isPlainFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '/' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+char32_t lowerCase(char32_t c)
+{
+    if (c >= U'A' && c <= U'Z')
+        return c + 0x20;
+    if (c >= U'\u0410' && c <= U'\u042F') // А–Я
+        return c + 0x20;
+    if (c >= U'\u0400' && c <= U'\u040F') // Ѐ–Џ, Ё among them
+        return c + 0x50;
+    // Further Cyrillic letters come in pairs, the capital first.
+    if ((c >= U'\u0460' && c <= U'\u0481') || (c >= U'\u048A' && c <= U'\u04BF') ||
+        (c >= U'\u04D0' && c <= U'\u052F'))
+        return c | 1;
+    if (c >= U'\u04C1' && c <= U'\u04CE' && c % 2 != 0)
+        return c + 1;
+    if (c == U'\u04C0')
+        return U'\u04CF';
+    return c;
+}
+
+std::string foldCase(std::string_view name)
+{
+    std::optional<convert::Utf8Error> error;
+    std::u32string text = convert::decodeUtf8(name, &error);
+    if (error) {
+        // Not UTF-8: still fold ASCII, whose bytes never occur inside a
+        // multi-byte sequence.
+        std::string bytes(name);
+        for (char &c : bytes)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 0x20);
+        return bytes;
+    }
+    std::transform(text.begin(), text.end(), text.begin(), lowerCase);
+    return convert::encodeUtf8(text);
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> recordingPath(const SoundFile &file)
+{
+    namespace fs = std::filesystem;
+    if (!isPlainFileName(file.name))
+        return std::nullopt;
+
+    const fs::path exact = file.folder / file.name;
+    std::error_code error;
+    // Any answer but "not there" (a directory, a loop of links) is left for
+    // the open to report.
+    if (fs::status(exact, error).type() != fs::file_type::not_found)
+        return exact;
+
+    const std::string wanted = foldCase(file.name);
+    std::vector<std::string> matches;
+    const fs::path folder = file.folder.empty() ? fs::path(".") : file.folder;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        std::error_code typeError;
+        if (foldCase(name) == wanted && entry->is_regular_file(typeError))
+            matches.push_back(std::move(name));
+    }
+    if (matches.empty())
+        return exact;
+    return file.folder / *std::min_element(matches.begin(), matches.end());
+}
+
+} // namespace playback

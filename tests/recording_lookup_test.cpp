@@ -1,0 +1,119 @@
+#include "playback/recording_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Suites are named after the program so that ctest -R recording_lookup selects them.
+class recording_lookup : public ::testing::Test {
+protected:
+    recording_lookup()
+    {
+        std::string pattern = (fs::temp_directory_path() / "lookup-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        folder_ = root_ / "sounds";
+        fs::create_directories(folder_);
+    }
+    ~recording_lookup() override { fs::remove_all(root_); }
+
+    void makeFile(const fs::path &path) { std::ofstream(path) << "x"; }
+    void makeFiles(const std::vector<std::string> &names)
+    {
+        for (const auto &name : names)
+            makeFile(folder_ / name);
+    }
+    std::optional<fs::path> lookUp(const std::string &name) { return playback::recordingPath({folder_, name}); }
+
+    fs::path root_;
+    fs::path folder_;
+};
+
+struct Match {
+    std::string label;
+    std::vector<std::string> files;
+    std::string name;
+    std::string found;
+};
+
+void PrintTo(const Match &match, std::ostream *out) { *out << match.label; }
+
+class recording_lookup_names : public recording_lookup, public ::testing::WithParamInterface<Match> {};
+
+TEST_P(recording_lookup_names, FindsTheFileOfTheName)
+{
+    makeFiles(GetParam().files);
+    EXPECT_EQ(lookUp(GetParam().name), folder_ / GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, recording_lookup_names,
+    ::testing::Values(
+        Match{"exact", {"а.wav", "б.wav"}, "а.wav", "а.wav"},
+        // Both cases present: the exact name wins either way.
+        Match{"exact_capital_among_both", {"А.wav", "а.wav"}, "А.wav", "А.wav"},
+        Match{"exact_small_among_both", {"А.wav", "а.wav"}, "а.wav", "а.wav"},
+        Match{"capital_finds_small", {"а.wav"}, "А.wav", "а.wav"},
+        Match{"small_finds_capital", {"Я.WAV"}, "я.wav", "Я.WAV"},
+        Match{"yo", {"ё.wav"}, "Ё.wav", "ё.wav"},
+        Match{"cyrillic_extra_range", {"ѐ.wav", "џ.wav"}, "Џ.wav", "џ.wav"},
+        Match{"ukrainian_ghe", {"ґ.wav"}, "Ґ.wav", "ґ.wav"},
+        Match{"latin", {"n.wav"}, "N.wav", "n.wav"},
+        Match{"whole_name", {"шч.wav"}, "ШЧ.WAV", "шч.wav"},
+        // Several candidates: the least in byte order, whatever the order on disk.
+        Match{"least_of_several", {"б.wav", "Б.WAV", "Б.wav"}, "Б.Wav", "Б.WAV"},
+        // Not UTF-8: ASCII letters still fold.
+        Match{"not_utf8", {"\xff" "a.wav"}, "\xff" "A.wav", "\xff" "a.wav"},
+        // A name that starts with dots is a file in the folder like any other.
+        Match{"leading_dots", {"..wav"}, "..wav", "..wav"},
+        // Nothing matches: the exact path, for the open to report.
+        Match{"ye_is_not_yo", {"е.wav"}, "ё.wav", "ё.wav"},
+        Match{"no_partial_match", {"а.wav.bak", "xа.wav"}, "а.wav", "а.wav"}));
+
+TEST_F(recording_lookup, MatchesOnlyRegularFilesIgnoringCase)
+{
+    fs::create_directory(folder_ / "в.wav");
+    EXPECT_EQ(lookUp("В.wav"), folder_ / "В.wav");
+
+    makeFile(root_ / "target");
+    fs::create_symlink(root_ / "target", folder_ / "г.wav");
+    EXPECT_EQ(lookUp("Г.wav"), folder_ / "г.wav");
+}
+
+TEST_F(recording_lookup, LeavesAnExactEntryThatIsNoFileToTheOpen)
+{
+    // A link loop is not "missing": a case match must not hide it.
+    fs::create_symlink("д.wav", folder_ / "д.wav");
+    makeFile(folder_ / "Д.wav");
+    EXPECT_EQ(lookUp("д.wav"), folder_ / "д.wav");
+}
+
+TEST_F(recording_lookup, MissingFolderGivesTheExactPath)
+{
+    EXPECT_EQ(playback::recordingPath({root_ / "none", "а.wav"}), root_ / "none" / "а.wav");
+}
+
+TEST_F(recording_lookup, NameThatIsNoPlainFileNameFindsNothing)
+{
+    // Each of these would be found if the name were taken as a path.
+    fs::create_directories(folder_ / "sub");
+    makeFile(folder_ / "sub" / "а.wav");
+    makeFile(root_ / "outside.wav");
+    makeFiles({"a.wav", "\x7f.wav"});
+
+    const std::vector<std::string> unsafe = {
+        "sub/а.wav", "SUB/А.wav", "../outside.wav", "/etc/passwd", "..", ".", "",
+        std::string("a.wav\0.wav", 10), std::string("\0", 1), "a\n.wav", "\t.wav", "\x1f.wav", "\x7f.wav",
+    };
+    for (const auto &name : unsafe)
+        EXPECT_EQ(lookUp(name), std::nullopt) << "name: " << ::testing::PrintToString(name);
+}
+
+} // namespace

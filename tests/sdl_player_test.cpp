@@ -1,0 +1,442 @@
+#include "playback/audio_device.h"
+#include "playback/device_error.h"
+#include "playback/sdl_player.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <type_traits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using playback::AudioDevice;
+using playback::DeviceError;
+using playback::SdlPlayer;
+using playback::SoundFile;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Tests never sound on a real device, whatever driver the environment names.
+class DummyAudio : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0); }
+};
+const auto *const kDummyAudio = ::testing::AddGlobalTestEnvironment(new DummyAudio);
+
+static_assert(!std::is_copy_constructible_v<SdlPlayer> && !std::is_copy_assignable_v<SdlPlayer>);
+
+// How the samples of a test recording are stored.
+struct Format {
+    std::string label;
+    std::uint16_t tag; // 1 PCM, 3 float, 6 A-law, 7 mu-law, 0x11 IMA ADPCM
+    std::uint16_t channels;
+    std::uint32_t rate;
+    std::uint16_t bits;
+};
+
+void put16(std::string &out, std::uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(std::string &out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+// The samples of a 440 Hz tone, `frames` long.
+std::string toneData(const Format &format, std::uint32_t frames)
+{
+    std::string data;
+    if (format.tag == 0x11) {
+        // Blocks of 256 bytes per channel, each opening with a silent predictor.
+        const std::uint32_t blocks = frames / 505 + 1;
+        for (std::uint32_t b = 0; b < blocks; ++b) {
+            for (int c = 0; c < format.channels; ++c)
+                data.append(4, '\0');
+            for (int i = 0; i < 252 * format.channels; ++i)
+                data += static_cast<char>(i % 2 == 0 ? 0x17 : 0x9A);
+        }
+        return data;
+    }
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        const double s = 0.5 * std::sin(2 * M_PI * 440 * frame / format.rate);
+        for (int c = 0; c < format.channels; ++c) {
+            if (format.tag == 3) {
+                const float value = static_cast<float>(s);
+                std::uint32_t bitsOfValue = 0;
+                std::memcpy(&bitsOfValue, &value, sizeof value);
+                put32(data, bitsOfValue);
+            } else if (format.tag != 1) {
+                data += static_cast<char>(frame * 37 % 256); // any byte is a law sample
+            } else if (format.bits == 8) {
+                data += static_cast<char>(128 + std::lround(127 * s));
+            } else {
+                const auto value = static_cast<std::int32_t>(std::llround(s * (std::ldexp(1.0, format.bits - 1) - 1)));
+                for (int byte = 0; byte < format.bits / 8; ++byte)
+                    data += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * byte)) & 0xFF);
+            }
+        }
+    }
+    return data;
+}
+
+// A whole WAV file; `claimedData` is the data size its header states.
+std::string wavFile(const Format &format, const std::string &data, std::uint32_t claimedData)
+{
+    const bool adpcm = format.tag == 0x11;
+    const std::uint16_t blockAlign = adpcm ? 256 * format.channels : format.channels * format.bits / 8;
+    std::string fmt;
+    put16(fmt, format.tag);
+    put16(fmt, format.channels);
+    put32(fmt, format.rate);
+    put32(fmt, adpcm ? format.rate * blockAlign / 505 : format.rate * blockAlign);
+    put16(fmt, blockAlign);
+    put16(fmt, format.bits);
+    if (adpcm) {
+        put16(fmt, 2);   // extra bytes
+        put16(fmt, 505); // frames per block
+    }
+    std::string file = "RIFF";
+    put32(file, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + claimedData));
+    file += "WAVEfmt ";
+    put32(file, static_cast<std::uint32_t>(fmt.size()));
+    file += fmt + "data";
+    put32(file, claimedData);
+    return file + data;
+}
+
+std::string wavFile(const Format &format, double seconds)
+{
+    const std::string data = toneData(format, static_cast<std::uint32_t>(seconds * format.rate));
+    return wavFile(format, data, static_cast<std::uint32_t>(data.size()));
+}
+
+const Format kPlain{"pcm16 mono 22050", 1, 1, 22050, 16};
+
+// Suites are named after the program so that ctest -R sdl_player selects them.
+class sdl_player : public ::testing::Test {
+protected:
+    sdl_player()
+    {
+        std::string pattern = (fs::temp_directory_path() / "player-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        write("tone.wav", wavFile(kPlain, 2.0));
+    }
+    ~sdl_player() override { fs::remove_all(folder_); }
+
+    void write(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    }
+    SoundFile file(const std::string &name) const { return {folder_, name}; }
+    void openTone(SdlPlayer &player)
+    {
+        player.setFileName(file("tone.wav"));
+        player.open();
+    }
+    bool playing(const SdlPlayer &player) const { return Mix_Playing(player.channel()) != 0; }
+
+    fs::path folder_;
+    std::shared_ptr<AudioDevice> device_ = std::make_shared<AudioDevice>();
+    SdlPlayer mp_{device_};
+    SdlPlayer mp1_{device_};
+};
+
+class sdl_player_formats : public sdl_player, public ::testing::WithParamInterface<Format> {};
+
+TEST_P(sdl_player_formats, OpensAndPlays)
+{
+    write("a.wav", wavFile(GetParam(), 1.0));
+    mp_.setFileName(file("a.wav"));
+    ASSERT_NO_THROW(mp_.open());
+    mp_.play();
+    EXPECT_TRUE(playing(mp_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, sdl_player_formats,
+    ::testing::Values(kPlain, Format{"pcm16 mono 44100", 1, 1, 44100, 16}, Format{"pcm8 mono", 1, 1, 11025, 8},
+                      Format{"pcm16 stereo", 1, 2, 48000, 16}, Format{"pcm24 mono", 1, 1, 44100, 24},
+                      Format{"pcm32 stereo", 1, 2, 32000, 32}, Format{"float mono", 3, 1, 44100, 32},
+                      Format{"alaw mono", 6, 1, 8000, 8}, Format{"mulaw stereo", 7, 2, 8000, 8},
+                      Format{"ima adpcm mono", 0x11, 1, 22050, 4}));
+
+TEST_F(sdl_player, TruncatedRecordingPlaysWhatItHas)
+{
+    const std::string data = toneData(kPlain, 2000);
+    write("cut.wav", wavFile(kPlain, data, 16000));
+    mp_.setFileName(file("cut.wav"));
+    ASSERT_NO_THROW(mp_.open());
+    mp_.play();
+    EXPECT_TRUE(playing(mp_));
+}
+
+// Short names in test lists.
+void PrintTo(const Format &format, std::ostream *out) { *out << format.label; }
+
+struct BadRecording {
+    BadRecording(std::string label, std::function<void(const fs::path &)> make, std::string reason,
+                 std::string name = "a.wav", std::string folder = "")
+        : label(std::move(label)), make(std::move(make)), reason(std::move(reason)), name(std::move(name)),
+          folder(std::move(folder))
+    {
+    }
+
+    std::string label;
+    std::function<void(const fs::path &folder)> make; // makes "a.wav" in the folder
+    std::string reason;                               // how the message goes on after the file name
+    std::string name;
+    std::string folder; // under the test folder; empty for the test folder itself
+};
+
+void PrintTo(const BadRecording &bad, std::ostream *out) { *out << bad.label; }
+
+class sdl_player_bad_recordings : public sdl_player, public ::testing::WithParamInterface<BadRecording> {};
+
+TEST_P(sdl_player_bad_recordings, FailsNamingTheFileAndWhy)
+{
+    const BadRecording &bad = GetParam();
+    if (bad.label == "unreadable" && geteuid() == 0)
+        GTEST_SKIP() << "root reads files without read permission";
+    bad.make(folder_);
+    const SoundFile badFile{bad.folder.empty() ? folder_ : folder_ / bad.folder, bad.name};
+
+    // Something playing beforehand shows that a failed open leaves nothing behind.
+    openTone(mp_);
+    mp_.play();
+    ASSERT_TRUE(playing(mp_));
+
+    mp_.setFileName(badFile);
+    try {
+        mp_.open();
+        FAIL() << "open() did not throw";
+    } catch (const DeviceError &error) {
+        EXPECT_THAT(error.what(), StartsWith("Cannot open \"" + badFile.text() + "\": " + bad.reason));
+    }
+    EXPECT_FALSE(playing(mp_));
+    mp_.play();
+    EXPECT_FALSE(playing(mp_));
+    mp_.close();
+    mp_.close();
+}
+
+std::function<void(const fs::path &)> bytes(std::string content)
+{
+    return [content = std::move(content)](const fs::path &folder) { std::ofstream(folder / "a.wav", std::ios::binary) << content; };
+}
+
+const std::string kNotPlayable = "not a recording that can be played (";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, sdl_player_bad_recordings,
+    ::testing::Values(
+        BadRecording{"missing_file", [](const fs::path &) {}, "No such file or directory"},
+        BadRecording{"missing_folder", [](const fs::path &) {}, "No such file or directory", "a.wav", "none"},
+        BadRecording{"empty_file", bytes(""), kNotPlayable},
+        BadRecording{"riff_header_only", bytes(std::string("RIFF\4\0\0\0WAVE", 12)), kNotPlayable},
+        BadRecording{"no_samples", bytes(wavFile(kPlain, "", 0)), kNotPlayable},
+        BadRecording{"garbage", bytes(std::string(3000, '\x5A') + "this is not a recording"), kNotPlayable},
+        BadRecording{"unknown_encoding", bytes(wavFile(Format{"", 0x1234, 1, 8000, 8}, std::string(800, 'x'), 800)),
+                     kNotPlayable},
+        BadRecording{"directory", [](const fs::path &folder) { fs::create_directory(folder / "a.wav"); },
+                     "Is a directory"},
+        BadRecording{"pipe", [](const fs::path &folder) { ASSERT_EQ(mkfifo((folder / "a.wav").c_str(), 0600), 0); },
+                     "not a regular file"},
+        BadRecording{"link_loop", [](const fs::path &folder) { fs::create_symlink("a.wav", folder / "a.wav"); },
+                     "Too many levels of symbolic links"},
+        BadRecording{"dangling_link",
+                     [](const fs::path &folder) { fs::create_symlink("gone.wav", folder / "a.wav"); },
+                     "No such file or directory"},
+        BadRecording{"unreadable",
+                     [](const fs::path &folder) {
+                         std::ofstream(folder / "a.wav") << wavFile(kPlain, 0.1);
+                         fs::permissions(folder / "a.wav", fs::perms::none);
+                     },
+                     "Permission denied"},
+        // The file exists below the folder but a name with "/" must not reach it.
+        BadRecording{"name_with_slash",
+                     [](const fs::path &folder) {
+                         fs::create_directory(folder / "sub");
+                         std::ofstream(folder / "sub" / "a.wav", std::ios::binary) << wavFile(kPlain, 0.1);
+                     },
+                     "No such file or directory", "sub/a.wav"}));
+
+TEST_F(sdl_player, ControlCharactersOfANameShowInTheMessage)
+{
+    // Cut at its NUL, the name would open this file.
+    write("a.wav", wavFile(kPlain, 0.1));
+    mp_.setFileName(file(std::string("a.wav\0\n.wav", 11)));
+    try {
+        mp_.open();
+        FAIL() << "open() did not throw";
+    } catch (const DeviceError &error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open \"" + folder_.string() + "/a.wav\\x00\\x0A.wav\": No such file or directory");
+    }
+}
+
+TEST_F(sdl_player, GarbageReasonComesFromTheDecoder)
+{
+    write("a.wav", "this is not a recording at all, only some words");
+    mp_.setFileName(file("a.wav"));
+    EXPECT_THROW(
+        try { mp_.open(); } catch (const DeviceError &error) {
+            EXPECT_THAT(error.what(), HasSubstr("Unrecognized audio format"));
+            throw;
+        },
+        DeviceError);
+}
+
+TEST_F(sdl_player, FindsRecordingDespiteCase)
+{
+    write("ы.wav", wavFile(kPlain, 1.0));
+    mp_.setFileName(file("Ы.wav"));
+    ASSERT_NO_THROW(mp_.open());
+    mp_.play();
+    EXPECT_TRUE(playing(mp_));
+}
+
+TEST_F(sdl_player, PlayStartsItsOwnChannelAndCloseStopsIt)
+{
+    ASSERT_NE(mp_.channel(), mp1_.channel());
+    openTone(mp_);
+    openTone(mp1_);
+    EXPECT_FALSE(playing(mp_)); // open alone stays silent
+    mp_.play();
+    EXPECT_TRUE(playing(mp_));
+    EXPECT_FALSE(playing(mp1_));
+    mp1_.play();
+    EXPECT_TRUE(playing(mp1_));
+
+    mp_.close();
+    EXPECT_FALSE(playing(mp_));
+    EXPECT_TRUE(playing(mp1_));
+    mp_.play(); // closed: nothing to play
+    EXPECT_FALSE(playing(mp_));
+}
+
+TEST_F(sdl_player, OpenCutsTheSoundItHeld)
+{
+    openTone(mp_);
+    mp_.play();
+    mp_.open();
+    EXPECT_FALSE(playing(mp_));
+    mp_.play();
+    EXPECT_TRUE(playing(mp_));
+}
+
+TEST_F(sdl_player, SetFileNameLeavesTheSoundAlone)
+{
+    openTone(mp_);
+    mp_.play();
+    mp_.setFileName(file("missing.wav"));
+    EXPECT_TRUE(playing(mp_));
+}
+
+TEST_F(sdl_player, DestroyingAPlayerStopsItsSound)
+{
+    int channel = -1;
+    {
+        SdlPlayer player(device_);
+        channel = player.channel();
+        openTone(player);
+        player.play();
+        ASSERT_TRUE(Mix_Playing(channel));
+    }
+    EXPECT_FALSE(Mix_Playing(channel));
+}
+
+TEST_F(sdl_player, DeviceOpensAtTheFirstOpenOfARecording)
+{
+    EXPECT_FALSE(device_->isOpen());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    openTone(mp_);
+    EXPECT_TRUE(device_->isOpen());
+}
+
+TEST_F(sdl_player, DeviceOpensEarlyOnRequest)
+{
+    device_->open();
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    EXPECT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+    EXPECT_GE(Mix_AllocateChannels(-1), 2);
+    device_->open();
+    openTone(mp_);
+    mp_.play();
+    EXPECT_TRUE(playing(mp_));
+}
+
+TEST_F(sdl_player, MissingDeviceFailsUntilOneAppears)
+{
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
+    mp_.setFileName(file("tone.wav"));
+    try {
+        mp_.open();
+        FAIL() << "open() did not throw";
+    } catch (const DeviceError &error) {
+        EXPECT_THAT(error.what(), StartsWith("No audio device: "));
+        EXPECT_THAT(error.what(), HasSubstr("no_such_driver"));
+    }
+    EXPECT_FALSE(device_->isOpen());
+    mp_.play();
+    mp_.close();
+
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    ASSERT_NO_THROW(mp_.open());
+    mp_.play();
+    EXPECT_TRUE(playing(mp_));
+}
+
+TEST(sdl_player_device, OneAtATimeAndClosedWhenDestroyed)
+{
+    {
+        auto device = std::make_shared<AudioDevice>();
+        EXPECT_THROW(AudioDevice{}, std::logic_error);
+        device->open();
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    AudioDevice again;
+    EXPECT_NO_THROW(again.open());
+}
+
+TEST(sdl_player_device, ChannelsAreNotShared)
+{
+    auto device = std::make_shared<AudioDevice>();
+    std::set<int> channels;
+    {
+        SdlPlayer first(device);
+        SdlPlayer second(device);
+        device->open();
+        SdlPlayer third(device);
+        channels = {first.channel(), second.channel(), third.channel()};
+        EXPECT_EQ(channels.size(), 3u);
+        EXPECT_GE(Mix_AllocateChannels(-1), 3);
+    }
+    // Channels come back for the players made later.
+    SdlPlayer next(device);
+    EXPECT_TRUE(channels.count(next.channel()));
+}
+
+} // namespace
