@@ -6,6 +6,7 @@
 #include "playback/sdl_player.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -13,7 +14,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("slogofon"));
     QApplication::setApplicationDisplayName(QStringLiteral("Слогофон"));
     QApplication::setApplicationVersion(QStringLiteral(SLOGOFON_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/slogofon.png")));
+    // Every size, so that the title bar and the task bar each draw one made for them, not a scaled one.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/slogofon-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     auto device = std::make_shared<playback::AudioDevice>();
     try {
