@@ -85,6 +85,9 @@ void AudioDevice::open()
     if (open_)
         return;
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
+    // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
+    // program could then only be killed.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // SDL keeps the last error even after a success.
     SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
