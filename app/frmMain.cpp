@@ -96,7 +96,10 @@ void TForm1::createControls()
 {
     Label1 = new QLabel(QStringLiteral("Введите текст"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The label grows to fit its text, as the font here is wider than the
+    // one its 73 x 13 box was measured in.
     Label1->setGeometry(8, 8, 73, 13);
+    Label1->resize(Label1->size().expandedTo(Label1->sizeHint()));
 
     txtWords = addField(this, "txtWords", QStringLiteral("Текст"), {8, 24, 489, 21});
     btnSpeak = addButton(this, "btnSpeak", QStringLiteral("&Сказать"), {8, 56, 105, 25});

@@ -87,7 +87,6 @@ struct Placed {
 TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem)
 {
     const Placed layout[] = {
-        {"Label1", {8, 8, 73, 13}, "Введите текст"},
         {"txtWords", {8, 24, 489, 21}, ""},
         {"btnSpeak", {8, 56, 105, 25}, "&Сказать"},
         {"btnStop", {120, 56, 113, 25}, "С&топ"},
@@ -108,6 +107,17 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem)
             caption = qobject_cast<QLineEdit *>(control)->text();
         EXPECT_EQ(caption, QString::fromUtf8(placed.caption)) << placed.name;
     }
+}
+
+TEST_F(WindowTest, LabelShowsAllOfItsText)
+{
+    auto *label = child<QLabel>("Label1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Введите текст"));
+    EXPECT_EQ(label->pos(), QPoint(8, 8));
+    EXPECT_GE(label->width(), std::max(73, label->fontMetrics().horizontalAdvance(label->text())));
+    EXPECT_GE(label->height(), 13);
+    EXPECT_LE(label->geometry().bottom(), field("txtWords")->geometry().top());
 }
 
 TEST_F(WindowTest, WindowIsFixedWithACloseBoxOnly)
