@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The installed menu entry and metainfo, as a desktop and a software centre
+# read them: both pass their validators, and what they name is installed.
+# Installs from BUILD_DIR into a folder of its own, with the prefix /usr.
+#
+# Usage: tests/desktop_files_test.sh BUILD_DIR SOURCE_DIR
+set -u
+
+build=$(realpath "${1:?usage: desktop_files_test.sh BUILD_DIR SOURCE_DIR}")
+source=$(realpath "${2:?usage: desktop_files_test.sh BUILD_DIR SOURCE_DIR}")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+passed=0
+failed=0
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $what"
+        failed=$((failed + 1))
+    fi
+}
+
+root=$tmp/root
+if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1; then
+    echo "FAIL: cmake --install"
+    sed 's/^/  install: /' "$tmp/install.log"
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+usr=$root/usr
+entry=$usr/share/applications/slogofon.desktop
+
+# Prints the value of KEY in the [Desktop Entry] group of the menu entry.
+entry_value() {
+    awk -v key="$1" '
+        /^\[/ { group = $0; next }
+        group == "[Desktop Entry]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+    ' "$entry"
+}
+
+# desktop-file-validate prints hints and warnings but exits 0 for them: any output fails.
+validate_entry() {
+    local out
+    out=$(desktop-file-validate "$entry" 2>&1)
+    local status=$?
+    [ -n "$out" ] && sed 's/^/  desktop-file-validate: /' <<<"$out"
+    [ "$status" -eq 0 ] && [ -z "$out" ]
+}
+check "the menu entry is installed" test -f "$entry" || {
+    echo "$passed passed, $((failed)) failed"
+    exit 1
+}
+check "desktop-file-validate finds nothing to say about the menu entry" validate_entry
+
+metainfo=$(find "$usr/share/metainfo" -name '*.xml' 2>/dev/null)
+one_metainfo() { [ -n "$metainfo" ] && [ "$(wc -l <<<"$metainfo")" -eq 1 ]; }
+check "one metainfo file is installed" one_metainfo || metainfo=/nonexistent
+# Exit status 3 means warnings; only infos and pedantic notes may remain.
+appstream() {
+    local out status
+    out=$(appstreamcli "$@" 2>&1)
+    status=$?
+    sed 's/^/  appstreamcli: /' <<<"$out"
+    [ "$status" -eq 0 ]
+}
+check "appstreamcli validate --no-net passes the metainfo" appstream validate --no-net "$metainfo"
+# The tree: the metainfo together with the menu entry and the icons it names.
+check "appstreamcli validate-tree --no-net passes the installed tree" appstream validate-tree --no-net "$root"
+
+metainfo_value() {
+    python3 - "$metainfo" "$1" <<'EOF'
+import sys
+import xml.etree.ElementTree as ET
+for node in ET.parse(sys.argv[1]).getroot().iterfind(sys.argv[2]):
+    print(node.text.strip())
+EOF
+}
+id=$(metainfo_value id)
+named_by_id() { [ -n "$id" ] && [ "$(basename "$metainfo")" = "$id.metainfo.xml" ]; }
+check "the metainfo file is named after its component id ($id)" named_by_id
+launchable_is_entry() { [ "$(metainfo_value "launchable[@type='desktop-id']")" = "$(basename "$entry")" ]; }
+check "the metainfo launches the installed menu entry" launchable_is_entry
+provided_installed() {
+    local binary found=0
+    while read -r binary; do
+        found=1
+        [ -x "$usr/bin/$binary" ] || { echo "  not installed: $binary"; return 1; }
+    done < <(metainfo_value "provides/binary")
+    [ "$found" -eq 1 ]
+}
+check "every binary the metainfo provides is installed in bin/" provided_installed
+
+# --- what the menu entry names ---
+exec_line=$(entry_value Exec)
+program=${exec_line%% *}
+check "Exec ($exec_line) names a program installed in bin/" test -x "$usr/bin/$program"
+path=$(entry_value Path)
+check "Path ($path) is the recordings' folder under the prefix" test "$path" = /usr/share/slogofon
+check "Path holds the default recordings (sounds/а.wav)" test -f "$root$path/sounds/а.wav"
+same_recordings() {
+    diff <(ls -A "$source/data/sounds") <(ls -A "$root$path/sounds")
+}
+check "the installed sounds/ has every file of the default set, .wav too" same_recordings
+
+# Every icon is a PNG of the size its folder says, and the scalable one an SVG.
+icons_fit() {
+    local name size file dims count=0
+    name=$(entry_value Icon)
+    for file in "$usr"/share/icons/hicolor/*x*/apps/"$name".png; do
+        [ -f "$file" ] || continue
+        size=$(basename "$(dirname "$(dirname "$file")")")
+        dims=$(python3 -c '
+import struct, sys
+head = open(sys.argv[1], "rb").read(24)
+assert head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR"
+print("%dx%d" % struct.unpack(">II", head[16:24]))' "$file") || { echo "  not a PNG: $file"; return 1; }
+        [ "$dims" = "$size" ] || { echo "  $file is $dims"; return 1; }
+        count=$((count + 1))
+    done
+    echo "  $count PNG icons"
+    [ "$count" -ge 7 ] && grep -q '<svg' "$usr/share/icons/hicolor/scalable/apps/$name.svg"
+}
+check "the Icon ($(entry_value Icon)) is installed at every size, and as SVG" icons_fit
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The Debian package as CPack makes it from BUILD_DIR: its name, its files,
+# its control fields, and lintian's verdict where lintian is installed.
+# The package and CPack's staging folder go to a folder of the test's own.
+#
+# Usage: tests/package_deb_test.sh BUILD_DIR SOURCE_DIR
+set -u
+
+build=$(realpath "${1:?usage: package_deb_test.sh BUILD_DIR SOURCE_DIR}")
+source=$(realpath "${2:?usage: package_deb_test.sh BUILD_DIR SOURCE_DIR}")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+passed=0
+failed=0
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $what"
+        failed=$((failed + 1))
+    fi
+}
+give_up() {
+    echo "FAIL: $1"
+    [ -f "$2" ] && tail -n 30 "$2" | sed 's/^/  /'
+    echo "$passed passed, $((failed + 1)) failed"
+    exit 1
+}
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$version" ] || give_up "no CPACK_PACKAGE_VERSION in $build/CPackConfig.cmake"
+arch=$(dpkg --print-architecture)
+cpack -G DEB -B "$tmp/pkg" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1 ||
+    give_up "cpack did not make the package" "$tmp/cpack.log"
+deb=$tmp/pkg/slogofon_${version}_${arch}.deb
+check "cpack made $(basename "$deb")" test -f "$deb" || give_up "no package: $(ls "$tmp/pkg")"
+
+# --- the files ---
+dpkg-deb --contents "$deb" >"$tmp/contents" || give_up "dpkg-deb --contents failed"
+# Path of every entry, without the leading "./"; directories end in "/".
+awk '{ sub(/^[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +/, ""); sub(/^\.\//, ""); print }' "$tmp/contents" >"$tmp/paths"
+expected=(usr/bin/slogofon usr/bin/slogofon-say
+          usr/share/applications/slogofon.desktop
+          usr/share/metainfo/invalid.slogofon.slogofon.metainfo.xml
+          usr/share/man/man1/slogofon.1.gz usr/share/man/man1/slogofon-say.1.gz
+          usr/share/doc/slogofon/copyright usr/share/doc/slogofon/changelog.gz
+          usr/share/icons/hicolor/scalable/apps/slogofon.svg)
+for size in 16 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/slogofon.png")
+done
+while IFS= read -r -d '' file; do
+    expected+=("usr/share/slogofon/sounds/$(basename "$file")")
+done < <(find "$source/data/sounds" -maxdepth 1 -name '*.wav' -print0)
+has_all() {
+    local path missing=0
+    for path in "${expected[@]}"; do
+        grep -qxF "$path" "$tmp/paths" || { echo "  missing: $path"; missing=$((missing + 1)); }
+    done
+    echo "  ${#expected[@]} expected files, $((${#expected[@]} - missing)) in the package"
+    [ "$missing" -eq 0 ]
+}
+check "every expected file is in the package (programs, all recordings incl. .wav, icons, menu entry, metainfo, manuals, doc)" has_all
+check "the hidden recording sounds/.wav is among them" grep -qxF usr/share/slogofon/sounds/.wav "$tmp/paths"
+all_under_usr() {
+    local stray
+    stray=$(grep -v '^usr/' "$tmp/paths")
+    [ -z "$stray" ] || echo "  outside usr/: $stray"
+    [ -z "$stray" ]
+}
+check "nothing lies outside /usr" all_under_usr
+# Programs 0755, everything else 0644, all owned by root.
+modes_right() {
+    awk '
+        $2 != "root/root" { print "  owner " $2 ": " $NF; bad = 1 }
+        /^-/ && $NF ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print "  mode " $1 ": " $NF; bad = 1 }
+        /^-/ && $NF !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print "  mode " $1 ": " $NF; bad = 1 }
+        END { exit bad }' "$tmp/contents"
+}
+check "files are root's, programs 0755 and the rest 0644" modes_right
+
+dpkg-deb -x "$deb" "$tmp/x" || give_up "dpkg-deb -x failed"
+check "the menu entry's Path is the installed recordings' folder, not CPack's staging folder" \
+    grep -qx 'Path=/usr/share/slogofon' "$tmp/x/usr/share/applications/slogofon.desktop"
+stripped() {
+    local program
+    for program in "$tmp"/x/usr/bin/*; do
+        if readelf -S "$program" | grep -qE ' \.(symtab|debug_info) '; then
+            echo "  not stripped: $program"
+            return 1
+        fi
+    done
+}
+check "the programs are stripped" stripped
+man_pages_read() {
+    local page
+    for page in "$tmp"/x/usr/share/man/man1/*.1.gz; do
+        gzip -t "$page" && zcat "$page" | grep -q '^\.TH ' || { echo "  not a gzipped manual: $page"; return 1; }
+    done
+}
+check "the manual pages are gzipped man pages" man_pages_read
+
+# --- the control fields ---
+field() { dpkg-deb -f "$deb" "$1"; }
+dpkg-deb -f "$deb" | sed 's/^/  /'
+check "Package is slogofon, Version $version, Architecture $arch" \
+    test "$(field Package) $(field Version) $(field Architecture)" = "slogofon $version $arch"
+check "Section and Maintainer are set" test -n "$(field Section)" -a -n "$(field Maintainer)"
+depends=$(field Depends)
+# The package names in Depends, one a line, without versions or alternatives' bars.
+depends_on() { tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$1"; }
+named_libraries() {
+    local package ok=0
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libsdl2-mixer-2.0-0; do
+        depends_on "$package" || { echo "  Depends lacks $package"; ok=1; }
+    done
+    return $ok
+}
+check "Depends lists the Qt 6, SDL2 and SDL2_mixer runtime libraries" named_libraries
+# Every library the programs load comes from a package that Depends names.
+needed_covered() {
+    local library file package ok=0
+    while read -r library; do
+        file=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64|x32|64bit|AArch64/ { print $NF; exit }')
+        [ -n "$file" ] || file=$(ldconfig -p | awk -v lib="$library" '$1 == lib { print $NF; exit }')
+        package=$(dpkg -S "$(realpath "$file")" 2>/dev/null | head -n 1 | cut -d: -f1)
+        [ -n "$package" ] || package=$(dpkg -S "$file" 2>/dev/null | head -n 1 | cut -d: -f1)
+        if [ -z "$package" ] || ! depends_on "$package"; then
+            echo "  $library (${package:-no package}) is not in Depends"
+            ok=1
+        fi
+    done < <(readelf -d "$tmp"/x/usr/bin/* | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+    return $ok
+}
+check "every library the programs need comes from a package in Depends" needed_covered
+changelog_version=$(zcat "$tmp/x/usr/share/doc/slogofon/changelog.gz" | sed -n '1s/^slogofon (\([^)]*\)).*/\1/p')
+check "the changelog's latest entry is this version ($changelog_version)" test "$changelog_version" = "$version"
+
+# --- lintian ---
+if command -v lintian >/dev/null; then
+    lint() {
+        lintian --display-info --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1
+        local status=$?
+        grep -v 'running with root privileges' "$tmp/lintian.log" | sed 's/^/  lintian: /'
+        [ "$status" -eq 0 ]
+    }
+    check "lintian finds no errors or warnings (infos are listed above)" lint
+else
+    echo "SKIP: lintian is not installed"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
