@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# The window as a screen reader sees it, through AT-SPI: the controls' roles
+# and Russian names, the label tied to the field it names, and the controls
+# working when driven from there (as a screen reader's user drives them).
+#
+# Everything runs on servers of the test's own: Xvfb, a D-Bus session bus,
+# and the accessibility bus that at-spi-bus-launcher starts (with its
+# registry), all with their sockets in the test's folder.
+#
+# Usage: tests/accessibility_test.sh PROGRAM
+set -u
+
+program=$(realpath "${1:?usage: accessibility_test.sh PROGRAM}")
+tmp=$(mktemp -d)
+xvfb_pid=
+bus_pid=
+launcher_pid=
+app_pid=
+watchdog_pid=
+
+now_ms() {
+    local t=${EPOCHREALTIME//[.,]/}
+    echo $((t / 1000))
+}
+wait_until() {
+    local limit=$1
+    shift
+    local deadline=$(($(now_ms) + limit * 1000))
+    until "$@"; do
+        (($(now_ms) >= deadline)) && return 1
+        sleep 0.1
+    done
+}
+alive() {
+    local state
+    state=$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$1/stat" 2>/dev/null)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+gone() { ! alive "$1"; }
+stop() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null
+    wait_until 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+cleanup() {
+    stop "$app_pid"
+    # The launcher takes the accessibility bus with it; the registry ends with that bus.
+    stop "$launcher_pid"
+    stop "$bus_pid"
+    stop "$xvfb_pid"
+    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+give_up() {
+    echo "FAIL: $1"
+    for log in "$tmp"/*.log; do
+        [ -s "$log" ] && tail -n 15 "$log" | sed "s|^|  $(basename "$log"): |"
+    done
+    echo "0 passed, 1 failed"
+    exit 1
+}
+
+# pyatspi is Debian's python3-pyatspi: Debian's python3.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+mkdir -m 700 "$tmp/xdg"
+mkdir "$tmp/home" "$tmp/run"
+export XDG_RUNTIME_DIR=$tmp/xdg HOME=$tmp/home
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS XAUTHORITY
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_written() { grep -q '^[0-9][0-9]*$' "$tmp/display"; }
+wait_until 15 display_written || give_up "Xvfb did not start"
+export DISPLAY=":$(cat "$tmp/display")"
+
+# The bus forks away from this shell: its pid comes back on fd 4.
+dbus-daemon --session --fork --nopidfile --address="unix:path=$tmp/xdg/bus" \
+    --print-address=3 --print-pid=4 3>"$tmp/bus.address" 4>"$tmp/bus.pid" 2>"$tmp/dbus.log" ||
+    give_up "dbus-daemon did not start"
+bus_pid=$(cat "$tmp/bus.pid")
+export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$tmp/bus.address")
+# Should this script be killed outright, the servers must not outlive it.
+(
+    while kill -0 $$; do sleep 1; done
+    kill "$launcher_pid" "$bus_pid" "$xvfb_pid"
+    sleep 1
+    rm -rf "$tmp"
+) >/dev/null 2>&1 &
+watchdog_pid=$!
+
+launcher=
+for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$candidate" ] && launcher=$candidate && break
+done
+[ -n "$launcher" ] || give_up "no at-spi-bus-launcher (at-spi2-core)"
+"$launcher" --launch-immediately >"$tmp/launcher.log" 2>&1 &
+launcher_pid=$!
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_until 15 a11y_bus_up || give_up "the accessibility bus did not come up"
+
+# Qt offers its accessibility tree only when asked for; always, with this.
+(cd "$tmp/run" && exec env -u QT_SCALE_FACTOR -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u WAYLAND_DISPLAY \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$program") \
+    >"$tmp/program.log" 2>&1 &
+app_pid=$!
+
+timeout 60 "$python" - "$app_pid" <<'EOF'
+import os
+import sys
+import time
+
+import pyatspi
+
+app_pid = int(sys.argv[1])
+passed = failed = 0
+
+
+def check(ok, what, detail=''):
+    global passed, failed
+    print(('PASS: ' if ok else 'FAIL: ') + what + (f' ({detail})' if detail else ''))
+    passed, failed = passed + bool(ok), failed + (not ok)
+    return ok
+
+
+def finish():
+    print(f'{passed} passed, {failed} failed')
+    sys.exit(0 if failed == 0 and passed > 0 else 1)
+
+
+def wait_for(what, limit=20.0):
+    """Polls what() every 100 ms until it gives something, for at most limit s."""
+    deadline = time.monotonic() + limit
+    while True:
+        found = what()
+        if found or time.monotonic() >= deadline:
+            return found
+        time.sleep(0.1)
+
+
+def our_app():
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == app_pid and app.childCount > 0:
+                return app
+        except Exception:
+            pass
+    return None
+
+
+app = wait_for(our_app)
+if not check(app is not None, 'the program shows up on the accessibility bus'):
+    finish()
+check(app.name == 'slogofon', 'it is named slogofon there', repr(app.name))
+window = next((w for w in app if w is not None and w.name == 'Слогофон'), None)
+if not check(window is not None, 'its window is named Слогофон', ', '.join(repr(w.name) for w in app)):
+    finish()
+print(f'  the window\'s role: {window.getRoleName()}')
+
+controls = [(c.getRoleName(), c.name, c) for c in window if c is not None]
+for role, name, _ in controls:
+    print(f'  {role}: {name!r}')
+
+buttons = [name for role, name, _ in controls if role == 'push button']
+check(buttons == ['Сказать', 'Стоп', 'Очистить', 'Выход'],
+      'four push buttons, named Сказать, Стоп, Очистить, Выход (no "&" of the captions)', repr(buttons))
+field = next((c for role, name, c in controls if role == 'text' and name == 'Текст'), None)
+check(field is not None, 'a text field named Текст')
+label = next((c for role, name, c in controls if role == 'label' and name == 'Введите текст'), None)
+check(label is not None, 'a label named Введите текст')
+if field is not None:
+    check(field.getState().contains(pyatspi.STATE_EDITABLE) and field.getState().contains(pyatspi.STATE_FOCUSABLE),
+          'Текст is editable and focusable')
+
+
+def targets(node, relation):
+    return [r.getTarget(i) for r in node.getRelationSet() if r.getRelationType() == relation
+            for i in range(r.getNTargets())]
+
+
+if field is not None and label is not None:
+    # What a screen reader says on entering the field: its label's text.
+    check([t.name for t in targets(label, pyatspi.RELATION_LABEL_FOR)] == ['Текст'] and
+          [t.name for t in targets(field, pyatspi.RELATION_LABELLED_BY)] == ['Введите текст'],
+          'the label Введите текст labels the field Текст, both ways')
+
+for role, name, control in controls:
+    if role == 'push button':
+        action = control.queryAction()
+        keys = [f'{action.getName(i)}={action.getKeyBinding(i) or "-"}' for i in range(action.nActions)]
+        print(f'  {name}: actions {" ".join(keys)}')
+
+
+def press(name):
+    button = next(c for role, n, c in controls if role == 'push button' and n == name)
+    action = button.queryAction()
+    index = next(i for i in range(action.nActions) if action.getName(i) == 'Press')
+    return action.doAction(index)
+
+
+if field is not None and 'Очистить' in buttons:
+    text = field.queryText()
+    field.queryEditableText().setTextContents('привет')
+    check(wait_for(lambda: text.getText(0, -1) == 'привет', 5), 'text set through AT-SPI lands in the field Текст',
+          repr(text.getText(0, -1)))
+    press('Очистить')
+    check(wait_for(lambda: text.getText(0, -1) == '', 5), 'Press on Очистить through AT-SPI empties the field',
+          repr(text.getText(0, -1)))
+if 'Выход' in buttons:
+    press('Выход')
+
+    def ended():
+        try:
+            with open(f'/proc/{app_pid}/stat') as f:
+                return f.read().rsplit(') ', 1)[1][0] == 'Z'
+        except FileNotFoundError:
+            return True
+    check(wait_for(ended, 10), 'Press on Выход through AT-SPI ends the program')
+finish()
+EOF
+status=$?
+[ "$status" -eq 124 ] && echo "FAIL: the AT-SPI checks did not finish in 60 s"
+if [ "$status" -eq 0 ]; then
+    wait_until 5 gone "$app_pid"
+    wait "$app_pid"
+    app_status=$?
+    app_pid=
+    if [ "$app_status" -eq 0 ]; then
+        echo "PASS: the program ended with status 0"
+    else
+        echo "FAIL: the program ended with status $app_status"
+        status=1
+    fi
+fi
+if [ "$status" -ne 0 ]; then
+    for log in "$tmp"/*.log; do
+        [ -s "$log" ] && tail -n 15 "$log" | sed "s|^|  $(basename "$log"): |"
+    done
+fi
+exit "$status"
