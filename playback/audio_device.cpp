@@ -69,6 +69,14 @@ AudioDevice::AudioDevice()
         throw std::logic_error("Only one AudioDevice may exist at a time");
 }
 
+AudioDevice::AudioDevice(MixFormat format) : AudioDevice()
+{
+    // Thrown from here, the destructor runs and frees the place.
+    if (format.rate < 8000 || format.rate > 384000 || format.channels < 1 || format.channels > 8)
+        throw std::invalid_argument("Unsupported mix format");
+    silent_ = format;
+}
+
 AudioDevice::~AudioDevice()
 {
     if (open_) {
@@ -84,6 +92,10 @@ void AudioDevice::open()
 {
     if (open_)
         return;
+    if (silent_) {
+        openSilent(*silent_);
+        return;
+    }
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
     // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
     // program could then only be killed.
@@ -103,6 +115,36 @@ void AudioDevice::open()
     open_ = true;
     allocateChannels();
     awaitFlowingOutput();
+}
+
+void AudioDevice::openSilent(MixFormat format)
+{
+    // Whatever driver the environment names: a render must not need, or
+    // hold, the sound card.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    SDL_ClearError();
+    const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!started)
+        throw DeviceError("No audio device: " + sdlReason());
+    // No changes allowed: recordings must decode to exactly this format.
+    if (Mix_OpenAudioDevice(format.rate, AUDIO_S16SYS, format.channels, 1024, nullptr, 0) != 0) {
+        const std::string reason = sdlReason();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw DeviceError("No audio device: " + reason);
+    }
+    open_ = true;
+    allocateChannels();
+}
+
+MixFormat AudioDevice::format() const
+{
+    int rate = 0;
+    Uint16 sampleFormat = 0;
+    int channels = 0;
+    if (!open_ || Mix_QuerySpec(&rate, &sampleFormat, &channels) == 0)
+        return {};
+    return {rate, channels};
 }
 
 int AudioDevice::claimChannel()

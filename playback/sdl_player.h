@@ -2,10 +2,9 @@
 
 #include "audio_device.h"
 #include "player.h"
+#include "recording.h"
 
 #include <memory>
-
-struct Mix_Chunk;
 
 namespace playback {
 
@@ -27,16 +26,14 @@ public:
 
     // The mixer channel this player sounds on.
     int channel() const { return channel_; }
+    // Whether its recording is still being mixed into the output.
+    bool sounding() const;
 
 private:
-    struct FreeChunk {
-        void operator()(Mix_Chunk *chunk) const;
-    };
-
     std::shared_ptr<AudioDevice> device_;
     int channel_ = -1;
     SoundFile file_;
-    std::unique_ptr<Mix_Chunk, FreeChunk> chunk_;
+    std::unique_ptr<Recording> recording_;
 };
 
 } // namespace playback

@@ -1,0 +1,133 @@
+#include "recording.h"
+
+#include "device_error.h"
+#include "recording_lookup.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace playback {
+
+namespace {
+
+// Control characters would cut the message short or garble it.
+std::string printable(const std::string &text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+[[noreturn]] void fail(const SoundFile &file, const std::string &reason)
+{
+    throw DeviceError("Cannot open \"" + printable(file.text()) + "\": " + reason);
+}
+
+std::string systemReason(int error)
+{
+    return error == 0 ? "Unknown error code" : std::generic_category().message(error);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { ::close(fd_); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+private:
+    int fd_;
+};
+
+// The bytes of the recording, read by hand: SDL's own reading names no reason
+// for a missing file, and would wait forever on a pipe.
+std::string readRecording(const SoundFile &file)
+{
+    const auto path = recordingPath(file);
+    if (!path)
+        fail(file, systemReason(ENOENT));
+    const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(file, systemReason(errno));
+    const FileDescriptor owner(fd);
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail(file, systemReason(errno));
+    if (S_ISDIR(info.st_mode))
+        fail(file, systemReason(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        fail(file, "not a regular file");
+    if (info.st_size == 0)
+        fail(file, "not a recording that can be played (the file is empty)");
+    // SDL counts memory in int.
+    constexpr auto kLargest = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    if (static_cast<std::size_t>(info.st_size) > kLargest)
+        fail(file, "not a recording that can be played (too large)");
+
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0)
+            return bytes;
+        if (count > 0)
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        else if (errno != EINTR)
+            fail(file, systemReason(errno));
+        if (bytes.size() > kLargest) // grown since
+            fail(file, "not a recording that can be played (too large)");
+    }
+}
+
+} // namespace
+
+void Recording::FreeChunk::operator()(Mix_Chunk *chunk) const
+{
+    Mix_FreeChunk(chunk);
+}
+
+Recording::Recording(const SoundFile &file)
+{
+    const std::string bytes = readRecording(file);
+
+    SDL_ClearError();
+    SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    chunk_.reset(source ? Mix_LoadWAV_RW(source, 1) : nullptr);
+    if (!chunk_) {
+        const std::string reason = SDL_GetError();
+        fail(file, "not a recording that can be played (" + (reason.empty() ? "Unknown error code" : reason) + ")");
+    }
+    if (chunk_->alen == 0)
+        fail(file, "not a recording that can be played (it holds no sound)");
+}
+
+Recording::~Recording() = default;
+
+std::span<const std::int16_t> Recording::samples() const
+{
+    // SDL's allocations are aligned for any sample type.
+    return {reinterpret_cast<const std::int16_t *>(chunk_->abuf), chunk_->alen / sizeof(std::int16_t)};
+}
+
+} // namespace playback
