@@ -1,0 +1,71 @@
+#include "render_player.h"
+
+#include "device_error.h"
+
+#include <stdexcept>
+
+namespace playback {
+
+namespace {
+
+std::shared_ptr<AudioDevice> opened(std::shared_ptr<AudioDevice> device)
+{
+    if (!device)
+        throw std::invalid_argument("Render needs an audio device");
+    device->open();
+    return device;
+}
+
+} // namespace
+
+Render::Render(std::shared_ptr<AudioDevice> device)
+    : device_(opened(std::move(device))), mixdown_(device_->format())
+{
+}
+
+std::int64_t Render::nowFrame() const
+{
+    // Rounded down; exact on the tick grid at any rate in whole tens of Hz.
+    return clock_.now().count() * mixdown_.format().rate / 1000;
+}
+
+std::shared_ptr<const Recording> Render::load(const SoundFile &file)
+{
+    auto [entry, isNew] = loaded_.try_emplace(file.text());
+    Loaded &loaded = entry->second;
+    if (isNew) {
+        try {
+            loaded.recording = std::make_shared<const Recording>(file);
+        } catch (const DeviceError &error) {
+            loaded.error = error.what();
+        }
+    }
+    if (!loaded.recording)
+        throw DeviceError(loaded.error);
+    return loaded.recording;
+}
+
+void RenderPlayer::open()
+{
+    close();
+    recording_ = render_.load(file_);
+}
+
+void RenderPlayer::play()
+{
+    if (!recording_)
+        return;
+    if (voice_) // played again: it starts over, as a channel does
+        render_.mixdown().cut(*voice_, render_.nowFrame());
+    voice_ = render_.mixdown().add(recording_, render_.nowFrame());
+}
+
+void RenderPlayer::close()
+{
+    if (voice_)
+        render_.mixdown().cut(*voice_, render_.nowFrame());
+    voice_.reset();
+    recording_.reset();
+}
+
+} // namespace playback

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "audio_device.h"
+#include "mixdown.h"
+#include "player.h"
+#include "recording.h"
+#include "run_loop.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace playback {
+
+// A run rendered instead of played: what its players start and cut lands in
+// a mixdown at the time of a virtual clock. Each file is read and decoded
+// once per render.
+class Render {
+public:
+    // Opens `device`, a silent one whose format the mixdown takes.
+    // Throws DeviceError when it cannot be opened.
+    explicit Render(std::shared_ptr<AudioDevice> device);
+
+    VirtualClock &clock() { return clock_; }
+    Mixdown &mixdown() { return mixdown_; }
+    // The clock's time as a frame of the mix.
+    std::int64_t nowFrame() const;
+
+    // The decoded recording of `file`. Throws DeviceError, the same for every
+    // load of a file that fails.
+    std::shared_ptr<const Recording> load(const SoundFile &file);
+
+private:
+    struct Loaded {
+        std::shared_ptr<const Recording> recording;
+        std::string error;
+    };
+
+    std::shared_ptr<AudioDevice> device_;
+    VirtualClock clock_;
+    Mixdown mixdown_;
+    std::map<std::string, Loaded> loaded_;
+};
+
+// A player whose recordings sound into a render.
+class RenderPlayer final : public Player {
+public:
+    explicit RenderPlayer(Render &render) : render_(render) {}
+
+    void setFileName(const SoundFile &file) override { file_ = file; }
+    void open() override;
+    void play() override;
+    void close() override;
+
+private:
+    Render &render_;
+    SoundFile file_;
+    std::shared_ptr<const Recording> recording_;
+    std::optional<std::size_t> voice_;
+};
+
+} // namespace playback

@@ -1,0 +1,105 @@
+#include "run_loop.h"
+
+#include "scheduler.h"
+#include "timer.h"
+
+namespace playback {
+
+namespace {
+
+// The switch the schedule turns; the loop reads it instead of being called back.
+class LoopTimer final : public Timer {
+public:
+    void setEnabled(bool on) override { on_ = on; }
+    bool enabled() const override { return on_; }
+
+private:
+    bool on_ = false;
+};
+
+// How often the loop looks whether the last recordings still sound.
+constexpr std::chrono::milliseconds kRingOutPoll{5};
+
+} // namespace
+
+void RealClock::begin()
+{
+    const std::lock_guard lock(mutex_);
+    origin_ = std::chrono::steady_clock::now();
+}
+
+bool RealClock::waitUntil(std::chrono::milliseconds at)
+{
+    std::unique_lock lock(mutex_);
+    // A condition variable rather than a sleep, so that Ctrl+C need not wait for the next tick.
+    wake_.wait_until(lock, origin_ + at, [this] { return interrupted_; });
+    return !interrupted_;
+}
+
+void RealClock::interrupt()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        interrupted_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool VirtualClock::waitUntil(std::chrono::milliseconds at)
+{
+    if (interrupted_)
+        return false;
+    if (at > now_)
+        now_ = at;
+    return true;
+}
+
+RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder)
+    : mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
+{
+}
+
+RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut)
+{
+    RunResult result;
+    if (sounds.empty())
+        return result;
+
+    LoopTimer timer;
+    Scheduler schedule(mp_, mp1_, timer, [&sounds] { return sounds; }, soundsFolder_);
+    auto interrupted = [&] {
+        schedule.stop();
+        result.interrupted = true;
+        return result;
+    };
+
+    clock_.begin();
+    schedule.start();
+    std::chrono::milliseconds at{0};
+    for (; timer.enabled(); at += kTickInterval) {
+        if (!clock_.waitUntil(at))
+            return interrupted();
+        try {
+            schedule.tick();
+        } catch (const DeviceError &error) {
+            ++result.failures;
+            if (onError)
+                onError(error);
+        }
+    }
+
+    // The last tick is `at` - kTickInterval; its recording and the one before ring on.
+    at -= kTickInterval;
+    if (ringOut.sounding) {
+        while (ringOut.sounding()) {
+            at += kRingOutPoll;
+            if (!clock_.waitUntil(at))
+                return interrupted();
+        }
+    }
+    if (ringOut.drain.count() > 0 && !clock_.waitUntil(at + ringOut.drain))
+        return interrupted();
+    return result;
+}
+
+} // namespace playback

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "device_error.h"
+#include "player.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace playback {
+
+// The period of the window's timer: one code starts every tick.
+inline constexpr std::chrono::milliseconds kTickInterval{300};
+
+// The time a run goes by, counted from its start.
+class RunClock {
+public:
+    virtual ~RunClock() = default;
+
+    // Time 0 is now.
+    virtual void begin() = 0;
+    // Returns at `at` after time 0, or at once when that has passed. False,
+    // and at once, when the run is to stop.
+    virtual bool waitUntil(std::chrono::milliseconds at) = 0;
+};
+
+// The wall clock. Waits on the steady clock to the grid of time 0, so that
+// late wake-ups do not add up.
+class RealClock final : public RunClock {
+public:
+    void begin() override;
+    bool waitUntil(std::chrono::milliseconds at) override;
+    // Wakes the wait at once, for good; callable from any thread.
+    void interrupt();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool interrupted_ = false;
+    std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+};
+
+// A clock that jumps to wherever it is waited for, for renders that go as
+// fast as the machine allows.
+class VirtualClock final : public RunClock {
+public:
+    void begin() override { now_ = {}; }
+    bool waitUntil(std::chrono::milliseconds at) override;
+    std::chrono::milliseconds now() const { return now_; }
+    // Makes the next wait fail; callable from any thread.
+    void interrupt() { interrupted_ = true; }
+
+private:
+    std::chrono::milliseconds now_{0};
+    std::atomic<bool> interrupted_{false};
+};
+
+// How the end of a run is awaited: whether a player still sounds, and how
+// long the output then takes to sound what it was given.
+struct RingOut {
+    std::function<bool()> sounding;
+    std::chrono::milliseconds drain{0};
+};
+
+struct RunResult {
+    std::size_t failures = 0; // codes whose recording could not be opened
+    bool interrupted = false;
+};
+
+// What the window's timer does for a run, on a clock of the caller's: the
+// schedule itself is the window's (Scheduler), only the first code starts at
+// once instead of a period after the press.
+class RunLoop {
+public:
+    using ErrorSink = std::function<void(const DeviceError &)>;
+
+    RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder);
+
+    // Plays `sounds`; each code whose recording fails goes to `onError` and
+    // the run goes on. Returns after the last recordings have rung out, or
+    // at once, with both players silenced, when the clock is interrupted.
+    RunResult run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut = RingOut());
+
+private:
+    Player &mp_;
+    Player &mp1_;
+    RunClock &clock_;
+    std::filesystem::path soundsFolder_;
+};
+
+} // namespace playback

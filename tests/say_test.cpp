@@ -1,0 +1,765 @@
+// slogofon-say as a user runs it: renders checked sample by sample against
+// what the tones the test wrote must add up to, speaking on SDL's dummy
+// driver, and the exit status, standard output and standard error of both.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 44100; // what the program renders at, stereo
+constexpr int kToneMs = 700;
+constexpr double kAmplitude = 20000; // two voices together clip
+
+std::int64_t framesAt(int ms)
+{
+    return static_cast<std::int64_t>(ms) * kRate / 1000;
+}
+
+// ---- Recordings the test makes ----
+
+struct Tone {
+    std::string code;
+    double frequency;
+    int rate = kRate;
+    int channels = 2;
+};
+
+// Distinct frequencies, each starting at full height so that an onset is
+// never hidden in a zero crossing. One is mono at half the output's rate.
+const std::vector<Tone> kTones = {
+    {"а", 440}, {"б", 523}, {"в", 659}, {"г", 784}, {"-", 330}, {"ж", 1000, 22050, 1},
+};
+
+std::vector<std::int16_t> toneSamples(const Tone &tone)
+{
+    const auto frames = static_cast<std::size_t>(kToneMs) * static_cast<std::size_t>(tone.rate) / 1000;
+    std::vector<std::int16_t> samples;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        const double value = kAmplitude * std::cos(2 * M_PI * tone.frequency * static_cast<double>(frame) / tone.rate);
+        for (int c = 0; c < tone.channels; ++c)
+            samples.push_back(static_cast<std::int16_t>(std::lround(value)));
+    }
+    return samples;
+}
+
+void put16(std::string &out, std::uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(std::string &out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+std::string wavFile(const std::vector<std::int16_t> &samples, int rate, int channels)
+{
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::string file = "RIFF";
+    put32(file, 36 + dataBytes);
+    file += "WAVEfmt ";
+    put32(file, 16);
+    put16(file, 1);
+    put16(file, static_cast<std::uint32_t>(channels));
+    put32(file, static_cast<std::uint32_t>(rate));
+    put32(file, static_cast<std::uint32_t>(rate * channels * 2));
+    put16(file, static_cast<std::uint32_t>(channels * 2));
+    put16(file, 16);
+    file += "data";
+    put32(file, dataBytes);
+    for (const std::int16_t sample : samples)
+        put16(file, static_cast<std::uint16_t>(sample));
+    return file;
+}
+
+// ---- The program's output ----
+
+struct Wav {
+    std::vector<std::int16_t> samples; // interleaved stereo
+    std::int64_t frames() const { return static_cast<std::int64_t>(samples.size() / 2); }
+};
+
+std::uint32_t get32(const std::string &bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+std::uint32_t get16(const std::string &bytes, std::size_t at)
+{
+    return static_cast<unsigned char>(bytes[at]) | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+// The samples of a whole 16-bit stereo 44.1 kHz PCM WAV; a failed check otherwise.
+std::optional<Wav> parseWav(const std::string &bytes)
+{
+    EXPECT_GE(bytes.size(), 44u);
+    if (bytes.size() < 44)
+        return std::nullopt;
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(get32(bytes, 4), bytes.size() - 8) << "RIFF size";
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(get32(bytes, 16), 16u);
+    EXPECT_EQ(get16(bytes, 20), 1u) << "PCM";
+    EXPECT_EQ(get16(bytes, 22), 2u) << "channels";
+    EXPECT_EQ(get32(bytes, 24), static_cast<std::uint32_t>(kRate));
+    EXPECT_EQ(get32(bytes, 28), static_cast<std::uint32_t>(kRate * 4));
+    EXPECT_EQ(get16(bytes, 32), 4u);
+    EXPECT_EQ(get16(bytes, 34), 16u);
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(get32(bytes, 40), bytes.size() - 44) << "data size";
+    if (::testing::Test::HasFailure())
+        return std::nullopt;
+    Wav wav;
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
+        wav.samples.push_back(static_cast<std::int16_t>(get16(bytes, at)));
+    return wav;
+}
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ---- Running the program ----
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::chrono::milliseconds took{0};
+
+    std::vector<std::string> errLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    std::string input;
+    fs::path cwd;
+    std::map<std::string, std::string> env;
+    std::string program = SLOGOFON_SAY;
+    std::optional<std::chrono::milliseconds> interruptAfter;
+};
+
+Launch launchOf(std::vector<std::string> args, std::string input = "", fs::path cwd = {})
+{
+    Launch launch;
+    launch.args = std::move(args);
+    launch.input = std::move(input);
+    launch.cwd = std::move(cwd);
+    return launch;
+}
+
+Ran run(const Launch &launch)
+{
+    char pattern[] = "/tmp/say-io-XXXXXX";
+    const fs::path io = ::mkdtemp(pattern);
+    std::ofstream(io / "in", std::ios::binary) << launch.input;
+
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!launch.cwd.empty() && ::chdir(launch.cwd.c_str()) != 0)
+            ::_exit(126);
+        for (const auto &[name, value] : launch.env)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        const int in = ::open((io / "in").c_str(), O_RDONLY);
+        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(126);
+        std::vector<char *> argv{const_cast<char *>(launch.program.c_str())};
+        for (const std::string &arg : launch.args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(launch.program.c_str(), argv.data());
+        ::_exit(127);
+    }
+
+    Ran ran;
+    bool interrupted = false;
+    int status = 0;
+    // Bounded, so that a hang fails the test instead of stopping the suite.
+    const auto deadline = started + 30s;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        if (launch.interruptAfter && !interrupted && now - started >= *launch.interruptAfter) {
+            ::kill(child, SIGINT);
+            interrupted = true;
+        }
+        if (now > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "slogofon-say did not end within 30 s";
+            break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    ran.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ran.out = readFile(io / "out");
+    ran.err = readFile(io / "err");
+    fs::remove_all(io);
+    return ran;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/say-test-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A folder of tone recordings, each code's kept for the model.
+class Tones {
+public:
+    explicit Tones(const fs::path &folder, const std::set<std::string> &missing = {}) : folder_(folder)
+    {
+        fs::create_directories(folder);
+        for (const Tone &tone : kTones) {
+            samples_[tone.code] = toneSamples(tone);
+            if (!missing.count(tone.code))
+                std::ofstream(folder / (tone.code + ".wav"), std::ios::binary)
+                    << wavFile(samples_[tone.code], tone.rate, tone.channels);
+        }
+    }
+    const std::vector<std::int16_t> &of(const std::string &code) const { return samples_.at(code); }
+
+private:
+    fs::path folder_;
+    std::map<std::string, std::vector<std::int16_t>> samples_;
+};
+
+// ---- Renders against their model ----
+
+// A voice as the listener hears it: which recording, from when to when.
+struct Voice {
+    std::string code;
+    int fromMs;
+    int toMs;
+};
+
+// What the voices sum to, clipped as 16-bit samples are; `clipped` tells
+// whether any sample needed it.
+std::vector<std::int16_t> expectedMix(const Tones &tones, const std::vector<Voice> &voices, bool *clipped)
+{
+    std::int64_t frames = 0;
+    for (const Voice &voice : voices)
+        frames = std::max(frames, framesAt(voice.toMs));
+    std::vector<std::int32_t> sum(static_cast<std::size_t>(frames * 2), 0);
+    for (const Voice &voice : voices) {
+        const std::vector<std::int16_t> &samples = tones.of(voice.code);
+        const std::int64_t from = framesAt(voice.fromMs);
+        const std::int64_t count = framesAt(voice.toMs) - from;
+        EXPECT_LE(count * 2, static_cast<std::int64_t>(samples.size())) << "a voice longer than its recording";
+        for (std::int64_t i = 0; i < count * 2; ++i)
+            sum[static_cast<std::size_t>(from * 2 + i)] += samples[static_cast<std::size_t>(i)];
+    }
+    std::vector<std::int16_t> mix;
+    *clipped = false;
+    for (const std::int32_t value : sum) {
+        *clipped = *clipped || value > 32767 || value < -32768;
+        mix.push_back(static_cast<std::int16_t>(std::clamp(value, -32768, 32767)));
+    }
+    return mix;
+}
+
+// Where two mixes first differ, for a message that tells what went wrong.
+std::string firstDifference(const std::vector<std::int16_t> &got, const std::vector<std::int16_t> &wanted)
+{
+    const std::size_t common = std::min(got.size(), wanted.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (got[i] != wanted[i]) {
+            std::ostringstream text;
+            const std::int64_t frame = static_cast<std::int64_t>(i / 2);
+            text << "frame " << frame << " (" << static_cast<double>(frame * 1000) / kRate << " ms): got " << got[i] << ", wanted "
+                 << wanted[i];
+            return text.str();
+        }
+    }
+    return got.size() == wanted.size() ? "" : "lengths differ";
+}
+
+struct RenderCase {
+    explicit RenderCase(std::string caseName) : name(std::move(caseName)) {}
+    RenderCase &saying(std::vector<std::string> words) { return args = std::move(words), *this; }
+    RenderCase &typing(std::string text) { return input = std::move(text), *this; }
+    RenderCase &inFile(std::string text) { return file = std::move(text), *this; }
+    RenderCase &without(std::set<std::string> codes) { return missing = std::move(codes), *this; }
+    RenderCase &hearing(std::vector<Voice> heard) { return voices = std::move(heard), *this; }
+    RenderCase &failing(std::vector<std::string> lines) { return status = 1, errors = std::move(lines), *this; }
+
+    std::string name;
+    std::vector<std::string> args; // besides -w and --sounds
+    std::string input;             // standard input
+    std::string file;              // written to the folder as text.txt when not empty
+    std::set<std::string> missing; // codes without a recording
+    std::vector<Voice> voices;
+    int status = 0;
+    std::vector<std::string> errors; // "DIR" stands for the recordings' folder
+};
+
+void PrintTo(const RenderCase &c, std::ostream *out) { *out << c.name; }
+
+class say_render : public ::testing::TestWithParam<RenderCase> {};
+
+// Code k starts at (k-1) * 300 ms; the one two places later cuts it; the
+// last two ring for their full 700 ms.
+const std::string kMissingB = "slogofon-say: Cannot open \"DIR/б.wav\": No such file or directory.";
+
+const RenderCase kRenderCases[] = {
+    RenderCase("one_code").saying({"а"}).hearing({{"а", 0, 700}}),
+    RenderCase("two_codes_ring_to_their_ends").saying({"аб"}).hearing({{"а", 0, 700}, {"б", 300, 1000}}),
+    RenderCase("each_cut_two_places_later")
+        .saying({"абвг"})
+        .hearing({{"а", 0, 600}, {"б", 300, 900}, {"в", 600, 1300}, {"г", 900, 1600}}),
+    RenderCase("words_joined_by_a_space")
+        .saying({"а", "б"})
+        .hearing({{"а", 0, 600}, {"-", 300, 1000}, {"б", 600, 1300}}),
+    RenderCase("standard_input_lines_joined_by_spaces")
+        .typing("а\nб\nв\n")
+        .hearing({{"а", 0, 600}, {"-", 300, 900}, {"б", 600, 1200}, {"-", 900, 1600}, {"в", 1200, 1900}}),
+    RenderCase("file_with_crlf_lines")
+        .saying({"-f", "text.txt"})
+        .inFile("а\r\nб\r\n")
+        .hearing({{"а", 0, 600}, {"-", 300, 1000}, {"б", 600, 1300}}),
+    RenderCase("failing_code_is_silent_and_still_cuts")
+        .saying({"абвг"})
+        .without({"б"})
+        .hearing({{"а", 0, 600}, {"в", 600, 1300}, {"г", 900, 1600}})
+        .failing({kMissingB}),
+    RenderCase("failing_code_reported_each_time")
+        .saying({"абаб"})
+        .without({"б"})
+        .hearing({{"а", 0, 600}, {"а", 600, 1300}})
+        .failing({kMissingB, kMissingB}),
+    RenderCase("failing_last_code_leaves_the_one_before_ringing")
+        .saying({"аб"})
+        .without({"б"})
+        .hearing({{"а", 0, 700}})
+        .failing({kMissingB}),
+    RenderCase("empty_input_is_an_empty_file"),
+    RenderCase("empty_text").saying({""}),
+};
+
+
+TEST_P(say_render, MatchesTheSumOfItsVoices)
+{
+    const RenderCase &c = GetParam();
+    const TempFolder temp;
+    const fs::path sounds = temp.path() / "tones";
+    const Tones tones(sounds, c.missing);
+    if (!c.file.empty())
+        std::ofstream(temp.path() / "text.txt", std::ios::binary) << c.file;
+
+    Launch launch;
+    launch.args = {"-w", "out.wav", "--sounds", sounds.string()};
+    launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
+    launch.input = c.input;
+    launch.cwd = temp.path();
+    // A render needs no sound card: no driver that could play would open.
+    launch.env = {{"SDL_AUDIODRIVER", "no_such_driver"}};
+    const Ran ran = run(launch);
+
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    std::vector<std::string> errors;
+    for (std::string line : c.errors)
+        errors.push_back(line.replace(line.find("DIR"), 3, sounds.string()));
+    EXPECT_EQ(ran.errLines(), errors);
+    EXPECT_EQ(ran.out, "");
+
+    const auto wav = parseWav(readFile(temp.path() / "out.wav"));
+    ASSERT_TRUE(wav);
+    bool clipped = false;
+    const std::vector<std::int16_t> wanted = expectedMix(tones, c.voices, &clipped);
+    EXPECT_EQ(wav->frames() * 2, static_cast<std::int64_t>(wanted.size()));
+    EXPECT_TRUE(wav->samples == wanted) << firstDifference(wav->samples, wanted);
+    const bool overlap = std::any_of(c.voices.begin(), c.voices.end(), [&](const Voice &a) {
+        return std::any_of(c.voices.begin(), c.voices.end(),
+                           [&](const Voice &b) { return &a != &b && a.fromMs < b.toMs && b.fromMs < a.toMs; });
+    });
+    EXPECT_EQ(clipped, overlap) << "voices that sound together are loud enough to clip";
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()),
+              c.file.empty() ? 2 : 3)
+        << "no half-written file stays behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, say_render, ::testing::ValuesIn(kRenderCases),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(say_render_formats, RecordingOfAnotherRateAndLayoutIsConverted)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path());
+    const Ran ran = run(launchOf({"-w", "out.wav", "--sounds", temp.path().string(), "ж"}, "", temp.path()));
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const auto wav = parseWav(readFile(temp.path() / "out.wav"));
+    ASSERT_TRUE(wav);
+    // Played at its own rate, not at the output's: as long, and as high.
+    EXPECT_NEAR(static_cast<double>(wav->frames()), static_cast<double>(framesAt(kToneMs)), 2);
+    int crossings = 0;
+    for (std::int64_t frame = 1; frame < wav->frames(); ++frame) {
+        const auto at = static_cast<std::size_t>(frame * 2);
+        EXPECT_EQ(wav->samples[at], wav->samples[at + 1]) << "mono goes to both sides, frame " << frame;
+        crossings += (wav->samples[at - 2] < 0) != (wav->samples[at] < 0);
+    }
+    // A 1000 Hz tone crosses zero twice a millisecond.
+    EXPECT_NEAR(crossings, 2 * kToneMs, 4);
+}
+
+TEST(say_render_formats, StandardOutputGetsTheSameFile)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path());
+    const std::vector<std::string> common = {"--sounds", temp.path().string(), "абвг"};
+    std::vector<std::string> toFile = {"-w", "out.wav"};
+    toFile.insert(toFile.end(), common.begin(), common.end());
+    std::vector<std::string> toStdout = {"-w", "-"};
+    toStdout.insert(toStdout.end(), common.begin(), common.end());
+
+    const Ran file = run(launchOf(toFile, "", temp.path()));
+    const Ran piped = run(launchOf(toStdout, "", temp.path()));
+    ASSERT_EQ(file.status, 0) << file.err;
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_GT(piped.out.size(), 44u);
+    EXPECT_TRUE(piped.out == readFile(temp.path() / "out.wav"));
+}
+
+TEST(say_render_formats, UnwritableOutputFailsAndLeavesNothing)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    const Ran ran = run(launchOf({"-w", "no/such/folder/out.wav", "--sounds", "tones", "аб"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.errLines(),
+              std::vector<std::string>{"slogofon-say: cannot write no/such/folder/out.wav: No such file or directory"});
+}
+
+TEST(say_render_formats, FailedRenderKeepsTheOldFile)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    std::ofstream(temp.path() / "out.wav") << "old";
+    // Not UTF-8: nothing is rendered, the old file stays as it was.
+    const Ran ran = run(launchOf({"-w", "out.wav", "--sounds", "tones"}, "аб\n\xFF\n", temp.path()));
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(readFile(temp.path() / "out.wav"), "old");
+}
+
+// ---- Text that cannot be read ----
+
+struct BadInput {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string error;
+};
+
+void PrintTo(const BadInput &c, std::ostream *out) { *out << c.name; }
+
+class say_bad_input : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(say_bad_input, IsNamedAndNothingIsSpokenOrWritten)
+{
+    const BadInput &c = GetParam();
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    std::ofstream(temp.path() / "bad.txt", std::ios::binary) << "а\nб\xD0\n";
+    for (const bool rendering : {false, true}) {
+        std::vector<std::string> args;
+        if (std::find(c.args.begin(), c.args.end(), "--sounds") == c.args.end())
+            args = {"--sounds", "tones"};
+        if (rendering)
+            args.insert(args.end(), {"-w", "out.wav"});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Ran ran = run(launchOf(args, c.input, temp.path()));
+        EXPECT_EQ(ran.status, 2) << (rendering ? "render" : "speak");
+        EXPECT_EQ(ran.errLines(), std::vector<std::string>{c.error}) << (rendering ? "render" : "speak");
+        // Speaking the valid part would take over a second.
+        EXPECT_LT(ran.took, 1200ms) << "nothing was spoken";
+        EXPECT_FALSE(fs::exists(temp.path() / "out.wav"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, say_bad_input,
+    ::testing::Values(BadInput{"stdin_line", {}, "а\nб\nв\xFF\n", "slogofon-say: line 3: not valid UTF-8 (byte 3)"},
+                      BadInput{"file_line", {"-f", "bad.txt"}, "", "slogofon-say: bad.txt: line 2: not valid UTF-8 (byte 3)"},
+                      BadInput{"argument", {"а", "\xC0\x80"}, "", "slogofon-say: TEXT: not valid UTF-8 (byte 4)"},
+                      BadInput{"missing_file", {"-f", "none.txt"}, "", "slogofon-say: none.txt: No such file or directory"},
+                      BadInput{"folder_as_file", {"-f", "tones"}, "", "slogofon-say: tones: Is a directory"},
+                      BadInput{"sounds_not_a_folder", {"--sounds", "bad.txt", "а"}, "",
+                               "slogofon-say: --sounds bad.txt: Not a directory"}),
+    [](const auto &info) { return info.param.name; });
+
+// ---- The command line ----
+
+struct BadOptions {
+    std::string name;
+    std::vector<std::string> args;
+    std::string error;
+};
+
+void PrintTo(const BadOptions &c, std::ostream *out) { *out << c.name; }
+
+class say_bad_options : public ::testing::TestWithParam<BadOptions> {};
+
+TEST_P(say_bad_options, GiveUsageAndStatusTwo)
+{
+    const BadOptions &c = GetParam();
+    const TempFolder temp;
+    const Ran ran = run(launchOf(c.args, "", temp.path()));
+    EXPECT_EQ(ran.status, 2);
+    ASSERT_FALSE(ran.errLines().empty());
+    EXPECT_EQ(ran.errLines().front(), "slogofon-say: " + c.error);
+    EXPECT_NE(ran.err.find("Usage: slogofon-say"), std::string::npos);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, say_bad_options,
+    ::testing::Values(BadOptions{"unknown", {"--loud", "а"}, "unknown option --loud"},
+                      BadOptions{"w_without_file", {"а", "-w"}, "option -w needs a value"},
+                      BadOptions{"f_without_file", {"-f"}, "option -f needs a value"},
+                      BadOptions{"sounds_without_folder", {"--sounds="}, "option --sounds needs a value"},
+                      BadOptions{"w_twice", {"-w", "a.wav", "-w", "b.wav", "а"}, "-w given twice"},
+                      BadOptions{"codes_and_w", {"--codes", "-w", "a.wav", "а"}, "--codes and -w cannot go together"},
+                      BadOptions{"file_and_text", {"-f", "t.txt", "а"}, "-f and TEXT cannot go together"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(say_options, CodesPrintTheSoundStringOfEachLine)
+{
+    const Ran words = run(launchOf({"--codes", "привет,", "мир"}));
+    EXPECT_EQ(words.status, 0);
+    EXPECT_EQ(words.out, "привет-мир\n");
+    const Ran lines = run(launchOf({"--codes"}, "няня\n\xFF\nа б\n"));
+    EXPECT_EQ(lines.status, 2);
+    EXPECT_EQ(lines.out, "nаnа\nа-б\n");
+    EXPECT_EQ(lines.errLines(), std::vector<std::string>{"slogofon-say: line 2: not valid UTF-8 (byte 1)"});
+}
+
+TEST(say_options, EndOfOptionsLetsATextStartWithADash)
+{
+    const Ran ran = run(launchOf({"--codes", "--", "-w"}));
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out, "-w\n");
+}
+
+// The help gives each option a line, and the manual page an entry.
+TEST(say_options, HelpAndManualPageNameEveryOption)
+{
+    const Ran help = run(launchOf({"--help"}));
+    ASSERT_EQ(help.status, 0);
+    const std::string manual = readFile(SLOGOFON_MAN_PAGE);
+    ASSERT_FALSE(manual.empty());
+    const std::vector<std::string> options = {"-f", "-w", "--sounds", "--codes", "--help", "--version"};
+    const auto count = [](const std::string &text, const std::string &what) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    for (const std::string &option : options) {
+        EXPECT_EQ(count(help.out, "\n  " + option + " "), 1u) << option;
+        // roff writes a dash as \-.
+        std::string roff;
+        for (const char c : option)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_EQ(count(manual, ".TP\n.B " + roff), 1u) << option;
+    }
+    EXPECT_EQ(count(help.out, "\n  -"), options.size()) << "an option the test does not know";
+    EXPECT_EQ(count(manual, ".TP\n.B \\-"), options.size()) << "an option the test does not know";
+}
+
+// ---- Where the recordings come from ----
+
+// The render of "а" with the tones in `folder` is the one tone: its first
+// sample tells which recordings were used.
+std::int16_t firstSampleOf(const Ran &ran, const fs::path &wav)
+{
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    const auto parsed = parseWav(readFile(wav));
+    return parsed && !parsed->samples.empty() ? parsed->samples[0] : std::int16_t{0};
+}
+
+TEST(say_recordings, SoundsHereComeFirst)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "sounds");
+    const Ran ran = run(launchOf({"-w", "out.wav", "а"}, "", temp.path()));
+    EXPECT_EQ(firstSampleOf(ran, temp.path() / "out.wav"), static_cast<std::int16_t>(kAmplitude));
+}
+
+TEST(say_recordings, BuildTreeFallsBackOnTheSourceTree)
+{
+    const TempFolder temp;
+    const Ran ran = run(launchOf({"-w", "out.wav", "привет"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    const auto wav = parseWav(readFile(temp.path() / "out.wav"));
+    ASSERT_TRUE(wav);
+    EXPECT_TRUE(std::any_of(wav->samples.begin(), wav->samples.end(), [](std::int16_t s) { return s != 0; }));
+}
+
+// Installed as the package lays it out: bin/slogofon-say, share/slogofon/sounds.
+TEST(say_recordings, InstalledProgramFindsItsShareFolder)
+{
+    const TempFolder temp;
+    const fs::path prefix = temp.path() / "usr";
+    fs::create_directories(prefix / "bin");
+    fs::copy_file(SLOGOFON_SAY, prefix / "bin" / "slogofon-say");
+    const Tones tones(prefix / "share" / "slogofon" / "sounds");
+    fs::create_directories(temp.path() / "work");
+
+    Launch launch = launchOf({"-w", "out.wav", "а"}, "", temp.path() / "work");
+    launch.program = (prefix / "bin" / "slogofon-say").string();
+    EXPECT_EQ(firstSampleOf(run(launch), temp.path() / "work" / "out.wav"), static_cast<std::int16_t>(kAmplitude));
+
+    fs::remove_all(prefix / "share");
+    const Ran none = run(launch);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.errLines(), std::vector<std::string>{"slogofon-say: no recordings: there is no sounds/ here and "
+                                                        "none installed; name a folder with --sounds DIR"});
+    // An empty text needs no recordings.
+    launch.args = {"-w", "empty.wav", ""};
+    EXPECT_EQ(run(launch).status, 0);
+}
+
+// ---- Speaking, on SDL's dummy driver, which takes sound in real time ----
+
+Launch speaking(const fs::path &folder, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"--sounds", folder.string()});
+    Launch launch = launchOf(args);
+    launch.env = {{"SDL_AUDIODRIVER", "dummy"}};
+    return launch;
+}
+
+TEST(say_speak, ReturnsWhenTheLastRecordingHasEnded)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path());
+    const Ran ran = run(speaking(temp.path(), {"абв"}));
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out, "");
+    // в starts at 600 ms and sounds for 700.
+    EXPECT_GE(ran.took, 1300ms);
+}
+
+TEST(say_speak, FailingCodeIsReportedOnceAndTheRunGoesOn)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path(), {"б"});
+    const Ran ran = run(speaking(temp.path(), {"абв"}));
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: Cannot open \"" + temp.path().string() +
+                                                       "/б.wav\": No such file or directory."});
+    EXPECT_GE(ran.took, 1300ms) << "the codes after it were played";
+}
+
+TEST(say_speak, EmptyInputSpeaksNothing)
+{
+    const TempFolder temp;
+    Launch launch = speaking(temp.path(), {});
+    launch.input = "\n";
+    const Ran ran = run(launch);
+    // A lone line break is an empty line: nothing to say, not a pause.
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, "");
+}
+
+TEST(say_speak, CtrlCStopsAtOnceWithStatus130)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path());
+    Launch launch = speaking(temp.path(), {"абвгабвгабвгабвгабвг"});
+    launch.interruptAfter = 800ms;
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 130);
+    EXPECT_EQ(ran.err, "");
+    // Twenty codes would take over six seconds.
+    EXPECT_LT(ran.took, 3000ms);
+}
+
+TEST(say_speak, NoSoundCardIsReportedOnce)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path());
+    Launch launch = speaking(temp.path(), {"абв"});
+    launch.env["SDL_AUDIODRIVER"] = "no_such_driver";
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 1);
+    ASSERT_EQ(ran.errLines().size(), 1u) << ran.err;
+    EXPECT_EQ(ran.errLines().front().rfind("slogofon-say: No audio device: ", 0), 0u) << ran.err;
+}
+
+TEST(say_render_interrupt, CtrlCDuringALongRenderLeavesNoFile)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    // Long enough to be still rendering when the signal comes.
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "аб ";
+    std::ofstream(temp.path() / "long.txt") << text;
+    Launch launch = launchOf({"-w", "out.wav", "--sounds", "tones", "-f", "long.txt"}, "", temp.path());
+    launch.interruptAfter = 300ms;
+    const Ran ran = run(launch);
+    if (ran.status == 0)
+        GTEST_SKIP() << "this machine rendered five hours in " << ran.took.count() << " ms";
+    EXPECT_EQ(ran.status, 130) << ran.err;
+    EXPECT_TRUE(fs::exists(temp.path() / "long.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2)
+        << "only the recordings and the text";
+}
+
+} // namespace
