@@ -5,6 +5,9 @@
 #
 # Usage: tests/desktop_files_test.sh BUILD_DIR SOURCE_DIR
 set -u
+# The recordings' names and the entry's texts are Cyrillic: the tools here
+# need a UTF-8 locale to pass them on unchanged, and a bare machine sets none.
+export LC_ALL=C.UTF-8
 
 build=$(realpath "${1:?usage: desktop_files_test.sh BUILD_DIR SOURCE_DIR}")
 source=$(realpath "${2:?usage: desktop_files_test.sh BUILD_DIR SOURCE_DIR}")

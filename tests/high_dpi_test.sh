@@ -9,6 +9,9 @@
 #
 # Usage: tests/high_dpi_test.sh PROGRAM
 set -u
+# Titles, names and typed text are Cyrillic: the X tools and Python need a
+# UTF-8 locale to pass them on unchanged, and a bare machine sets none.
+export LC_ALL=C.UTF-8
 
 program=$(realpath "${1:?usage: high_dpi_test.sh PROGRAM}")
 title='^Слогофон$'

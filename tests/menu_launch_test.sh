@@ -14,6 +14,9 @@
 #
 # Usage: tests/menu_launch_test.sh BUILD_DIR
 set -u
+# Titles, names and typed text are Cyrillic: the X tools and Python need a
+# UTF-8 locale to pass them on unchanged, and a bare machine sets none.
+export LC_ALL=C.UTF-8
 
 build=$(realpath "${1:?usage: menu_launch_test.sh BUILD_DIR}")
 title='^Слогофон$'
