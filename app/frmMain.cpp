@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "convert/sound_string.h"
+#include "window_accessibility.h"
 #include "window_timer.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this)),
       run_(*mp, *mp1, *tmr, [this] { return txtText->text().toStdU32String(); })
 {
+    announceMainWindowAsWindow();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Слогофон"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -168,7 +168,7 @@ check(app.name == 'slogofon', 'it is named slogofon there', repr(app.name))
 window = next((w for w in app if w is not None and w.name == 'Слогофон'), None)
 if not check(window is not None, 'its window is named Слогофон', ', '.join(repr(w.name) for w in app)):
     finish()
-print(f'  the window\'s role: {window.getRoleName()}')
+check(window.getRoleName() == 'frame', 'it is announced as a window', window.getRoleName())
 
 controls = [(c.getRoleName(), c.name, c) for c in window if c is not None]
 for role, name, _ in controls:

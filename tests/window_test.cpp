@@ -1,6 +1,8 @@
 #include "fake_playback.h"
 #include "frmMain.h"
 
+#include <QAccessible>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -148,6 +150,14 @@ TEST_F(WindowTest, ControlsAreNamedForScreenReaders)
     EXPECT_EQ(field("txtText")->accessibleName(), QStringLiteral("Звуковая строка"));
     EXPECT_EQ(button("btnSpeak")->accessibleName(), QStringLiteral("Сказать"));
     EXPECT_EQ(button("btnStop")->accessibleName(), QStringLiteral("Стоп"));
+}
+
+TEST_F(WindowTest, ScreenReadersSeeAWindowWithItsTitle)
+{
+    QAccessibleInterface *window_ = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(window_->role(), QAccessible::Window);
+    EXPECT_EQ(window_->text(QAccessible::Name), QStringLiteral("Слогофон"));
 }
 
 TEST_F(WindowTest, TabRunsThroughTheControlsInOrderBothWays)
