@@ -1,0 +1,226 @@
+// Plays one text through the real window and the real sound output, the way
+// the program is put together, and prints when each tick ran, so that a
+// recording of the output can be held against the ticks.
+//
+// Usage: live_run TEXT [--stop-after MS] [--linger MS]
+//
+// Types TEXT into the text field and presses "Сказать"; with --stop-after it
+// presses "Стоп" MS after that. It quits once the run has ended and LINGER ms
+// more have passed (default 800, so that the last recordings ring out).
+// Prints, all times in ms since the press of "Сказать" (steady clock):
+//   open MS         how long opening the sound output took at start-up
+//   clock MS        the steady clock at the press, for relating other clocks
+//   codes STRING    the sound string of the run
+//   tick N MS       the Nth tick of the window's timer began
+//   stop MS         "Стоп" was pressed
+//   end MS          the run was over
+//   error TEXT      an error box the window showed (the exit status is then 1)
+// Exits 2 on a bad command line, 3 when the run does not end in time.
+
+#include "frmMain.h"
+#include "playback/audio_device.h"
+#include "playback/device_error.h"
+#include "playback/sdl_player.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+struct Options {
+    QString text;
+    std::optional<int> stopAfterMs;
+    int lingerMs = 800;
+};
+
+std::optional<int> parseMs(const char *text)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 600000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<Options> parseOptions(int argc, char **argv)
+{
+    Options options;
+    bool haveText = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--stop-after" || arg == "--linger") && i + 1 < argc) {
+            const std::optional<int> ms = parseMs(argv[++i]);
+            if (!ms)
+                return std::nullopt;
+            if (arg == "--stop-after")
+                options.stopAfterMs = ms;
+            else
+                options.lingerMs = *ms;
+        } else if (!haveText && !arg.starts_with("--")) {
+            options.text = QString::fromUtf8(argv[i]);
+            haveText = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveText)
+        return std::nullopt;
+    return options;
+}
+
+// Watches the events of the whole application: the window's 300 ms timer
+// firing is the start of a tick; an error box is noted and closed, since
+// nobody is there to press OK.
+class Observer : public QObject {
+public:
+    std::vector<Clock::time_point> ticks;
+    std::vector<QString> errors;
+    // Runs once the tick's own handler has returned.
+    std::function<void()> afterTick;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            const auto *timer = qobject_cast<QTimer *>(watched);
+            // Only the window's timer repeats every 300 ms; ours are single shots.
+            if (timer && !timer->isSingleShot() && timer->interval() == 300) {
+                ticks.push_back(Clock::now());
+                if (afterTick)
+                    QMetaObject::invokeMethod(this, afterTick, Qt::QueuedConnection);
+            }
+        } else if (event->type() == QEvent::Show) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                errors.push_back(box->text());
+                QMetaObject::invokeMethod(box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+template <typename T> T *child(QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QString::fromLatin1(name));
+    if (!found) {
+        std::fprintf(stderr, "live_run: the window has no %s\n", name);
+        std::exit(4);
+    }
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Nobody looks at the window: no display is needed unless one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: live_run TEXT [--stop-after MS] [--linger MS]\n");
+        return 2;
+    }
+
+    // As the program does it: the output is opened before the window exists.
+    const Clock::time_point openStart = Clock::now();
+    auto device = std::make_shared<playback::AudioDevice>();
+    try {
+        device->open();
+    } catch (const playback::DeviceError &error) {
+        std::fprintf(stderr, "live_run: %s (the first recording tries again)\n", error.what());
+    }
+    const double openMs = msBetween(openStart, Clock::now());
+
+    TForm1 window(std::make_unique<playback::SdlPlayer>(device), std::make_unique<playback::SdlPlayer>(device));
+    window.show();
+
+    Observer observer;
+    app.installEventFilter(&observer);
+
+    auto *words = child<QLineEdit>(window, "txtWords");
+    auto *soundString = child<QLineEdit>(window, "txtText");
+    auto *speak = child<QPushButton>(window, "btnSpeak");
+    auto *stop = child<QPushButton>(window, "btnStop");
+
+    Clock::time_point pressed;
+    std::optional<Clock::time_point> stopped;
+    std::optional<Clock::time_point> ended;
+    int status = 0;
+
+    auto finishAfterLinger = [&] {
+        QTimer::singleShot(options->lingerMs, Qt::PreciseTimer, &app, [] { QApplication::exit(0); });
+    };
+    // The run is over once the tick that took the last code has switched the timer off.
+    observer.afterTick = [&] {
+        if (ended || window.timer().enabled())
+            return;
+        ended = observer.ticks.back();
+        finishAfterLinger();
+    };
+
+    QTimer::singleShot(0, &app, [&] {
+        words->setText(options->text);
+        pressed = Clock::now();
+        speak->click();
+        if (options->stopAfterMs) {
+            QTimer::singleShot(*options->stopAfterMs, Qt::PreciseTimer, &app, [&] {
+                if (ended)
+                    return;
+                stopped = Clock::now();
+                stop->click();
+                ended = stopped;
+                finishAfterLinger();
+            });
+        }
+    });
+
+    // A character becomes at most a word of eight codes ("4" is "четыре").
+    const qsizetype mostCodes = options->text.size() * 8 + 1;
+    const auto limitMs = std::min<qsizetype>(mostCodes * 300 + 5000 + options->lingerMs, 3600000);
+    QTimer::singleShot(static_cast<int>(limitMs), &app, [&] {
+        std::fprintf(stderr, "live_run: the run did not end in time\n");
+        status = 3;
+        QApplication::exit(3);
+    });
+
+    const int loop = QApplication::exec();
+    if (status == 0)
+        status = loop;
+
+    std::printf("open %.3f\n", openMs);
+    std::printf("clock %.3f\n", std::chrono::duration<double, std::milli>(pressed.time_since_epoch()).count());
+    std::printf("codes %s\n", soundString->text().toUtf8().constData());
+    for (std::size_t i = 0; i < observer.ticks.size(); ++i)
+        std::printf("tick %zu %.3f\n", i + 1, msBetween(pressed, observer.ticks[i]));
+    if (stopped)
+        std::printf("stop %.3f\n", msBetween(pressed, *stopped));
+    if (ended)
+        std::printf("end %.3f\n", msBetween(pressed, *ended));
+    for (const QString &error : observer.errors)
+        std::printf("error %s\n", error.simplified().toUtf8().constData());
+    if (!observer.errors.empty() && status == 0)
+        status = 1;
+    return status;
+}
