@@ -10,80 +10,19 @@
 # Usage: tests/window_x11_test.sh PROGRAM
 set -u
 
+. "$(dirname "$0")/lib/test_servers.sh"
+
 program=$(realpath "${1:?usage: window_x11_test.sh PROGRAM}")
 title='^Слогофон$'
-tmp=$(mktemp -d)
-xvfb_pid=
-watchdog_pid=
-app_pid=
+start_test
+stop_on_exit app_pid xvfb_pid
 main_window=
-passed=0
-failed=0
 
-now_ms() {
-    local t=${EPOCHREALTIME//[.,]/}
-    echo $((t / 1000))
-}
-
-# Polls COMMAND every 100 ms until it succeeds, for at most LIMIT seconds.
-wait_until() {
-    local limit=$1
-    shift
-    local deadline=$(($(now_ms) + limit * 1000))
-    until "$@"; do
-        (($(now_ms) >= deadline)) && return 1
-        sleep 0.1
-    done
-}
-
-alive() {
-    local pid=$1 state
-    state=$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$pid/stat" 2>/dev/null)
-    [ -n "$state" ] && [ "$state" != Z ]
-}
-gone() { ! alive "$1"; }
-
-# TERM, then KILL if it lingers; reaps it.
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null
-    wait_until 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
-
-cleanup() {
-    stop "$app_pid"
-    stop "$xvfb_pid"
-    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-pass() {
-    echo "PASS: $1"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL: $1"
-    failed=$((failed + 1))
+on_fail() {
     echo "  windows titled Слогофон: $(windows | tr '\n' ' ')"
     [ -s "$tmp/program.log" ] && sed 's/^/  program: /' "$tmp/program.log"
-    return 1
-}
-# check DESCRIPTION COMMAND...: one line of the report per behaviour.
-check() {
-    local what=$1
-    shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
-xdo() { timeout 10 xdotool "$@"; }
-windows() { xdo search --onlyvisible --name "$title" 2>/dev/null; }
-window_count_is() { [ "$(windows | wc -l)" -eq "$1" ]; }
 window_count_at_least() { [ "$(windows | wc -l)" -ge "$1" ]; }
 boxes() { windows | grep -vx "$main_window"; }
 # Focuses WINDOW and presses KEYS there.
@@ -171,7 +110,6 @@ start_program() {
     alive "$app_pid" && window_count_is 1 || return 1
     main_window=$(windows)
 }
-shown_or_ended() { window_count_is 1 || gone "$app_pid"; }
 
 # Waits for the program to end by itself; true when its status is 0.
 ended_with_0() {
@@ -197,27 +135,13 @@ box_gone() { ! windows | grep -qx "$1"; }
 # --- the X server ---
 mkdir "$tmp/run" # no sounds/ in it
 mkdir "$tmp/fb"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -fbdir "$tmp/fb" 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-# Should this script be killed outright, the server and the files must not
-# outlive it; the program ends with its connection to the server.
-(
-    while kill -0 $$; do sleep 1; done
-    kill "$xvfb_pid"
-    for _ in $(seq 50); do kill -0 "$xvfb_pid" || break; sleep 0.1; done
-    rm -rf "$tmp"
-) >/dev/null 2>&1 &
-watchdog_pid=$!
-display_written() { grep -q '^[0-9][0-9]*$' "$tmp/display"; }
-if ! wait_until 15 display_written; then
+# The program ends with its connection to the server.
+if ! start_xvfb -fbdir "$tmp/fb"; then
     echo "FAIL: Xvfb did not start"
     sed 's/^/  Xvfb: /' "$tmp/xvfb.log"
     echo "0 passed, 1 failed"
     exit 1
 fi
-DISPLAY=":$(cat "$tmp/display")"
-export DISPLAY
-unset XAUTHORITY
 
 enter_shows_a_box() {
     press "$main_window" Return && wait_until 10 window_count_is 2
@@ -276,5 +200,4 @@ stop "$app_pid"
 app_pid=
 run_session
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+finish
