@@ -13,62 +13,15 @@ set -u
 # UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+. "$(dirname "$0")/lib/test_servers.sh"
+
 program=$(realpath "${1:?usage: accessibility_test.sh PROGRAM}")
-tmp=$(mktemp -d)
-xvfb_pid=
+start_test
 bus_pid=
 launcher_pid=
-app_pid=
-watchdog_pid=
-
-now_ms() {
-    local t=${EPOCHREALTIME//[.,]/}
-    echo $((t / 1000))
-}
-wait_until() {
-    local limit=$1
-    shift
-    local deadline=$(($(now_ms) + limit * 1000))
-    until "$@"; do
-        (($(now_ms) >= deadline)) && return 1
-        sleep 0.1
-    done
-}
-alive() {
-    local state
-    state=$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$1/stat" 2>/dev/null)
-    [ -n "$state" ] && [ "$state" != Z ]
-}
-gone() { ! alive "$1"; }
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null
-    wait_until 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
-cleanup() {
-    stop "$app_pid"
-    # The launcher takes the accessibility bus with it; the registry ends with that bus.
-    stop "$launcher_pid"
-    stop "$bus_pid"
-    stop "$xvfb_pid"
-    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-give_up() {
-    echo "FAIL: $1"
-    for log in "$tmp"/*.log; do
-        [ -s "$log" ] && tail -n 15 "$log" | sed "s|^|  $(basename "$log"): |"
-    done
-    echo "0 passed, 1 failed"
-    exit 1
-}
+# The launcher takes the accessibility bus with it; the registry ends with that bus.
+stop_on_exit app_pid launcher_pid bus_pid xvfb_pid
+on_fail() { tail_logs 15; }
 
 # pyatspi is Debian's python3-pyatspi: Debian's python3.
 python=/usr/bin/python3
@@ -79,11 +32,7 @@ mkdir "$tmp/home" "$tmp/run"
 export XDG_RUNTIME_DIR=$tmp/xdg HOME=$tmp/home
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS XAUTHORITY
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_written() { grep -q '^[0-9][0-9]*$' "$tmp/display"; }
-wait_until 15 display_written || give_up "Xvfb did not start"
-export DISPLAY=":$(cat "$tmp/display")"
+start_xvfb || give_up "Xvfb did not start"
 
 # The bus forks away from this shell: its pid comes back on fd 4.
 dbus-daemon --session --fork --nopidfile --address="unix:path=$tmp/xdg/bus" \
@@ -91,14 +40,7 @@ dbus-daemon --session --fork --nopidfile --address="unix:path=$tmp/xdg/bus" \
     give_up "dbus-daemon did not start"
 bus_pid=$(cat "$tmp/bus.pid")
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$tmp/bus.address")
-# Should this script be killed outright, the servers must not outlive it.
-(
-    while kill -0 $$; do sleep 1; done
-    kill "$launcher_pid" "$bus_pid" "$xvfb_pid"
-    sleep 1
-    rm -rf "$tmp"
-) >/dev/null 2>&1 &
-watchdog_pid=$!
+watch "$bus_pid"
 
 launcher=
 for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
@@ -107,6 +49,7 @@ done
 [ -n "$launcher" ] || give_up "no at-spi-bus-launcher (at-spi2-core)"
 "$launcher" --launch-immediately >"$tmp/launcher.log" 2>&1 &
 launcher_pid=$!
+watch "$launcher_pid"
 a11y_bus_up() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
 }
@@ -245,9 +188,5 @@ if [ "$status" -eq 0 ]; then
         status=1
     fi
 fi
-if [ "$status" -ne 0 ]; then
-    for log in "$tmp"/*.log; do
-        [ -s "$log" ] && tail -n 15 "$log" | sed "s|^|  $(basename "$log"): |"
-    done
-fi
+[ "$status" -ne 0 ] && tail_logs 15
 exit "$status"

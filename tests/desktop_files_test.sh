@@ -9,30 +9,14 @@ set -u
 # need a UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+. "$(dirname "$0")/lib/test_servers.sh"
+
 build=$(realpath "${1:?usage: desktop_files_test.sh BUILD_DIR SOURCE_DIR}")
 source=$(realpath "${2:?usage: desktop_files_test.sh BUILD_DIR SOURCE_DIR}")
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-passed=0
-failed=0
-
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "PASS: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $what"
-        failed=$((failed + 1))
-    fi
-}
+start_test
 
 root=$tmp/root
-if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1; then
+if ! install_into "$build" /usr "$root"; then
     echo "FAIL: cmake --install"
     sed 's/^/  install: /' "$tmp/install.log"
     echo "0 passed, 1 failed"
@@ -133,5 +117,4 @@ print("%dx%d" % struct.unpack(">II", head[16:24]))' "$file") || { echo "  not a 
 }
 check "the Icon ($(entry_value Icon)) is installed at every size, and as SVG" icons_fit
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+finish

@@ -13,76 +13,13 @@ set -u
 # UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+. "$(dirname "$0")/lib/test_servers.sh"
+
 program=$(realpath "${1:?usage: high_dpi_test.sh PROGRAM}")
 title='^Слогофон$'
-tmp=$(mktemp -d)
-xvfb_pid=
-app_pid=
-watchdog_pid=
-passed=0
-failed=0
-
-now_ms() {
-    local t=${EPOCHREALTIME//[.,]/}
-    echo $((t / 1000))
-}
-wait_until() {
-    local limit=$1
-    shift
-    local deadline=$(($(now_ms) + limit * 1000))
-    until "$@"; do
-        (($(now_ms) >= deadline)) && return 1
-        sleep 0.1
-    done
-}
-alive() {
-    local state
-    state=$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$1/stat" 2>/dev/null)
-    [ -n "$state" ] && [ "$state" != Z ]
-}
-gone() { ! alive "$1"; }
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null
-    wait_until 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
-cleanup() {
-    stop "$app_pid"
-    stop "$xvfb_pid"
-    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "PASS: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $what"
-        failed=$((failed + 1))
-        for log in "$tmp"/*.log; do
-            [ -s "$log" ] && tail -n 10 "$log" | sed "s|^|  $(basename "$log"): |"
-        done
-        return 1
-    fi
-}
-
-# Should this script be killed outright, the server must not outlive it.
-(
-    while kill -0 $$; do sleep 1; done
-    [ -f "$tmp/xvfb.pid" ] && kill "$(cat "$tmp/xvfb.pid")"
-    sleep 1
-    rm -rf "$tmp"
-) >/dev/null 2>&1 &
-watchdog_pid=$!
+start_test
+stop_on_exit app_pid xvfb_pid
+on_fail() { tail_logs 10; }
 
 cat >"$tmp/pixels.py" <<'EOF'
 """The window's pixels, from Xvfb's screen file (XWD), and what lies in them."""
@@ -276,25 +213,23 @@ if __name__ == '__main__':
     sys.exit(compare(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else ''))
 EOF
 
-xdo() { timeout 10 xdotool "$@"; }
-windows() { xdo search --onlyvisible --name "$title" 2>/dev/null; }
-window_count_is() { [ "$(windows | wc -l)" -eq "$1" ]; }
-shown_or_ended() { window_count_is 1 || gone "$app_pid"; }
-display_written() { grep -q '^[0-9][0-9]*$' "$tmp/display"; }
-
 # shoot SCALE DPI: starts an Xvfb at DPI and the program at SCALE on it;
-# checks the window's size and saves it to $tmp/window-SCALE.ppm.
+# checks the window's size and saves it to $tmp/window-SCALE.ppm. Whatever
+# happens, neither the program nor that Xvfb is left running.
 shoot() {
+    session "$@"
+    local status=$?
+    stop "$app_pid"
+    app_pid=
+    stop "$xvfb_pid"
+    xvfb_pid=
+    return "$status"
+}
+session() {
     local scale=$1 dpi=$2 window X='' Y='' WIDTH='' HEIGHT=''
     rm -rf "$tmp/fb" "$tmp/display"
     mkdir "$tmp/fb"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi "$dpi" -nolisten tcp -noreset -fbdir "$tmp/fb" \
-        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    echo "$xvfb_pid" >"$tmp/xvfb.pid"
-    check "an Xvfb at $dpi dpi starts" wait_until 15 display_written || return 1
-    export DISPLAY=":$(cat "$tmp/display")"
-    unset XAUTHORITY
+    check "an Xvfb at $dpi dpi starts" start_xvfb -dpi "$dpi" -fbdir "$tmp/fb" || return 1
 
     (cd "$tmp" && exec env -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING -u QT_QPA_PLATFORMTHEME \
         -u QT_STYLE_OVERRIDE -u WAYLAND_DISPLAY QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
@@ -311,10 +246,6 @@ shoot() {
     xdo mousemove 0 0
     check "at $dpi dpi the window is drawn" \
         python3 "$tmp/pixels.py" settle "$tmp/fb/Xvfb_screen0" "$X" "$Y" "$WIDTH" "$HEIGHT" "$tmp/window-$scale.ppm"
-    stop "$app_pid"
-    app_pid=
-    stop "$xvfb_pid"
-    xvfb_pid=
 }
 
 shoot 1 96
@@ -327,5 +258,4 @@ else
     failed=$((failed + 1))
 fi
 
-echo "$passed passed, $failed failed (sessions; pixel checks above)"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+finish "(sessions; pixel checks above)"

@@ -29,76 +29,17 @@
 # Usage: tests/live_sound_test.sh LIVE_RUN
 set -u
 
+. "$(dirname "$0")/lib/test_servers.sh"
+poll_seconds=0.05
+
 driver=$(realpath "${1:?usage: live_sound_test.sh LIVE_RUN}")
-tmp=$(mktemp -d)
-pa_pid=
-rec_pid=
-watchdog_pid=
-
-now_ms() {
-    local t=${EPOCHREALTIME//[.,]/}
-    echo $((t / 1000))
-}
-# Polls COMMAND every 50 ms until it succeeds, for at most LIMIT seconds.
-wait_until() {
-    local limit=$1
-    shift
-    local deadline=$(($(now_ms) + limit * 1000))
-    until "$@"; do
-        (($(now_ms) >= deadline)) && return 1
-        sleep 0.05
-    done
-}
-gone() { ! kill -0 "$1" 2>/dev/null; }
-# SIGNAL, then KILL if it lingers; reaps it.
-stop() {
-    local pid=$1 signal=$2
-    [ -n "$pid" ] || return 0
-    kill "-$signal" "$pid" 2>/dev/null
-    wait_until 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
-cleanup() {
-    stop "$rec_pid" INT
-    stop "$pa_pid" TERM
-    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-give_up() {
-    echo "FAIL: $1"
-    for log in "$tmp"/*.log; do
-        [ -s "$log" ] && tail -n 20 "$log" | sed "s|^|  $(basename "$log"): |"
-    done
-    echo "0 passed, 1 failed"
-    exit 1
-}
+start_test
+stop_on_exit rec_pid:INT pa_pid
+on_fail() { tail_logs 20; }
 
 # --- the sound server: private, with one null sink and nothing else ---
-mkdir -m 700 "$tmp/xdg"
-mkdir "$tmp/home" "$tmp/run" "$tmp/run/sounds"
-export XDG_RUNTIME_DIR=$tmp/xdg
-export PULSE_RUNTIME_PATH=$tmp/xdg/pulse
-export PULSE_STATE_PATH=$tmp/home/state
-export HOME=$tmp/home
-export PULSE_SERVER=unix:$tmp/xdg/native
-unset PULSE_SINK PULSE_SOURCE PULSE_CLIENTCONFIG
-# As root it warns that it is not meant to run as root, and goes on. Without
-# a bus it would try to start one on any X display it sees.
-env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$tmp/xdg/native" \
-    -L "module-null-sink sink_name=cap rate=48000 channels=2 format=s16le" >"$tmp/pulseaudio.log" 2>&1 &
-pa_pid=$!
-# Should this script be killed outright, the server must not outlive it.
-(while kill -0 $$; do sleep 1; done; kill "$pa_pid") >/dev/null 2>&1 &
-watchdog_pid=$!
-server_up() { pactl info >/dev/null 2>&1; }
-wait_until 15 server_up || give_up "PulseAudio did not start"
+mkdir "$tmp/run" "$tmp/run/sounds"
+start_pulseaudio || give_up "PulseAudio did not start"
 pactl set-default-sink cap || give_up "no null sink"
 
 # --- the recordings: code k of a run is a tone of its own frequency ---
@@ -117,11 +58,7 @@ make_tones() {
 make_tones codes_a freqs_a && make_tones codes_b freqs_b || give_up "sox could not make the tones"
 
 # --- the recorder, on the monitor from before the first run to after the last ---
-parecord --latency-msec=10 --device=cap.monitor --rate=48000 --channels=1 --format=s16le \
-    --file-format=wav "$tmp/out.wav" >"$tmp/parecord.log" 2>&1 &
-rec_pid=$!
-recording() { pactl list short source-outputs 2>/dev/null | grep -q .; }
-wait_until 10 recording || give_up "parecord did not start recording"
+start_recorder "$tmp/out.wav" || give_up "parecord did not start recording"
 
 run() {
     local name=$1
@@ -135,8 +72,7 @@ text_b=$(printf %s "${codes_b[@]}")
 run a "$text_a" --linger 900
 run b "$text_b" --stop-after 1050 --linger 700
 sleep 0.3
-stop "$rec_pid" INT
-rec_pid=
+stop_recorder
 
 python3 - "$tmp" "$text_a" "$text_b" "${freqs_a[*]}" "${freqs_b[*]}" <<'EOF'
 import array

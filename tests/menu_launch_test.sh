@@ -18,82 +18,18 @@ set -u
 # UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+. "$(dirname "$0")/lib/test_servers.sh"
+poll_seconds=0.05
+
 build=$(realpath "${1:?usage: menu_launch_test.sh BUILD_DIR}")
 title='^Слогофон$'
-tmp=$(mktemp -d)
-xvfb_pid=
-pa_pid=
-rec_pid=
-app_pid=
-watchdog_pid=
-passed=0
-failed=0
-
-now_ms() {
-    local t=${EPOCHREALTIME//[.,]/}
-    echo $((t / 1000))
-}
-# Polls COMMAND every 50 ms until it succeeds, for at most LIMIT seconds.
-wait_until() {
-    local limit=$1
-    shift
-    local deadline=$(($(now_ms) + limit * 1000))
-    until "$@"; do
-        (($(now_ms) >= deadline)) && return 1
-        sleep 0.05
-    done
-}
-alive() {
-    local state
-    state=$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$1/stat" 2>/dev/null)
-    [ -n "$state" ] && [ "$state" != Z ]
-}
-gone() { ! alive "$1"; }
-# SIGNAL, then KILL if it lingers; reaps it.
-stop() {
-    local pid=$1 signal=${2:-TERM}
-    [ -n "$pid" ] || return 0
-    kill "-$signal" "$pid" 2>/dev/null
-    wait_until 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
-cleanup() {
-    stop "$app_pid"
-    stop "$rec_pid" INT
-    stop "$pa_pid"
-    stop "$xvfb_pid"
-    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "PASS: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $what"
-        failed=$((failed + 1))
-        for log in "$tmp"/*.log; do
-            [ -s "$log" ] && tail -n 15 "$log" | sed "s|^|  $(basename "$log"): |"
-        done
-        return 1
-    fi
-}
-give_up() {
-    check "$1" false
-    echo "$passed passed, $failed failed"
-    exit 1
-}
+start_test
+stop_on_exit app_pid rec_pid:INT pa_pid xvfb_pid
+on_fail() { tail_logs 15; }
 
 # --- the install ---
 prefix=$tmp/usr
-cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || give_up "cmake --install"
+install_into "$build" "$prefix" || give_up "cmake --install"
 entry=$prefix/share/applications/slogofon.desktop
 entry_value() {
     awk -v key="$1" '
@@ -112,60 +48,11 @@ export PATH=$prefix/bin:$PATH
 check "Exec's program (${command[0]}) is the installed one" test "$(command -v "${command[0]}")" = "$prefix/bin/slogofon" ||
     give_up "Exec does not start the installed program"
 
-# --- the X server ---
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-# --- the sound server: private, with one null sink and nothing else ---
-mkdir -m 700 "$tmp/xdg"
-mkdir "$tmp/home"
-export XDG_RUNTIME_DIR=$tmp/xdg
-export PULSE_RUNTIME_PATH=$tmp/xdg/pulse
-export PULSE_STATE_PATH=$tmp/home/state
-export HOME=$tmp/home
-export PULSE_SERVER=unix:$tmp/xdg/native
-unset PULSE_SINK PULSE_SOURCE PULSE_CLIENTCONFIG
-# As root it warns that it is not meant to run as root, and goes on. Without
-# a bus it would try to start one on any X display it sees.
-env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$tmp/xdg/native" \
-    -L "module-null-sink sink_name=cap rate=48000 channels=2 format=s16le" >"$tmp/pulseaudio.log" 2>&1 &
-pa_pid=$!
-# Should this script be killed outright, the servers must not outlive it; the
-# program ends with its connection to the X server.
-(
-    while kill -0 $$; do sleep 1; done
-    kill "$xvfb_pid" "$pa_pid"
-    for _ in $(seq 50); do kill -0 "$xvfb_pid" || kill -0 "$pa_pid" || break; sleep 0.1; done
-    rm -rf "$tmp"
-) >/dev/null 2>&1 &
-watchdog_pid=$!
-
-display_written() { grep -q '^[0-9][0-9]*$' "$tmp/display"; }
-wait_until 15 display_written || give_up "Xvfb starts"
-export DISPLAY=":$(cat "$tmp/display")"
-unset XAUTHORITY
-server_up() { pactl info >/dev/null 2>&1; }
-wait_until 15 server_up || give_up "PulseAudio starts"
+# --- the X server, and the sound server ---
+# The program ends with its connection to the X server.
+start_xvfb || give_up "Xvfb starts"
+start_pulseaudio || give_up "PulseAudio starts"
 pactl set-default-sink cap || give_up "the null sink is the default"
-
-xdo() { timeout 10 xdotool "$@"; }
-windows() { xdo search --onlyvisible --name "$title" 2>/dev/null; }
-window_count_is() { [ "$(windows | wc -l)" -eq "$1" ]; }
-shown_or_ended() { window_count_is 1 || gone "$app_pid"; }
-
-recording() { pactl list short source-outputs 2>/dev/null | grep -q .; }
-# Starts the recorder into FILE; returns once it records.
-start_recorder() {
-    parecord --latency-msec=10 --device=cap.monitor --rate=48000 --channels=1 --format=s16le \
-        --file-format=wav "$1" >"$tmp/parecord.log" 2>&1 &
-    rec_pid=$!
-    wait_until 10 recording
-}
-stop_recorder() {
-    stop "$rec_pid" INT
-    rec_pid=
-}
 
 # speak NAME FOLDER TEXT: starts the menu's command in FOLDER, types TEXT and
 # Enter, records what the program plays, and ends it with Esc. Leaves
@@ -388,5 +275,4 @@ else
     check "from a terminal: the program starts, takes the text and ends with Esc" false
 fi
 
-echo "$passed passed, $failed failed (sessions; sound checks above)"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+finish "(sessions; sound checks above)"

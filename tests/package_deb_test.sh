@@ -9,33 +9,13 @@ set -u
 # need a UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+. "$(dirname "$0")/lib/test_servers.sh"
+
 build=$(realpath "${1:?usage: package_deb_test.sh BUILD_DIR SOURCE_DIR}")
 source=$(realpath "${2:?usage: package_deb_test.sh BUILD_DIR SOURCE_DIR}")
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-passed=0
-failed=0
-
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "PASS: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $what"
-        failed=$((failed + 1))
-    fi
-}
-give_up() {
-    echo "FAIL: $1"
-    [ -f "$2" ] && tail -n 30 "$2" | sed 's/^/  /'
-    echo "$passed passed, $((failed + 1)) failed"
-    exit 1
-}
+start_test
+# give_up WHAT [LOG]: the end of LOG goes with the failure.
+on_fail() { [ $# -gt 0 ] && [ -f "$1" ] && tail -n 30 "$1" | sed 's/^/  /'; }
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 [ -n "$version" ] || give_up "no CPACK_PACKAGE_VERSION in $build/CPackConfig.cmake"
@@ -158,5 +138,4 @@ else
     echo "SKIP: lintian is not installed"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+finish
