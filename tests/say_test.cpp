@@ -2,6 +2,8 @@
 // what the tones the test wrote must add up to, speaking on SDL's dummy
 // driver, and the exit status, standard output and standard error of both.
 
+#include "wav_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,38 +66,6 @@ std::vector<std::int16_t> toneSamples(const Tone &tone)
             samples.push_back(static_cast<std::int16_t>(std::lround(value)));
     }
     return samples;
-}
-
-void put16(std::string &out, std::uint32_t value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string &out, std::uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-std::string wavFile(const std::vector<std::int16_t> &samples, int rate, int channels)
-{
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::string file = "RIFF";
-    put32(file, 36 + dataBytes);
-    file += "WAVEfmt ";
-    put32(file, 16);
-    put16(file, 1);
-    put16(file, static_cast<std::uint32_t>(channels));
-    put32(file, static_cast<std::uint32_t>(rate));
-    put32(file, static_cast<std::uint32_t>(rate * channels * 2));
-    put16(file, static_cast<std::uint32_t>(channels * 2));
-    put16(file, 16);
-    file += "data";
-    put32(file, dataBytes);
-    for (const std::int16_t sample : samples)
-        put16(file, static_cast<std::uint16_t>(sample));
-    return file;
 }
 
 // ---- The program's output ----
@@ -268,7 +238,7 @@ public:
             samples_[tone.code] = toneSamples(tone);
             if (!missing.count(tone.code))
                 std::ofstream(folder / (tone.code + ".wav"), std::ios::binary)
-                    << wavFile(samples_[tone.code], tone.rate, tone.channels);
+                    << wav_fixture::pcm16Wav(samples_[tone.code], tone.rate, tone.channels);
         }
     }
     const std::vector<std::int16_t> &of(const std::string &code) const { return samples_.at(code); }

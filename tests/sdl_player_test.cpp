@@ -1,6 +1,7 @@
 #include "playback/audio_device.h"
 #include "playback/device_error.h"
 #include "playback/sdl_player.h"
+#include "wav_fixture.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -31,6 +32,9 @@ using playback::SdlPlayer;
 using playback::SoundFile;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using wav_fixture::Format;
+using wav_fixture::put32;
+using wav_fixture::wavFile;
 
 // Tests never sound on a real device, whatever driver the environment names.
 class DummyAudio : public ::testing::Environment {
@@ -40,27 +44,6 @@ public:
 const auto *const kDummyAudio = ::testing::AddGlobalTestEnvironment(new DummyAudio);
 
 static_assert(!std::is_copy_constructible_v<SdlPlayer> && !std::is_copy_assignable_v<SdlPlayer>);
-
-// How the samples of a test recording are stored.
-struct Format {
-    std::string label;
-    std::uint16_t tag; // 1 PCM, 3 float, 6 A-law, 7 mu-law, 0x11 IMA ADPCM
-    std::uint16_t channels;
-    std::uint32_t rate;
-    std::uint16_t bits;
-};
-
-void put16(std::string &out, std::uint32_t value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string &out, std::uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
 
 // The samples of a 440 Hz tone, `frames` long.
 std::string toneData(const Format &format, std::uint32_t frames)
@@ -97,31 +80,6 @@ std::string toneData(const Format &format, std::uint32_t frames)
         }
     }
     return data;
-}
-
-// A whole WAV file; `claimedData` is the data size its header states.
-std::string wavFile(const Format &format, const std::string &data, std::uint32_t claimedData)
-{
-    const bool adpcm = format.tag == 0x11;
-    const std::uint16_t blockAlign = adpcm ? 256 * format.channels : format.channels * format.bits / 8;
-    std::string fmt;
-    put16(fmt, format.tag);
-    put16(fmt, format.channels);
-    put32(fmt, format.rate);
-    put32(fmt, adpcm ? format.rate * blockAlign / 505 : format.rate * blockAlign);
-    put16(fmt, blockAlign);
-    put16(fmt, format.bits);
-    if (adpcm) {
-        put16(fmt, 2);   // extra bytes
-        put16(fmt, 505); // frames per block
-    }
-    std::string file = "RIFF";
-    put32(file, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + claimedData));
-    file += "WAVEfmt ";
-    put32(file, static_cast<std::uint32_t>(fmt.size()));
-    file += fmt + "data";
-    put32(file, claimedData);
-    return file + data;
 }
 
 std::string wavFile(const Format &format, double seconds)
@@ -189,9 +147,6 @@ TEST_F(sdl_player, TruncatedRecordingPlaysWhatItHas)
     mp_.play();
     EXPECT_TRUE(playing(mp_));
 }
-
-// Short names in test lists.
-void PrintTo(const Format &format, std::ostream *out) { *out << format.label; }
 
 struct BadRecording {
     BadRecording(std::string label, std::function<void(const fs::path &)> make, std::string reason,
