@@ -25,14 +25,6 @@ fi
 usr=$root/usr
 entry=$usr/share/applications/slogofon.desktop
 
-# Prints the value of KEY in the [Desktop Entry] group of the menu entry.
-entry_value() {
-    awk -v key="$1" '
-        /^\[/ { group = $0; next }
-        group == "[Desktop Entry]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
-    ' "$entry"
-}
-
 # desktop-file-validate prints hints and warnings but exits 0 for them: any output fails.
 validate_entry() {
     local out

@@ -31,12 +31,6 @@ on_fail() { tail_logs 15; }
 prefix=$tmp/usr
 install_into "$build" "$prefix" || give_up "cmake --install"
 entry=$prefix/share/applications/slogofon.desktop
-entry_value() {
-    awk -v key="$1" '
-        /^\[/ { group = $0; next }
-        group == "[Desktop Entry]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
-    ' "$entry"
-}
 # Exec without its field codes (%f, %U, ...), which a menu fills with files: none here.
 read -ra command <<<"$(entry_value Exec | sed 's/ *%[fFuUdDnNickvm]//g')"
 workdir=$(entry_value Path)

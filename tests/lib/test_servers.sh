@@ -207,3 +207,12 @@ install_into() {
         cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1
     fi
 }
+
+# entry_value KEY: the value of KEY in the [Desktop Entry] group of the menu
+# entry $entry.
+entry_value() {
+    awk -v key="$1" '
+        /^\[/ { group = $0; next }
+        group == "[Desktop Entry]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+    ' "$entry"
+}
