@@ -13,6 +13,7 @@ set -u
 # UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+# shellcheck source-path=SCRIPTDIR source=lib/test_servers.sh
 . "$(dirname "$0")/lib/test_servers.sh"
 
 program=$(realpath "${1:?usage: accessibility_test.sh PROGRAM}")
@@ -40,7 +41,7 @@ dbus-daemon --session --fork --nopidfile --address="unix:path=$tmp/xdg/bus" \
     give_up "dbus-daemon did not start"
 bus_pid=$(cat "$tmp/bus.pid")
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$tmp/bus.address")
-watch "$bus_pid"
+watch_pid "$bus_pid"
 
 launcher=
 for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
@@ -49,7 +50,7 @@ done
 [ -n "$launcher" ] || give_up "no at-spi-bus-launcher (at-spi2-core)"
 "$launcher" --launch-immediately >"$tmp/launcher.log" 2>&1 &
 launcher_pid=$!
-watch "$launcher_pid"
+watch_pid "$launcher_pid"
 a11y_bus_up() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
 }

@@ -13,6 +13,7 @@ set -u
 # UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+# shellcheck source-path=SCRIPTDIR source=lib/test_servers.sh
 . "$(dirname "$0")/lib/test_servers.sh"
 
 program=$(realpath "${1:?usage: high_dpi_test.sh PROGRAM}")

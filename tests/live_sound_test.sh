@@ -29,6 +29,7 @@
 # Usage: tests/live_sound_test.sh LIVE_RUN
 set -u
 
+# shellcheck source-path=SCRIPTDIR source=lib/test_servers.sh
 . "$(dirname "$0")/lib/test_servers.sh"
 poll_seconds=0.05
 

@@ -18,6 +18,7 @@ set -u
 # UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+# shellcheck source-path=SCRIPTDIR source=lib/test_servers.sh
 . "$(dirname "$0")/lib/test_servers.sh"
 poll_seconds=0.05
 

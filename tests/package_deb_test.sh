@@ -9,6 +9,7 @@ set -u
 # need a UTF-8 locale to pass them on unchanged, and a bare machine sets none.
 export LC_ALL=C.UTF-8
 
+# shellcheck source-path=SCRIPTDIR source=lib/test_servers.sh
 . "$(dirname "$0")/lib/test_servers.sh"
 
 build=$(realpath "${1:?usage: package_deb_test.sh BUILD_DIR SOURCE_DIR}")

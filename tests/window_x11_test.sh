@@ -10,6 +10,7 @@
 # Usage: tests/window_x11_test.sh PROGRAM
 set -u
 
+# shellcheck source-path=SCRIPTDIR source=lib/test_servers.sh
 . "$(dirname "$0")/lib/test_servers.sh"
 
 program=$(realpath "${1:?usage: window_x11_test.sh PROGRAM}")

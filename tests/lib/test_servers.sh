@@ -79,9 +79,9 @@ start_test() {
     trap 'exit 143' TERM
 }
 
-# watch PID: should this script be killed outright (no trap runs then), PID
+# watch_pid PID: should this script be killed outright (no trap runs then), PID
 # is killed and $tmp removed by a watchdog that outlives the script.
-watch() {
+watch_pid() {
     echo "$1" >>"$tmp/.watched"
     [ -n "$watchdog_pid" ] && return 0
     (
@@ -125,7 +125,7 @@ finish() {
 # give_up WHAT...: a failure the test cannot go on after.
 give_up() {
     fail "$@"
-    finish
+    finish ""
     exit 1
 }
 # tail_logs N: the last N lines of each log in $tmp, each line marked with its file.
@@ -144,7 +144,7 @@ tail_logs() {
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    watch "$xvfb_pid"
+    watch_pid "$xvfb_pid"
     wait_until 15 display_written || return 1
     DISPLAY=":$(cat "$tmp/display")"
     export DISPLAY
@@ -152,8 +152,9 @@ start_xvfb() {
 }
 display_written() { grep -q '^[0-9][0-9]*$' "$tmp/display"; }
 
-# The windows titled $title, found as a user sees them.
+# The windows titled $title (the test's), found as a user sees them.
 xdo() { timeout 10 xdotool "$@"; }
+# shellcheck disable=SC2154
 windows() { xdo search --onlyvisible --name "$title" 2>/dev/null; }
 window_count_is() { [ "$(windows | wc -l)" -eq "$1" ]; }
 shown_or_ended() { window_count_is 1 || gone "$app_pid"; }
@@ -162,7 +163,7 @@ shown_or_ended() { window_count_is 1 || gone "$app_pid"; }
 # In $pa_pid, its log in $tmp/pulseaudio.log; false if it does not answer
 # within 15 s.
 start_pulseaudio() {
-    mkdir -p -m 700 "$tmp/xdg"
+    [ -d "$tmp/xdg" ] || mkdir -m 700 "$tmp/xdg"
     mkdir -p "$tmp/home"
     export XDG_RUNTIME_DIR=$tmp/xdg
     export PULSE_RUNTIME_PATH=$tmp/xdg/pulse
@@ -177,7 +178,7 @@ start_pulseaudio() {
         -L "module-native-protocol-unix auth-anonymous=1 socket=$tmp/xdg/native" \
         -L "module-null-sink sink_name=cap rate=48000 channels=2 format=s16le" >"$tmp/pulseaudio.log" 2>&1 &
     pa_pid=$!
-    watch "$pa_pid"
+    watch_pid "$pa_pid"
     wait_until 15 server_up
 }
 server_up() { pactl info >/dev/null 2>&1; }
