@@ -1,0 +1,482 @@
+// Hostile and huge input, many failures at once, and a sound output that is
+// not there: the window and the players must lose nothing, report clearly,
+// and keep working. Times and memory are measured by bench/stress, not here.
+
+#include "convert/sound_string.h"
+#include "convert/utf8.h"
+#include "fake_playback.h"
+#include "frmMain.h"
+#include "playback/audio_device.h"
+#include "playback/device_error.h"
+#include "playback/scheduler.h"
+#include "playback/sdl_player.h"
+#include "window_timer.h"
+
+#include <SDL_mixer.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+bool waitUntil(const std::function<bool()> &done, int milliseconds = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QList<QMessageBox *> openBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+            boxes.append(box);
+    }
+    return boxes;
+}
+
+// A folder of its own, made the working directory while it lives, since the
+// window plays from ./sounds.
+class WorkingFolder {
+public:
+    WorkingFolder() : previous_(fs::current_path())
+    {
+        std::string pattern = (fs::temp_directory_path() / "robustness-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+        fs::create_directory(path_ / "sounds");
+        fs::current_path(path_);
+    }
+    ~WorkingFolder()
+    {
+        fs::current_path(previous_);
+        fs::remove_all(path_);
+    }
+    const fs::path &path() const { return path_; }
+    fs::path sounds() const { return path_ / "sounds"; }
+
+private:
+    fs::path previous_;
+    fs::path path_;
+};
+
+void put16(std::string &out, std::uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(std::string &out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+// A 16-bit mono tone of `seconds`, as a WAV file.
+std::string toneWav(double seconds, std::uint32_t rate = 22050)
+{
+    const auto frames = static_cast<std::uint32_t>(seconds * rate);
+    std::string data;
+    data.reserve(std::size_t{frames} * 2);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        put16(data, static_cast<std::uint16_t>(std::lround(8000 * std::sin(2 * M_PI * 440 * i / rate))));
+    std::string file = "RIFF";
+    put32(file, static_cast<std::uint32_t>(36 + data.size()));
+    file += "WAVEfmt ";
+    put32(file, 16);
+    put16(file, 1);
+    put16(file, 1);
+    put32(file, rate);
+    put32(file, rate * 2);
+    put16(file, 2);
+    put16(file, 16);
+    file += "data";
+    put32(file, static_cast<std::uint32_t>(data.size()));
+    return file + data;
+}
+
+void writeFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// ---------------------------------------------------------------------------
+// The window with logging players.
+
+class HostileInput : public ::testing::Test {
+protected:
+    void SetUp() override { makeWindow(std::make_unique<FakeTimer>()); }
+
+    void makeWindow(std::unique_ptr<playback::Timer> timer)
+    {
+        window.reset();
+        window = std::make_unique<TForm1>(std::make_unique<FakePlayer>("mp", log, missing),
+                                          std::make_unique<FakePlayer>("mp1", log, missing), std::move(timer));
+        window->show();
+    }
+
+    QLineEdit *field(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QPushButton *button(const char *name) const
+    {
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+
+    // The files a run opens, in order, ticking it until it ends or `ticks` have come.
+    std::vector<std::string> playToTheEnd(std::size_t ticks)
+    {
+        std::vector<std::string> opened;
+        for (std::size_t i = 0; i < ticks && window->timer().enabled(); ++i) {
+            const std::size_t before = log.lines.size();
+            window->tmrTimer();
+            for (std::size_t k = before; k < log.lines.size(); ++k) {
+                const std::string &line = log.lines[k];
+                const auto at = line.find(" open ");
+                if (at != std::string::npos)
+                    opened.push_back(line.substr(at + 6));
+            }
+        }
+        return opened;
+    }
+
+    OperationLog log;
+    std::set<std::string> missing;
+    std::unique_ptr<TForm1> window;
+};
+
+struct HostileCase {
+    const char *name;
+    QString text;
+    std::u32string sounds; // what is heard, worked out by hand
+};
+
+void PrintTo(const HostileCase &c, std::ostream *out) { *out << c.name; }
+
+QString withLoneSurrogates()
+{
+    QString text;
+    text += QChar(0xD800);       // a high surrogate with nothing after it
+    text += QStringLiteral("а");
+    text += QChar(0xDC00);       // a low one with nothing before it
+    return text;
+}
+
+const HostileCase hostileCases[] = {
+    {"OnlySoftSigns", QString(1000, u'ь'), U"й"},
+    {"OnlySeparators", QStringLiteral(" .,!?;:  ..,, !!"), U"-"},
+    {"OnlyDigits", QStringLiteral("0123456789"), U"ноlодиндватричетыреpаtшесtsеmвоsеmdеvаt"},
+    {"RepeatedDigits", QStringLiteral("1111"), U"одинодинодинодин"},
+    {"MixedScripts", QStringLiteral("Hi мир 世界 שלום"), U"Hi-мир-世界-שלום"},
+    {"OutsideTheBasicPlane", QString::fromStdU32String(U"🙂н\U0010FFFFь"), U"🙂н\U0010FFFFй"},
+    // Qt reads a lone surrogate as U+FFFD: the code is heard as that, not lost.
+    {"LoneSurrogates", withLoneSurrogates(), U"\uFFFDа\uFFFD"},
+    {"ControlCharacters", QString::fromStdU32String(U"а\tб\u0001\u007F"), U"а\tб\u0001\u007F"},
+};
+
+class HostileLines : public HostileInput, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileLines, AreHeardWholeAndNamedAsValidFiles)
+{
+    const HostileCase &c = GetParam();
+    field("txtWords")->setText(c.text);
+    button("btnSpeak")->click();
+    ASSERT_EQ(field("txtText")->text().toStdU32String(), c.sounds);
+    EXPECT_EQ(field("txtWords")->text(), c.text) << "the input is left as typed";
+
+    const std::vector<std::string> opened = playToTheEnd(c.sounds.size() + 1);
+    ASSERT_EQ(opened.size(), c.sounds.size());
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        EXPECT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(c.sounds.substr(i, 1))).text()) << i;
+        std::optional<convert::Utf8Error> error;
+        convert::decodeUtf8(opened[i], &error);
+        EXPECT_FALSE(error) << "file name " << i << " is not UTF-8";
+    }
+    EXPECT_FALSE(window->timer().enabled()) << "the run ends after its last code";
+    QApplication::processEvents();
+    EXPECT_TRUE(openBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HostileLines, ::testing::ValuesIn(hostileCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A megabyte of prose: the conversion is not cut, and the sound string that
+// plays is the one written into the field.
+TEST_F(HostileInput, MegabyteOfTextLosesNothing)
+{
+    const std::string piece = "Съешь же ещё этих мягких французских булок, да выпей чаю! 1+2=3 № 5% 🙂 ";
+    std::string utf8;
+    while (utf8.size() < (1u << 20))
+        utf8 += piece;
+    const QString text = QString::fromStdString(utf8);
+    const std::u32string expected = convert::toSoundString(convert::decodeUtf8(utf8));
+
+    field("txtWords")->setText(text);
+    button("btnSpeak")->click();
+    EXPECT_EQ(field("txtWords")->text(), text);
+    ASSERT_EQ(field("txtText")->text().toStdU32String(), expected);
+
+    // Every tick reads the whole string back; a few hundred show that each
+    // position plays its own code on the right player.
+    constexpr std::size_t kTicks = 300;
+    const std::vector<std::string> opened = playToTheEnd(kTicks);
+    ASSERT_EQ(opened.size(), kTicks);
+    for (std::size_t i = 0; i < kTicks; ++i)
+        ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).text()) << i;
+    EXPECT_EQ(window->run().playPos(), static_cast<std::int32_t>(kTicks));
+    EXPECT_TRUE(window->timer().enabled());
+}
+
+// A long text plays through to its very last code.
+TEST_F(HostileInput, LongRunPlaysEveryCodeToTheEnd)
+{
+    std::u32string text;
+    while (text.size() < 10000)
+        text += U"ежи, ёлки; пьют чай. ";
+    const std::u32string expected = convert::toSoundString(text);
+    field("txtWords")->setText(QString::fromStdU32String(text));
+    button("btnSpeak")->click();
+
+    const std::vector<std::string> opened = playToTheEnd(expected.size() + 10);
+    ASSERT_EQ(opened.size(), expected.size());
+    for (std::size_t i = 0; i < opened.size(); ++i)
+        ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).text()) << i;
+    EXPECT_FALSE(window->timer().enabled());
+    EXPECT_EQ(window->run().playPos(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Many failures at once: the timer fires every millisecond, so that 500
+// codes without recordings stack 500 boxes, each opened in the event loop of
+// the one before it, as a run of 150 s would.
+
+TEST_F(HostileInput, FiveHundredErrorBoxesStackAndCloseBackToAWorkingWindow)
+{
+    constexpr int kCodes = 500;
+    TForm1 *target = nullptr;
+    makeWindow(std::make_unique<WindowTimer>(1ms, [&target] { target->tmrTimer(); }));
+    target = window.get();
+    missing = {"sounds/а.wav", "sounds/б.wav"};
+    QString text;
+    for (int i = 0; i < kCodes / 2; ++i)
+        text += QStringLiteral("аб");
+    field("txtWords")->setText(text);
+
+    int mostBoxes = 0;
+    bool answeredWhileStacked = false;
+    bool closing = false;
+    QString topText;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const auto boxes = openBoxes();
+        mostBoxes = std::max(mostBoxes, static_cast<int>(boxes.size()));
+        if (closing || boxes.size() < static_cast<qsizetype>(kCodes))
+            return;
+        // All stand: the event loop still serves the screen and the timers.
+        QTimer::singleShot(0, [&] { answeredWhileStacked = true; });
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(top))
+            topText = box->text();
+        closing = true;
+        for (QMessageBox *box : boxes)
+            box->accept();
+    });
+    watcher.start();
+    button("btnSpeak")->click();
+    ASSERT_TRUE(waitUntil([&] { return closing && openBoxes().empty() && !window->timer().enabled(); }, 60000))
+        << "boxes standing: " << openBoxes().size() << ", most: " << mostBoxes;
+    watcher.stop();
+    QApplication::processEvents();
+
+    EXPECT_EQ(mostBoxes, kCodes);
+    EXPECT_TRUE(answeredWhileStacked);
+    EXPECT_THAT(topText.toStdString(), HasSubstr("sounds/"));
+    EXPECT_EQ(log.lines.size(), static_cast<std::size_t>(kCodes)) << "every code was tried once";
+    EXPECT_TRUE(openBoxes().empty());
+
+    // Back to a working window: the next run plays.
+    missing.clear();
+    log.lines.clear();
+    field("txtWords")->setText(QStringLiteral("ма"));
+    button("btnSpeak")->click();
+    ASSERT_TRUE(waitUntil([&] { return !window->timer().enabled(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/м.wav", "0 mp1 play", "0 mp open sounds/а.wav",
+                                                    "0 mp play"}));
+    EXPECT_TRUE(openBoxes().empty());
+}
+
+// ---------------------------------------------------------------------------
+// The real players.
+
+class RealPlayers : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0); }
+    void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+
+    WorkingFolder folder;
+};
+
+// No sound output at all: each tick's box says so, the window stays usable,
+// and once an output is there again the next run plays.
+TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
+{
+    for (const char *code : {"а", "б", "в"})
+        writeFile(folder.sounds() / (std::string(code) + ".wav"), toneWav(0.2));
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
+
+    auto device = std::make_shared<playback::AudioDevice>();
+    auto mp = std::make_unique<playback::SdlPlayer>(device);
+    auto mp1 = std::make_unique<playback::SdlPlayer>(device);
+    const int channels[] = {mp->channel(), mp1->channel()};
+    TForm1 window(std::move(mp), std::move(mp1), std::make_unique<FakeTimer>());
+    window.show();
+    auto *words = window.findChild<QLineEdit *>(QStringLiteral("txtWords"));
+    words->setText(QStringLiteral("абв"));
+    window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();
+
+    std::vector<QString> shown;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QMessageBox *box : openBoxes()) {
+            shown.push_back(box->text());
+            box->accept();
+        }
+    });
+    closer.start();
+    for (int i = 0; i < 3; ++i)
+        window.tmrTimer();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 3 && openBoxes().empty(); })) << shown.size();
+    for (const QString &text : shown) {
+        EXPECT_THAT(text.toStdString(), StartsWith("No audio device: "));
+        EXPECT_THAT(text.toStdString(), HasSubstr("no_such_driver"));
+    }
+    EXPECT_FALSE(window.timer().enabled());
+    EXPECT_FALSE(device->isOpen());
+
+    // The window still answers.
+    window.findChild<QPushButton *>(QStringLiteral("btnClear"))->click();
+    EXPECT_TRUE(words->text().isEmpty());
+
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    shown.clear();
+    words->setText(QStringLiteral("аб"));
+    window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();
+    window.tmrTimer();
+    EXPECT_TRUE(device->isOpen());
+    EXPECT_NE(Mix_Playing(channels[1]), 0) << "the first code sounds on the odd player";
+    window.tmrTimer();
+    EXPECT_NE(Mix_Playing(channels[0]), 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+}
+
+// Recordings that are not WAV inside, whatever their name: each either opens
+// and sounds, or is refused with a reason that names the file.
+class Renamed : public RealPlayers, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
+{
+    const std::string type = GetParam();
+    const fs::path made = folder.path() / ("tone." + type);
+    const std::string command = "sox -q -n -r 22050 -c 1 " + made.string() + " synth 0.3 sine 440 2>/dev/null";
+    if (std::system(command.c_str()) != 0 || !fs::exists(made))
+        GTEST_SKIP() << "sox cannot write " << type;
+    fs::rename(made, folder.sounds() / "а.wav");
+
+    auto device = std::make_shared<playback::AudioDevice>();
+    playback::SdlPlayer player(device);
+    player.setFileName(playback::soundFileOf("а"));
+    try {
+        player.open();
+    } catch (const playback::DeviceError &error) {
+        EXPECT_THAT(error.what(), StartsWith("Cannot open \"sounds/а.wav\": not a recording that can be played"));
+        return;
+    }
+    player.play();
+    EXPECT_NE(Mix_Playing(player.channel()), 0) << "opened, yet silent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Renamed, ::testing::Values("ogg", "mp3", "flac"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// A recording far longer than a tick plays on until its player is needed
+// again, and is cut there.
+TEST_F(RealPlayers, MinuteLongRecordingIsCutWhenItsPlayerIsReused)
+{
+    writeFile(folder.sounds() / "а.wav", toneWav(60.0, 44100));
+    writeFile(folder.sounds() / "б.wav", toneWav(0.1));
+    writeFile(folder.sounds() / "в.wav", toneWav(0.1));
+    auto device = std::make_shared<playback::AudioDevice>();
+    playback::SdlPlayer mp(device);
+    playback::SdlPlayer mp1(device);
+    FakeTimer tmr;
+    playback::Scheduler run(mp, mp1, tmr, [] { return std::u32string(U"абв"); });
+
+    run.start();
+    run.tick(); // "а" on mp1, a minute long
+    ASSERT_NE(Mix_Playing(mp1.channel()), 0);
+    QTest::qWait(300);
+    run.tick(); // "б" on mp, while "а" rings on
+    EXPECT_NE(Mix_Playing(mp1.channel()), 0);
+    QTest::qWait(300);
+    run.tick(); // mp1 again: the minute is cut for the short "в"
+    EXPECT_FALSE(tmr.enabled());
+    // Once "в" and "б" are over, nothing sounds: the minute did not ring on.
+    EXPECT_TRUE(waitUntil([&] { return Mix_Playing(-1) == 0; }, 2000));
+}
+
+// A file of 2 GiB named like a recording is refused from its size alone,
+// without being read.
+TEST_F(RealPlayers, TwoGigabyteFileIsRefusedUnread)
+{
+    const fs::path huge = folder.sounds() / "а.wav";
+    {
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0) << "no sparse files here";
+        ::close(fd);
+    }
+    auto device = std::make_shared<playback::AudioDevice>();
+    playback::SdlPlayer player(device);
+    player.setFileName(playback::soundFileOf("а"));
+    try {
+        player.open();
+        FAIL() << "a 2 GiB file opened";
+    } catch (const playback::DeviceError &error) {
+        EXPECT_THAT(error.what(), StartsWith("Cannot open \"sounds/а.wav\": "));
+        EXPECT_THAT(error.what(), HasSubstr("too large"));
+    }
+}
+
+} // namespace
