@@ -1,0 +1,96 @@
+// How long the window takes with a huge text: setting it into the field, a
+// press of "Сказать" (conversion and the sound string written into its
+// field), and a tick, which reads the whole sound string back. Fake players,
+// so that only the window's own work is timed.
+//
+// Usage: click_timing [MEGABYTES...]   (default 1)
+
+#include "fake_playback.h"
+#include "frmMain.h"
+#include "convert/sound_string.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Prose in UTF-8 up to `bytes`: Cyrillic letters are two bytes each.
+QString proseOf(std::size_t bytes)
+{
+    const std::string piece = "Съешь же ещё этих мягких французских булок, да выпей чаю. 1+2=3 № 5% ";
+    std::string text;
+    while (text.size() + piece.size() <= bytes)
+        text += piece;
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<double> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::strtod(argv[i], nullptr));
+    if (sizes.empty())
+        sizes.push_back(1);
+
+    for (const double megabytes : sizes) {
+        OperationLog log;
+        std::set<std::string> missing;
+        auto timer = std::make_unique<FakeTimer>();
+        TForm1 window(std::make_unique<FakePlayer>("mp", log, missing), std::make_unique<FakePlayer>("mp1", log, missing),
+                      std::move(timer));
+        window.show();
+        QApplication::processEvents();
+        auto *words = window.findChild<QLineEdit *>(QStringLiteral("txtWords"));
+        auto *sounds = window.findChild<QLineEdit *>(QStringLiteral("txtText"));
+        auto *speak = window.findChild<QPushButton *>(QStringLiteral("btnSpeak"));
+
+        const QString text = proseOf(static_cast<std::size_t>(megabytes * 1024 * 1024));
+        auto start = Clock::now();
+        words->setText(text);
+        const double setMs = msSince(start);
+
+        start = Clock::now();
+        const QString converted = QString::fromStdU32String(convert::toSoundString(text.toStdU32String()));
+        const double convertMs = msSince(start);
+
+        start = Clock::now();
+        speak->click();
+        const double clickMs = msSince(start);
+        start = Clock::now();
+        QApplication::processEvents();
+        const double paintMs = msSince(start);
+
+        constexpr int kTicks = 200;
+        start = Clock::now();
+        for (int i = 0; i < kTicks; ++i)
+            window.tmrTimer();
+        const double tickMs = msSince(start) / kTicks;
+
+        std::printf("click_timing %.2f MB (%lld chars, %lld codes): set text %.1f ms, click %.1f ms, "
+                    "events after %.1f ms, tick %.3f ms; of the click, the conversion alone %.1f ms\n",
+                    megabytes, static_cast<long long>(text.size()), static_cast<long long>(sounds->text().size()), setMs,
+                    clickMs, paintMs, tickMs, convertMs);
+        if (converted != sounds->text())
+            std::printf("click_timing: the sound string differs from the conversion\n");
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+// How long the live player takes to open each recording given, and how much
+// memory that costs: what a tick waits for a long or huge file.
+//
+// Usage: recording_load FILE...   (SDL's dummy output)
+
+#include "playback/audio_device.h"
+#include "playback/device_error.h"
+#include "playback/sdl_player.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+long statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string wanted = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(wanted, 0) == 0)
+            return std::strtol(line.c_str() + wanted.size(), nullptr, 10);
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto device = std::make_shared<playback::AudioDevice>();
+    device->open();
+    playback::SdlPlayer player(device);
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path path = argv[i];
+        player.setFileName({path.parent_path(), path.filename().string()});
+        const long rssBefore = statusKiB("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        std::string outcome = "opened";
+        try {
+            player.open();
+        } catch (const playback::DeviceError &error) {
+            outcome = error.what();
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("recording_load %s (%ju bytes): %.1f ms, rss %ld -> %ld KiB, peak %ld KiB: %s\n",
+                    path.filename().c_str(), static_cast<std::uintmax_t>(std::filesystem::file_size(path)), ms,
+                    rssBefore, statusKiB("VmRSS"), statusKiB("VmHWM"), outcome.c_str());
+        player.close();
+    }
+    return 0;
+}
