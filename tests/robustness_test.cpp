@@ -10,6 +10,7 @@
 #include "playback/device_error.h"
 #include "playback/scheduler.h"
 #include "playback/sdl_player.h"
+#include "wav_fixture.h"
 #include "window_timer.h"
 
 #include <SDL_mixer.h>
@@ -90,39 +91,15 @@ private:
     fs::path path_;
 };
 
-void put16(std::string &out, std::uint32_t value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string &out, std::uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
 // A 16-bit mono tone of `seconds`, as a WAV file.
-std::string toneWav(double seconds, std::uint32_t rate = 22050)
+std::string toneWav(double seconds, int rate = 22050)
 {
-    const auto frames = static_cast<std::uint32_t>(seconds * rate);
-    std::string data;
-    data.reserve(std::size_t{frames} * 2);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        put16(data, static_cast<std::uint16_t>(std::lround(8000 * std::sin(2 * M_PI * 440 * i / rate))));
-    std::string file = "RIFF";
-    put32(file, static_cast<std::uint32_t>(36 + data.size()));
-    file += "WAVEfmt ";
-    put32(file, 16);
-    put16(file, 1);
-    put16(file, 1);
-    put32(file, rate);
-    put32(file, rate * 2);
-    put16(file, 2);
-    put16(file, 16);
-    file += "data";
-    put32(file, static_cast<std::uint32_t>(data.size()));
-    return file + data;
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        samples[i] = static_cast<std::int16_t>(std::lround(8000 * std::sin(2 * M_PI * 440 * t)));
+    }
+    return wav_fixture::pcm16Wav(samples, rate, 1);
 }
 
 void writeFile(const fs::path &path, const std::string &bytes)

@@ -55,8 +55,8 @@ int main(int argc, char **argv)
         OperationLog log;
         std::set<std::string> missing;
         auto timer = std::make_unique<FakeTimer>();
-        TForm1 window(std::make_unique<FakePlayer>("mp", log, missing), std::make_unique<FakePlayer>("mp1", log, missing),
-                      std::move(timer));
+        TForm1 window(std::make_unique<FakePlayer>("mp", log, missing),
+                      std::make_unique<FakePlayer>("mp1", log, missing), std::move(timer));
         window.show();
         QApplication::processEvents();
         auto *words = window.findChild<QLineEdit *>(QStringLiteral("txtWords"));
@@ -87,8 +87,8 @@ int main(int argc, char **argv)
 
         std::printf("click_timing %.2f MB (%lld chars, %lld codes): set text %.1f ms, click %.1f ms, "
                     "events after %.1f ms, tick %.3f ms; of the click, the conversion alone %.1f ms\n",
-                    megabytes, static_cast<long long>(text.size()), static_cast<long long>(sounds->text().size()), setMs,
-                    clickMs, paintMs, tickMs, convertMs);
+                    megabytes, static_cast<long long>(text.size()), static_cast<long long>(sounds->text().size()),
+                    setMs, clickMs, paintMs, tickMs, convertMs);
         if (converted != sounds->text())
             std::printf("click_timing: the sound string differs from the conversion\n");
     }

@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     }
     std::printf("hour_run %ld ticks, %.1f virtual minutes, last at %ld ms (grid: %ld ms): %ld faults; "
                 "opens mp %ld mp1 %ld; rss start %ld KiB end %ld KiB, peak %ld KiB\n",
-                played, static_cast<double>(clock.now) / 60000.0, clock.now, 300 * ticks, clock.faults, mp.opens, mp1.opens, rssAtStart,
-                statusKiB("VmRSS"), statusKiB("VmHWM"));
+                played, static_cast<double>(clock.now) / 60000.0, clock.now, 300 * ticks, clock.faults, mp.opens,
+                mp1.opens, rssAtStart, statusKiB("VmRSS"), statusKiB("VmHWM"));
     return clock.faults == 0 && played == ticks && clock.now == 300 * ticks ? 0 : 1;
 }
