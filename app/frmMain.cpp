@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QStyle>
 
-#include <array>
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -92,7 +91,14 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     markDefaultButton();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Tearing the window down hides it and moves the focus; what is left of it
+    // by then must not be asked about keys or the default button.
+    disconnect(focusWatch_);
+    for (QWidget *w : keyboardControls())
+        w->removeEventFilter(this);
+}
 
 void TForm1::createControls()
 {
@@ -125,10 +131,15 @@ void TForm1::connectHandlers()
     connect(btnStop, &QPushButton::clicked, this, [this] { guarded([this] { btnStopClick(); }); });
     connect(btnClear, &QPushButton::clicked, this, [this] { guarded([this] { btnClearClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, [this] { guarded([this] { btnExitClick(); }); });
-    connect(qApp, &QApplication::focusChanged, this, [this] { markDefaultButton(); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { markDefaultButton(); });
 
-    for (QWidget *w : std::array<QWidget *, 7>{this, txtWords, txtText, btnSpeak, btnStop, btnClear, btnExit})
+    for (QWidget *w : keyboardControls())
         w->installEventFilter(this);
+}
+
+QList<QWidget *> TForm1::keyboardControls() const
+{
+    return {const_cast<TForm1 *>(this), txtWords, txtText, btnSpeak, btnStop, btnClear, btnExit};
 }
 
 template <typename Handler> void TForm1::guarded(Handler handler)

@@ -39,6 +39,7 @@ protected:
 
 private:
     void createControls();
+    QList<QWidget *> keyboardControls() const;
     void connectHandlers();
     void showEnterTextMessage();
     bool handleKey(QKeyEvent *event);
@@ -62,4 +63,5 @@ private:
     std::unique_ptr<playback::Timer> tmr;
     playback::Scheduler run_;
     ErrorDisplay errors_;
+    QMetaObject::Connection focusWatch_;
 };
