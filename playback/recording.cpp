@@ -110,6 +110,10 @@ void Recording::FreeChunk::operator()(Mix_Chunk *chunk) const
 Recording::Recording(const SoundFile &file)
 {
     const std::string bytes = readRecording(file);
+    // SDL_mixer's FLAC reader crashes on some damaged files; a recording of
+    // ours is a WAV, and no other format is worth that risk.
+    if (bytes.starts_with("fLaC"))
+        fail(file, "not a recording that can be played (FLAC is not read)");
 
     SDL_ClearError();
     SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
