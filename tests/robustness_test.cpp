@@ -6,6 +6,7 @@
 #include "convert/utf8.h"
 #include "fake_playback.h"
 #include "frmMain.h"
+#include "widget_waits.h"
 #include "playback/audio_device.h"
 #include "playback/device_error.h"
 #include "playback/scheduler.h"
@@ -47,25 +48,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-bool waitUntil(const std::function<bool()> &done, int milliseconds = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-QList<QMessageBox *> openBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
-}
 
 // A folder of its own, made the working directory while it lives, since the
 // window plays from ./sounds.
@@ -305,7 +287,7 @@ TEST_F(HostileInput, FiveHundredErrorBoxesStackAndCloseBackToAWorkingWindow)
     log.lines.clear();
     field("txtWords")->setText(QStringLiteral("ма"));
     button("btnSpeak")->click();
-    ASSERT_TRUE(waitUntil([&] { return !window->timer().enabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window->timer().enabled(); }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/м.wav", "0 mp1 play", "0 mp open sounds/а.wav",
                                                     "0 mp play"}));
@@ -353,7 +335,7 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
     closer.start();
     for (int i = 0; i < 3; ++i)
         window.tmrTimer();
-    ASSERT_TRUE(waitUntil([&] { return shown.size() == 3 && openBoxes().empty(); })) << shown.size();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 3 && openBoxes().empty(); }, 10000)) << shown.size();
     for (const QString &text : shown) {
         EXPECT_THAT(text.toStdString(), StartsWith("No audio device: "));
         EXPECT_THAT(text.toStdString(), HasSubstr("no_such_driver"));

@@ -17,6 +17,8 @@
 #include <QTimer>
 
 #include <chrono>
+#include "process_status.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,17 +29,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-long statusKiB(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string wanted = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(wanted, 0) == 0)
-            return std::strtol(line.c_str() + wanted.size(), nullptr, 10);
-    }
-    return -1;
-}
 
 // What the program holds on the heap, as against what the allocator keeps.
 long heapKiB()

@@ -10,23 +10,14 @@
 #include "playback/scheduler.h"
 #include "playback/timer.h"
 
+#include "process_status.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 namespace {
-
-long statusKiB(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string wanted = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(wanted, 0) == 0)
-            return std::strtol(line.c_str() + wanted.size(), nullptr, 10);
-    }
-    return -1;
-}
 
 struct Clock {
     long now = 0; // ms

@@ -8,6 +8,8 @@
 #include "playback/sdl_player.h"
 
 #include <chrono>
+#include "process_status.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,17 +18,6 @@
 #include <string>
 
 namespace {
-
-long statusKiB(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string wanted = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(wanted, 0) == 0)
-            return std::strtol(line.c_str() + wanted.size(), nullptr, 10);
-    }
-    return -1;
-}
 
 } // namespace
 
