@@ -1,7 +1,8 @@
 // Any bytes as a recording: written to a file named like one and opened by
 // the live player on SDL's dummy output. It opens, or it throws DeviceError
-// with a reason; it never crashes, hangs or throws anything else. What opens
-// is also played and cut, so that the mixer reads the decoded sound.
+// with a reason; it never crashes, hangs or throws anything else, and a few
+// KiB never open as minutes of sound. What opens is also played and cut, so
+// that the mixer reads the decoded sound.
 //
 // Run it with ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024
 // (tools/fuzz does): SDL_mixer asks for up to 4 GiB on some headers, which
@@ -37,6 +38,9 @@ struct Rig {
 };
 
 Rig *rig = nullptr;
+
+// Six minutes of the mix (44.1 kHz, 16-bit stereo), far past any tick.
+constexpr std::uint32_t kLongestSound = 64u << 20;
 
 // SDL is built without coverage, so every recording would look alike to the
 // fuzzer and it would keep none of the seeds' formats. The outcome of a load
@@ -130,6 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     rig->player->play();
     const Mix_Chunk *sound = Mix_GetChunk(rig->player->channel());
+    // A few KiB that open as minutes of sound hold the window for seconds
+    // while they are decoded, at every tick that plays them: a hang.
+    if (sound && sound->alen > kLongestSound) {
+        std::fprintf(stderr, "recording_fuzz: %zu bytes opened as %u bytes of sound\n", size, sound->alen);
+        std::abort();
+    }
     noteOutcome(bytes, {}, sound ? sound->alen : 0);
     rig->player->close();
     return 0;
