@@ -100,6 +100,9 @@ std::string readRecording(const SoundFile &file)
     }
 }
 
+// Six minutes of the mix at 48 kHz, 16-bit stereo: far past any tick.
+constexpr std::uint32_t kLongestSound = 64u << 20;
+
 } // namespace
 
 void Recording::FreeChunk::operator()(Mix_Chunk *chunk) const
@@ -124,6 +127,10 @@ Recording::Recording(const SoundFile &file)
     }
     if (chunk_->alen == 0)
         fail(file, "not a recording that can be played (it holds no sound)");
+    // A damaged header can make a few bytes open as many minutes of sound,
+    // held in memory and decoded again at every tick that plays it.
+    if (chunk_->alen > kLongestSound)
+        fail(file, "not a recording that can be played (longer than six minutes)");
 }
 
 Recording::~Recording() = default;
