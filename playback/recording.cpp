@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <system_error>
 
@@ -79,8 +78,10 @@ std::string readRecording(const SoundFile &file)
         fail(file, "not a regular file");
     if (info.st_size == 0)
         fail(file, "not a recording that can be played (the file is empty)");
-    // SDL counts memory in int.
-    constexpr auto kLargest = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    // Six minutes of 24-bit 96 kHz stereo, the richest recording that can
+    // still open within the longest sound: anything larger would be read
+    // whole only to be refused.
+    constexpr std::size_t kLargest = 256u << 20;
     if (static_cast<std::size_t>(info.st_size) > kLargest)
         fail(file, "not a recording that can be played (too large)");
 
