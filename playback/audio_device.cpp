@@ -55,6 +55,18 @@ void awaitFlowingOutput()
     Mix_SetPostMix(nullptr, nullptr);
 }
 
+// SDL tells of an output that went away (a sound server that quit, a device
+// unplugged) only by an event; the mixer itself plays on into nothing.
+bool outputLost()
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    bool lost = false;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEREMOVED, SDL_AUDIODEVICEREMOVED) > 0)
+        lost = lost || event.adevice.iscapture == 0;
+    return lost;
+}
+
 std::string sdlReason()
 {
     const std::string reason = SDL_GetError();
@@ -90,8 +102,14 @@ AudioDevice::~AudioDevice()
 
 void AudioDevice::open()
 {
-    if (open_)
+    if (open_ && !outputLost())
         return;
+    if (open_) {
+        // Start again on whatever output there is now, or say why not.
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        open_ = false;
+    }
     if (silent_) {
         openSilent(*silent_);
         return;

@@ -41,7 +41,10 @@ void SdlPlayer::close()
 {
     if (!recording_)
         return;
-    Mix_HaltChannel(channel_);
+    // After an output that went away could not be opened again there is no
+    // mixer, and nothing left sounding to halt.
+    if (device_->isOpen())
+        Mix_HaltChannel(channel_);
     recording_.reset();
 }
 
