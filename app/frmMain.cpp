@@ -36,9 +36,10 @@ QPushButton *addButton(QWidget *window, const char *name, const QString &caption
     return button;
 }
 
-QLineEdit *addField(QWidget *window, const char *name, const QString &accessibleName, QRect geometry)
+template <typename Field = QLineEdit>
+Field *addField(QWidget *window, const char *name, const QString &accessibleName, QRect geometry)
 {
-    auto *field = new QLineEdit(window);
+    auto *field = new Field(window);
     field->setObjectName(QString::fromLatin1(name));
     field->setGeometry(geometry);
     field->setMaxLength(std::numeric_limits<int>::max());
@@ -69,8 +70,7 @@ char32_t acceleratorOf(const QPushButton *button)
 
 TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playback::Player> mp1Player,
                std::unique_ptr<playback::Timer> timer)
-    : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this)),
-      run_(*mp, *mp1, *tmr, [this] { return txtText->text().toStdU32String(); })
+    : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this))
 {
     announceMainWindowAsWindow();
     setObjectName(QStringLiteral("Form1"));
@@ -83,6 +83,7 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     setFont(small);
 
     createControls();
+    run_.emplace(*mp, *mp1, *tmr, txtText->soundString());
     connectHandlers();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -115,7 +116,7 @@ void TForm1::createControls()
     btnClear = addButton(this, "btnClear", QStringLiteral("&Очистить"), {240, 56, 89, 25});
     btnExit = addButton(this, "btnExit", QStringLiteral("&Выход"), {336, 56, 163, 25});
     // Below the visible area, yet reachable by Tab.
-    txtText = addField(this, "txtText", QStringLiteral("Звуковая строка"), {8, 88, 377, 21});
+    txtText = addField<SoundStringField>(this, "txtText", QStringLiteral("Звуковая строка"), {8, 88, 377, 21});
     Label1->setBuddy(txtWords);
 
     setTabOrder(txtWords, txtText);
@@ -158,13 +159,13 @@ void TForm1::btnSpeakClick()
         showEnterTextMessage();
         return;
     }
-    txtText->setText(QString::fromStdU32String(convert::toSoundString(text.toStdU32String())));
-    run_.start();
+    txtText->setSoundString(convert::toSoundString(text.toStdU32String()));
+    run_->start();
 }
 
 void TForm1::btnStopClick()
 {
-    run_.stop();
+    run_->stop();
 }
 
 void TForm1::btnClearClick()
@@ -179,7 +180,7 @@ void TForm1::btnExitClick()
 
 void TForm1::tmrTimer()
 {
-    guarded([this] { run_.tick(); });
+    guarded([this] { run_->tick(); });
 }
 
 void TForm1::showEnterTextMessage()

@@ -4,10 +4,12 @@
 #include "playback/player.h"
 #include "playback/scheduler.h"
 #include "playback/timer.h"
+#include "sound_string_field.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -31,7 +33,7 @@ public:
     void btnExitClick();
     void tmrTimer();
 
-    const playback::Scheduler &run() const { return run_; }
+    const playback::Scheduler &run() const { return *run_; }
     playback::Timer &timer() { return *tmr; }
 
 protected:
@@ -56,12 +58,12 @@ private:
     QPushButton *btnStop = nullptr;
     QPushButton *btnClear = nullptr;
     QPushButton *btnExit = nullptr;
-    QLineEdit *txtText = nullptr;
+    SoundStringField *txtText = nullptr;
 
     std::unique_ptr<playback::Player> mp;
     std::unique_ptr<playback::Player> mp1;
     std::unique_ptr<playback::Timer> tmr;
-    playback::Scheduler run_;
+    std::optional<playback::Scheduler> run_; // reads txtText, so made after it
     ErrorDisplay errors_;
     QMetaObject::Connection focusWatch_;
 };

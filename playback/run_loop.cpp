@@ -66,7 +66,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         return result;
 
     LoopTimer timer;
-    Scheduler schedule(mp_, mp1_, timer, [&sounds] { return sounds; }, soundsFolder_);
+    Scheduler schedule(mp_, mp1_, timer, sounds, soundsFolder_);
     auto interrupted = [&] {
         schedule.stop();
         result.interrupted = true;

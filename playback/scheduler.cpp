@@ -4,9 +4,9 @@
 
 namespace playback {
 
-Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, SoundStringSource soundString,
+Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &soundString,
                      std::filesystem::path soundsFolder)
-    : mp_(mp), mp1_(mp1), tmr_(tmr), soundString_(std::move(soundString)),
+    : mp_(mp), mp1_(mp1), tmr_(tmr), soundString_(soundString),
       soundsFolder_(std::move(soundsFolder))
 {
 }
@@ -23,9 +23,9 @@ void Scheduler::tick()
     // The player about to be reused is cut; the other one keeps sounding.
     playerAt(playPos_).close();
 
-    const std::u32string sounds = soundString_();
     const auto position = static_cast<std::size_t>(playPos_);
-    curSound_ = position >= 1 && position <= sounds.size() ? sounds.substr(position - 1, 1) : std::u32string();
+    curSound_ = position >= 1 && position <= soundString_.size() ? soundString_.substr(position - 1, 1)
+                                                                  : std::u32string();
 
     try {
         PlaySound(curSound_);
@@ -60,7 +60,7 @@ void Scheduler::PlaySound(const std::u32string &code)
 void Scheduler::endRunIfLast()
 {
     // Read afresh: the length may have changed since the code was taken.
-    if (static_cast<std::size_t>(playPos_) >= soundString_().size()) {
+    if (static_cast<std::size_t>(playPos_) >= soundString_.size()) {
         playPos_ = 0;
         tmr_.setEnabled(false);
     }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace playback {
@@ -16,11 +15,11 @@ namespace playback {
 // calls tick(), a real timer in the window, a virtual one in tests and renders.
 class Scheduler {
 public:
-    // Reads the sound string as it is now; the user may edit it during a run.
-    using SoundStringSource = std::function<std::u32string()>;
-
-    Scheduler(Player &mp, Player &mp1, Timer &tmr, SoundStringSource soundString,
+    // The sound string is read where its owner keeps it, afresh at each tick:
+    // the user may edit it during a run.
+    Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &soundString,
               std::filesystem::path soundsFolder = "sounds");
+    Scheduler(Player &, Player &, Timer &, std::u32string &&, std::filesystem::path = {}) = delete;
 
     // A new run from the first code at the next tick. Throws TimerError when
     // the system refuses a timer.
@@ -45,7 +44,7 @@ private:
     Player &mp_;
     Player &mp1_;
     Timer &tmr_;
-    SoundStringSource soundString_;
+    const std::u32string &soundString_;
     std::filesystem::path soundsFolder_;
     std::int32_t playPos_ = -1;
     std::u32string curSound_;

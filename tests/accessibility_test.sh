@@ -163,6 +163,18 @@ if field is not None and 'Очистить' in buttons:
     press('Очистить')
     check(wait_for(lambda: text.getText(0, -1) == '', 5), 'Press on Очистить through AT-SPI empties the field',
           repr(text.getText(0, -1)))
+sounds = next((c for role, name, c in controls if role == 'text' and name == 'Звуковая строка'), None)
+if field is not None and sounds is not None and {'Сказать', 'Стоп'} <= set(buttons):
+    # A sound string too long to be laid out at once is still all there for
+    # the screen reader.
+    words = 'мама' * 5000
+    field.queryEditableText().setTextContents(words)
+    wait_for(lambda: field.queryText().characterCount == len(words), 5)
+    press('Сказать')
+    press('Стоп')
+    heard = sounds.queryText()
+    check(wait_for(lambda: heard.characterCount == len(words), 5) and heard.getText(0, -1) == words,
+          'the field Звуковая строка holds the whole sound string of 20000 codes', f'{heard.characterCount} codes')
 if 'Выход' in buttons:
     press('Выход')
 

@@ -105,6 +105,10 @@ protected:
     }
 
     QLineEdit *field(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    const std::u32string &soundString() const
+    {
+        return window->findChild<SoundStringField *>(QStringLiteral("txtText"))->soundString();
+    }
     QPushButton *button(const char *name) const
     {
         return window->findChild<QPushButton *>(QString::fromLatin1(name));
@@ -168,7 +172,7 @@ TEST_P(HostileLines, AreHeardWholeAndNamedAsValidFiles)
     const HostileCase &c = GetParam();
     field("txtWords")->setText(c.text);
     button("btnSpeak")->click();
-    ASSERT_EQ(field("txtText")->text().toStdU32String(), c.sounds);
+    ASSERT_EQ(soundString(), c.sounds);
     EXPECT_EQ(field("txtWords")->text(), c.text) << "the input is left as typed";
 
     const std::vector<std::string> opened = playToTheEnd(c.sounds.size() + 1);
@@ -201,7 +205,7 @@ TEST_F(HostileInput, MegabyteOfTextLosesNothing)
     field("txtWords")->setText(text);
     button("btnSpeak")->click();
     EXPECT_EQ(field("txtWords")->text(), text);
-    ASSERT_EQ(field("txtText")->text().toStdU32String(), expected);
+    ASSERT_EQ(soundString(), expected);
 
     // Every tick reads the whole string back; a few hundred show that each
     // position plays its own code on the right player.
@@ -212,6 +216,11 @@ TEST_F(HostileInput, MegabyteOfTextLosesNothing)
         ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).text()) << i;
     EXPECT_EQ(window->run().playPos(), static_cast<std::int32_t>(kTicks));
     EXPECT_TRUE(window->timer().enabled());
+
+    // The user who goes into the field finds the whole string there.
+    field("txtText")->setFocus();
+    QTest::keyClick(field("txtText"), Qt::Key_End);
+    EXPECT_EQ(field("txtText")->text().toStdU32String(), expected);
 }
 
 // A long text plays through to its very last code.
@@ -400,7 +409,8 @@ TEST_F(RealPlayers, MinuteLongRecordingIsCutWhenItsPlayerIsReused)
     playback::SdlPlayer mp(device);
     playback::SdlPlayer mp1(device);
     FakeTimer tmr;
-    playback::Scheduler run(mp, mp1, tmr, [] { return std::u32string(U"абв"); });
+    const std::u32string codes = U"абв";
+    playback::Scheduler run(mp, mp1, tmr, codes);
 
     run.start();
     run.tick(); // "а" on mp1, a minute long

@@ -17,7 +17,7 @@ struct VirtualRun {
     FakePlayer mp1{"mp1", log, missing};
     FakeTimer tmr;
     std::u32string soundString;
-    playback::Scheduler scheduler{mp, mp1, tmr, [this] { return soundString; }};
+    playback::Scheduler scheduler{mp, mp1, tmr, soundString};
     std::vector<std::string> errors;
 
     void speak(const std::u32string &sounds)

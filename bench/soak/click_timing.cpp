@@ -1,7 +1,8 @@
 // How long the window takes with a huge text: setting it into the field, a
 // press of "Сказать" (conversion and the sound string written into its
-// field), and a tick, which reads the whole sound string back. Fake players,
-// so that only the window's own work is timed.
+// field), a tick, Tab through the out-of-sight sound string field, and the
+// first key pressed in it, which lays the whole string out. Fake players, so
+// that only the window's own work is timed.
 //
 // Usage: click_timing [MEGABYTES...]   (default 1)
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <chrono>
 #include <cstdio>
@@ -60,7 +62,7 @@ int main(int argc, char **argv)
         window.show();
         QApplication::processEvents();
         auto *words = window.findChild<QLineEdit *>(QStringLiteral("txtWords"));
-        auto *sounds = window.findChild<QLineEdit *>(QStringLiteral("txtText"));
+        auto *sounds = window.findChild<SoundStringField *>(QStringLiteral("txtText"));
         auto *speak = window.findChild<QPushButton *>(QStringLiteral("btnSpeak"));
 
         const QString text = proseOf(static_cast<std::size_t>(megabytes * 1024 * 1024));
@@ -85,10 +87,25 @@ int main(int argc, char **argv)
             window.tmrTimer();
         const double tickMs = msSince(start) / kTicks;
 
+        words->setFocus();
+        start = Clock::now();
+        QTest::keyClick(words, Qt::Key_Tab);
+        QTest::keyClick(sounds, Qt::Key_Tab);
+        QApplication::processEvents();
+        const double tabMs = msSince(start);
+
+        sounds->setFocus();
+        start = Clock::now();
+        QTest::keyClick(sounds, Qt::Key_End);
+        QApplication::processEvents();
+        const double firstKeyMs = msSince(start);
+
         std::printf("click_timing %.2f MB (%lld chars, %lld codes): set text %.1f ms, click %.1f ms, "
-                    "events after %.1f ms, tick %.3f ms; of the click, the conversion alone %.1f ms\n",
-                    megabytes, static_cast<long long>(text.size()), static_cast<long long>(sounds->text().size()),
-                    setMs, clickMs, paintMs, tickMs, convertMs);
+                    "events after %.1f ms, tick %.3f ms, Tab through the sound string %.1f ms, first key in it "
+                    "%.1f ms; of the click, the conversion alone %.1f ms\n",
+                    megabytes, static_cast<long long>(text.size()),
+                    static_cast<long long>(sounds->soundString().size()), setMs, clickMs, paintMs, tickMs, tabMs,
+                    firstKeyMs, convertMs);
         if (converted != sounds->text())
             std::printf("click_timing: the sound string differs from the conversion\n");
     }

@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     GridPlayer mp(0, clock);
     GridPlayer mp1(1, clock);
     VirtualTimer tmr;
-    playback::Scheduler run(mp, mp1, tmr, [&] { return sounds; });
+    playback::Scheduler run(mp, mp1, tmr, sounds);
 
     const long rssAtStart = statusKiB("VmRSS");
     run.start();
