@@ -133,6 +133,8 @@ void TForm1::connectHandlers()
     connect(btnClear, &QPushButton::clicked, this, [this] { guarded([this] { btnClearClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, [this] { guarded([this] { btnExitClick(); }); });
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { markDefaultButton(); });
+    connect(txtWords, &QLineEdit::textChanged, this,
+            [this](const QString &text) { cursorBlink_.followTextLength(text.size()); });
 
     for (QWidget *w : keyboardControls())
         w->installEventFilter(this);

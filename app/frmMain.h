@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cursor_blink.h"
 #include "error_display.h"
 #include "playback/player.h"
 #include "playback/scheduler.h"
@@ -65,5 +66,6 @@ private:
     std::unique_ptr<playback::Timer> tmr;
     std::optional<playback::Scheduler> run_; // reads txtText, so made after it
     ErrorDisplay errors_;
+    CursorBlink cursorBlink_;
     QMetaObject::Connection focusWatch_;
 };

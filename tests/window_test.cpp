@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -251,6 +252,22 @@ TEST_F(WindowTest, ClearEmptiesTheInputAndLeavesTheRunPlaying)
     EXPECT_EQ(field("txtText")->text(), QStringLiteral("мама"));
     EXPECT_TRUE(window->timer().enabled());
     EXPECT_EQ(window->run().playPos(), 1);
+}
+
+// Each blink would repaint the whole text and hold the ticks back.
+TEST_F(WindowTest, CursorStaysStillWhileTheInputIsVeryLong)
+{
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int platformBlink = hints->cursorFlashTime();
+    ASSERT_GT(platformBlink, 0);
+    field("txtWords")->setText(QString(CursorBlink::kSteadyFrom, u'а'));
+    EXPECT_EQ(hints->cursorFlashTime(), 0);
+    button("btnClear")->click();
+    EXPECT_EQ(hints->cursorFlashTime(), platformBlink);
+
+    field("txtWords")->setText(QString(CursorBlink::kSteadyFrom, u'а'));
+    window.reset();
+    EXPECT_EQ(hints->cursorFlashTime(), platformBlink) << "the blink stays off after the window";
 }
 
 TEST_F(WindowTest, StopDisablesTheTimerAndClosesBothPlayers)

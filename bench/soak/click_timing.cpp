@@ -2,7 +2,8 @@
 // press of "Сказать" (conversion and the sound string written into its
 // field), a tick, Tab through the out-of-sight sound string field, and the
 // first key pressed in it, which lays the whole string out. Fake players, so
-// that only the window's own work is timed.
+// that only the window's own work is timed. Then a run on the window's own
+// 300 ms timer with the text in the focused field: how late the ticks come.
 //
 // Usage: click_timing [MEGABYTES...]   (default 1)
 
@@ -14,10 +15,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +42,44 @@ QString proseOf(std::size_t bytes)
     while (text.size() + piece.size() <= bytes)
         text += piece;
     return QString::fromStdString(text);
+}
+
+// Notes when each recording starts.
+class StartClock : public playback::Player {
+public:
+    explicit StartClock(std::vector<Clock::time_point> &starts) : starts_(starts) {}
+    void setFileName(const playback::SoundFile &) override {}
+    void open() override {}
+    void play() override { starts_.push_back(Clock::now()); }
+    void close() override {}
+
+private:
+    std::vector<Clock::time_point> &starts_;
+};
+
+// The worst lateness of 20 ticks against the 300 ms grid of the first one.
+double worstTickLateMs(const QString &text)
+{
+    std::vector<Clock::time_point> starts;
+    TForm1 window(std::make_unique<StartClock>(starts), std::make_unique<StartClock>(starts));
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        std::printf("click_timing: the window did not become active, so its cursor does not blink\n");
+    auto *words = window.findChild<QLineEdit *>(QStringLiteral("txtWords"));
+    words->setText(text);
+    words->setFocus();
+    QApplication::processEvents();
+    window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();
+    QEventLoop loop;
+    QTimer::singleShot(21 * 300, &loop, &QEventLoop::quit);
+    loop.exec();
+    window.btnStopClick();
+
+    double worst = 0;
+    for (std::size_t k = 1; k < starts.size(); ++k)
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(starts[k] - starts[0]).count() - 300.0 * k);
+    return worst;
 }
 
 } // namespace
@@ -106,6 +147,8 @@ int main(int argc, char **argv)
                     megabytes, static_cast<long long>(text.size()),
                     static_cast<long long>(sounds->soundString().size()), setMs, clickMs, paintMs, tickMs, tabMs,
                     firstKeyMs, convertMs);
+        std::printf("click_timing %.2f MB: the focused field with the text, ticks late by at most %.1f ms\n",
+                    megabytes, worstTickLateMs(text));
         if (converted != sounds->text())
             std::printf("click_timing: the sound string differs from the conversion\n");
     }
