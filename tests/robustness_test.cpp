@@ -5,6 +5,7 @@
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
 #include "fake_playback.h"
+#include "hostile_lines.h"
 #include "frmMain.h"
 #include "widget_waits.h"
 #include "playback/audio_device.h"
@@ -153,17 +154,15 @@ QString withLoneSurrogates()
     return text;
 }
 
-const HostileCase hostileCases[] = {
-    {"OnlySoftSigns", QString(1000, u'ь'), U"й"},
-    {"OnlySeparators", QStringLiteral(" .,!?;:  ..,, !!"), U"-"},
-    {"OnlyDigits", QStringLiteral("0123456789"), U"ноlодиндватричетыреpаtшесtsеmвоsеmdеvаt"},
-    {"RepeatedDigits", QStringLiteral("1111"), U"одинодинодинодин"},
-    {"MixedScripts", QStringLiteral("Hi мир 世界 שלום"), U"Hi-мир-世界-שלום"},
-    {"OutsideTheBasicPlane", QString::fromStdU32String(U"🙂н\U0010FFFFь"), U"🙂н\U0010FFFFй"},
+std::vector<HostileCase> hostileCases()
+{
+    std::vector<HostileCase> cases;
+    for (const HostileLine &line : hostileLines())
+        cases.push_back({line.name, QString::fromStdString(line.utf8), line.sounds});
     // Qt reads a lone surrogate as U+FFFD: the code is heard as that, not lost.
-    {"LoneSurrogates", withLoneSurrogates(), U"\uFFFDа\uFFFD"},
-    {"ControlCharacters", QString::fromStdU32String(U"а\tб\u0001\u007F"), U"а\tб\u0001\u007F"},
-};
+    cases.push_back({"LoneSurrogates", withLoneSurrogates(), U"\uFFFDа\uFFFD"});
+    return cases;
+}
 
 class HostileLines : public HostileInput, public ::testing::WithParamInterface<HostileCase> {};
 
@@ -188,7 +187,7 @@ TEST_P(HostileLines, AreHeardWholeAndNamedAsValidFiles)
     EXPECT_TRUE(openBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, HostileLines, ::testing::ValuesIn(hostileCases),
+INSTANTIATE_TEST_SUITE_P(Lines, HostileLines, ::testing::ValuesIn(hostileCases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A megabyte of prose: the conversion is not cut, and the sound string that

@@ -2,6 +2,9 @@
 // what the tones the test wrote must add up to, speaking on SDL's dummy
 // driver, and the exit status, standard output and standard error of both.
 
+#include "convert/sound_string.h"
+#include "convert/utf8.h"
+#include "hostile_lines.h"
 #include "wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -641,6 +644,58 @@ TEST(say_recordings, InstalledProgramFindsItsShareFolder)
     // An empty text needs no recordings.
     launch.args = {"-w", "empty.wav", ""};
     EXPECT_EQ(run(launch).status, 0);
+}
+
+// ---- Huge and odd text ----
+
+class say_hostile : public ::testing::TestWithParam<HostileLine> {};
+
+TEST_P(say_hostile, LineGivesItsWholeSoundString)
+{
+    const HostileLine &line = GetParam();
+    const Ran ran = run(launchOf({"--codes"}, line.utf8 + "\n"));
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out, convert::encodeUtf8(line.sounds) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, say_hostile, ::testing::ValuesIn(hostileLines()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(say_huge, MegabyteLineLosesNothing)
+{
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += "Съешь же ещё этих мягких французских булок, да выпей чаю! 1+2=3 № 5% 🙂 ";
+    const std::string codes = convert::encodeUtf8(convert::toSoundString(convert::decodeUtf8(text)));
+    const Ran ran = run(launchOf({"--codes"}, text + "\n"));
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, "");
+    // Compared whole, but not printed whole when it differs.
+    EXPECT_TRUE(ran.out == codes + "\n") << ran.out.size() << " bytes out, " << codes.size() + 1 << " expected";
+}
+
+// 90,000 codes take 7.5 hours; a WAV file holds 6 h 45 min of this sound.
+TEST(say_huge, RenderLongerThanAWavFileHoldsIsRefusedBeforeAnyWork)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    const Ran ran = run(launchOf({"--sounds", "tones", "-w", "out.wav"}, repeated("аб", 45000) + "\n", temp.path()));
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: the text is too long for one WAV file "
+                                                       "(90000 codes; a WAV file holds at most 405 minutes)"});
+    EXPECT_FALSE(fs::exists(temp.path() / "out.wav"));
+}
+
+TEST(say_huge, InputOverSixtyFourMiBIsRefused)
+{
+    const TempFolder temp;
+    std::ofstream(temp.path() / "big.txt").close();
+    fs::resize_file(temp.path() / "big.txt", (std::uintmax_t{64} << 20) + 1); // sparse: no disk needed
+    const Ran ran = run(launchOf({"--codes", "-f", "big.txt"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: big.txt: longer than 64 MiB"});
+    EXPECT_EQ(ran.out, "");
 }
 
 // ---- Speaking, on SDL's dummy driver, which takes sound in real time ----
