@@ -87,6 +87,9 @@ TEST_F(SoundStringFieldTest, LongStringEnteredByTabIsReplacedByWhatIsTyped)
     QTest::keyClick(sounds, Qt::Key_X);
     EXPECT_EQ(sounds->text(), QStringLiteral("x"));
     EXPECT_EQ(sounds->soundString(), U"x");
+    // ... and undoing that brings the whole string back.
+    QTest::keyClick(sounds, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(sounds->soundString(), codes);
 }
 
 TEST_F(SoundStringFieldTest, LongStringIsEditedAtTheCursor)
