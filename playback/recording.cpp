@@ -104,6 +104,37 @@ std::string readRecording(const SoundFile &file)
 // Six minutes of the mix at 48 kHz, 16-bit stereo: far past any tick.
 constexpr std::uint32_t kLongestSound = 64u << 20;
 
+[[noreturn]] void failTooLong(const SoundFile &file)
+{
+    fail(file, "not a recording that can be played (longer than six minutes)");
+}
+
+// SDL_mixer converts a WAV to the mix whole before its length is known: a
+// small file of slow 8-bit sound would open as half an hour, taking seconds
+// and hundreds of MB each time it is played. The sound in the file says how
+// long it is; this asks before the conversion.
+void refuseLongWave(const SoundFile &file, const std::string &bytes)
+{
+    SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_AudioSpec spec{};
+    Uint8 *samples = nullptr;
+    Uint32 length = 0;
+    if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &samples, &length))
+        return; // SDL_mixer's own load names the reason
+    SDL_FreeWAV(samples);
+
+    int mixRate = 0;
+    Uint16 mixFormat = 0;
+    int mixChannels = 0;
+    const int bytesPerFrame = spec.channels * static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8);
+    if (Mix_QuerySpec(&mixRate, &mixFormat, &mixChannels) == 0 || bytesPerFrame <= 0 || spec.freq <= 0)
+        return;
+    const double seconds = static_cast<double>(length) / bytesPerFrame / spec.freq;
+    const double mixBytes = seconds * mixRate * mixChannels * (SDL_AUDIO_BITSIZE(mixFormat) / 8);
+    if (mixBytes > kLongestSound)
+        failTooLong(file);
+}
+
 } // namespace
 
 void Recording::FreeChunk::operator()(Mix_Chunk *chunk) const
@@ -118,6 +149,12 @@ Recording::Recording(const SoundFile &file)
     // ours is a WAV, and no other format is worth that risk.
     if (bytes.starts_with("fLaC"))
         fail(file, "not a recording that can be played (FLAC is not read)");
+    // Its reader makes minutes of sound out of a few damaged bytes, and takes
+    // seconds to do it at every tick that plays it.
+    if (bytes.starts_with("Creative Voice File"))
+        fail(file, "not a recording that can be played (VOC is not read)");
+    if (bytes.starts_with("RIFF") || bytes.starts_with("RF64"))
+        refuseLongWave(file, bytes);
 
     SDL_ClearError();
     SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -131,7 +168,7 @@ Recording::Recording(const SoundFile &file)
     // A damaged header can make a few bytes open as many minutes of sound,
     // held in memory and decoded again at every tick that plays it.
     if (chunk_->alen > kLongestSound)
-        fail(file, "not a recording that can be played (longer than six minutes)");
+        failTooLong(file);
 }
 
 Recording::~Recording() = default;

@@ -212,6 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecording{"garbage", bytes(std::string(3000, '\x5A') + "this is not a recording"), kNotPlayable},
         BadRecording{"unknown_encoding", bytes(wavFile(Format{"", 0x1234, 1, 8000, 8}, std::string(800, 'x'), 800)),
                      kNotPlayable},
+        // 24 MB of 8-bit 8 kHz sound: 50 minutes, and 1.1 GB once converted to the mix.
+        BadRecording{"slow_wave_of_fifty_minutes",
+                     bytes(wavFile(Format{"", 1, 1, 8000, 8}, std::string(24'000'000, '\x80'), 24'000'000)),
+                     kNotPlayable + "longer than six minutes)"},
+        BadRecording{"voc", bytes(std::string("Creative Voice File\x1A\x1A\0\x0A\x01\x29\x11", 26)),
+                     kNotPlayable + "VOC is not read)"},
         BadRecording{"directory", [](const fs::path &folder) { fs::create_directory(folder / "a.wav"); },
                      "Is a directory"},
         BadRecording{"pipe", [](const fs::path &folder) { ASSERT_EQ(mkfifo((folder / "a.wav").c_str(), 0600), 0); },
