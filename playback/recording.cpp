@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -109,28 +110,52 @@ constexpr std::uint32_t kLongestSound = 64u << 20;
     fail(file, "not a recording that can be played (longer than six minutes)");
 }
 
-// SDL_mixer converts a WAV to the mix whole before its length is known: a
-// small file of slow 8-bit sound would open as half an hour, taking seconds
-// and hundreds of MB each time it is played. The sound in the file says how
-// long it is; this asks before the conversion.
-void refuseLongWave(const SoundFile &file, const std::string &bytes)
+// The length in seconds that a WAV file's sound has, as SDL reads it.
+std::optional<double> waveSeconds(const std::string &bytes)
 {
     SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_AudioSpec spec{};
     Uint8 *samples = nullptr;
     Uint32 length = 0;
     if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &samples, &length))
-        return; // SDL_mixer's own load names the reason
+        return std::nullopt; // SDL_mixer's own load names the reason
     SDL_FreeWAV(samples);
+    const int bytesPerFrame = spec.channels * static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8);
+    if (bytesPerFrame <= 0 || spec.freq <= 0)
+        return std::nullopt;
+    return static_cast<double>(length) / bytesPerFrame / spec.freq;
+}
 
+// The length that a compressed recording (Ogg, MP3, ...) gives in its
+// headers or frames, when its decoder can tell without decoding.
+std::optional<double> musicSeconds(const std::string &bytes)
+{
+    SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Music *music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    if (!music)
+        return std::nullopt;
+    const double seconds = Mix_MusicDuration(music);
+    Mix_FreeMusic(music);
+    return seconds >= 0 ? std::optional(seconds) : std::nullopt;
+}
+
+// SDL_mixer decodes a recording and converts it to the mix whole before its
+// length can be checked: a small file of slow 8-bit sound, or of compressed
+// silence, would open as half an hour, taking seconds and hundreds of MB at
+// each tick that plays it. The file says how long it is; this asks first.
+void refuseLongBeforeDecoding(const SoundFile &file, const std::string &bytes)
+{
+    std::optional<double> seconds;
+    if (bytes.starts_with("RIFF") || bytes.starts_with("RF64") || bytes.starts_with("WAVE"))
+        seconds = waveSeconds(bytes);
+    else if (!bytes.starts_with("FORM")) // the music reader of AIFF divides by zero on damaged files
+        seconds = musicSeconds(bytes);
     int mixRate = 0;
     Uint16 mixFormat = 0;
     int mixChannels = 0;
-    const int bytesPerFrame = spec.channels * static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8);
-    if (Mix_QuerySpec(&mixRate, &mixFormat, &mixChannels) == 0 || bytesPerFrame <= 0 || spec.freq <= 0)
+    if (!seconds || Mix_QuerySpec(&mixRate, &mixFormat, &mixChannels) == 0)
         return;
-    const double seconds = static_cast<double>(length) / bytesPerFrame / spec.freq;
-    const double mixBytes = seconds * mixRate * mixChannels * (SDL_AUDIO_BITSIZE(mixFormat) / 8);
+    const double mixBytes = *seconds * mixRate * mixChannels * (SDL_AUDIO_BITSIZE(mixFormat) / 8);
     if (mixBytes > kLongestSound)
         failTooLong(file);
 }
@@ -153,8 +178,7 @@ Recording::Recording(const SoundFile &file)
     // seconds to do it at every tick that plays it.
     if (bytes.starts_with("Creative Voice File"))
         fail(file, "not a recording that can be played (VOC is not read)");
-    if (bytes.starts_with("RIFF") || bytes.starts_with("RF64"))
-        refuseLongWave(file, bytes);
+    refuseLongBeforeDecoding(file, bytes);
 
     SDL_ClearError();
     SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

@@ -370,16 +370,25 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
 
 // Recordings that are not WAV inside, whatever their name: each either opens
 // and sounds, or is refused with a reason that names the file.
-class Renamed : public RealPlayers, public ::testing::WithParamInterface<const char *> {};
+class Renamed : public RealPlayers, public ::testing::WithParamInterface<const char *> {
+protected:
+    // sox writes the sound in the test's format, and it becomes the recording of "а".
+    bool madeAs(int rate, const std::string &synth)
+    {
+        const fs::path made = folder.path() / ("made." + std::string(GetParam()));
+        const std::string command =
+            "sox -q -n -r " + std::to_string(rate) + " -c 1 " + made.string() + " synth " + synth + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0 || !fs::exists(made))
+            return false;
+        fs::rename(made, folder.sounds() / "а.wav");
+        return true;
+    }
+};
 
 TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
 {
-    const std::string type = GetParam();
-    const fs::path made = folder.path() / ("tone." + type);
-    const std::string command = "sox -q -n -r 22050 -c 1 " + made.string() + " synth 0.3 sine 440 2>/dev/null";
-    if (std::system(command.c_str()) != 0 || !fs::exists(made))
-        GTEST_SKIP() << "sox cannot write " << type;
-    fs::rename(made, folder.sounds() / "а.wav");
+    if (!madeAs(22050, "0.3 sine 440"))
+        GTEST_SKIP() << "sox cannot write " << GetParam();
 
     auto device = std::make_shared<playback::AudioDevice>();
     playback::SdlPlayer player(device);
@@ -395,6 +404,30 @@ TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Renamed, ::testing::Values("ogg", "mp3", "flac"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// Seven minutes of compressed silence make a small file, which is refused
+// as any recording over six minutes is.
+class RenamedLong : public Renamed {};
+
+TEST_P(RenamedLong, CompressedRecordingIsRefused)
+{
+    if (!madeAs(8000, "420 sine 0 vol 0"))
+        GTEST_SKIP() << "sox cannot write " << GetParam();
+
+    auto device = std::make_shared<playback::AudioDevice>();
+    playback::SdlPlayer player(device);
+    player.setFileName(playback::soundFileOf("а"));
+    try {
+        player.open();
+        FAIL() << "half an hour opened";
+    } catch (const playback::DeviceError &error) {
+        EXPECT_EQ(error.what(),
+                  std::string("Cannot open \"sounds/а.wav\": not a recording that can be played (longer than six minutes)"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenamedLong, ::testing::Values("ogg", "mp3"),
                          [](const auto &info) { return std::string(info.param); });
 
 // A recording far longer than a tick plays on until its player is needed
