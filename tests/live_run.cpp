@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     app.installEventFilter(&observer);
 
     auto *words = child<QLineEdit>(window, "txtWords");
-    auto *soundString = child<QLineEdit>(window, "txtText");
+    auto *soundString = child<SoundStringField>(window, "txtText");
     auto *speak = child<QPushButton>(window, "btnSpeak");
     auto *stop = child<QPushButton>(window, "btnStop");
 
@@ -211,7 +211,7 @@ int main(int argc, char **argv)
 
     std::printf("open %.3f\n", openMs);
     std::printf("clock %.3f\n", std::chrono::duration<double, std::milli>(pressed.time_since_epoch()).count());
-    std::printf("codes %s\n", soundString->text().toUtf8().constData());
+    std::printf("codes %s\n", QString::fromStdU32String(soundString->soundString()).toUtf8().constData());
     for (std::size_t i = 0; i < observer.ticks.size(); ++i)
         std::printf("tick %zu %.3f\n", i + 1, msBetween(pressed, observer.ticks[i]));
     if (stopped)
