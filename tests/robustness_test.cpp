@@ -383,6 +383,19 @@ protected:
         fs::rename(made, folder.sounds() / "а.wav");
         return true;
     }
+
+    // The live player, set to the recording of "а".
+    playback::SdlPlayer &playerOfA()
+    {
+        device_ = std::make_shared<playback::AudioDevice>();
+        player_ = std::make_unique<playback::SdlPlayer>(device_);
+        player_->setFileName(playback::soundFileOf("а"));
+        return *player_;
+    }
+
+private:
+    std::shared_ptr<playback::AudioDevice> device_;
+    std::unique_ptr<playback::SdlPlayer> player_;
 };
 
 TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
@@ -390,9 +403,7 @@ TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
     if (!madeAs(22050, "0.3 sine 440"))
         GTEST_SKIP() << "sox cannot write " << GetParam();
 
-    auto device = std::make_shared<playback::AudioDevice>();
-    playback::SdlPlayer player(device);
-    player.setFileName(playback::soundFileOf("а"));
+    playback::SdlPlayer &player = playerOfA();
     try {
         player.open();
     } catch (const playback::DeviceError &error) {
@@ -415,12 +426,10 @@ TEST_P(RenamedLong, CompressedRecordingIsRefused)
     if (!madeAs(8000, "420 sine 0 vol 0"))
         GTEST_SKIP() << "sox cannot write " << GetParam();
 
-    auto device = std::make_shared<playback::AudioDevice>();
-    playback::SdlPlayer player(device);
-    player.setFileName(playback::soundFileOf("а"));
+    playback::SdlPlayer &player = playerOfA();
     try {
         player.open();
-        FAIL() << "half an hour opened";
+        FAIL() << "seven minutes opened";
     } catch (const playback::DeviceError &error) {
         EXPECT_EQ(error.what(),
                   std::string("Cannot open \"sounds/а.wav\": not a recording that can be played (longer than six minutes)"));
