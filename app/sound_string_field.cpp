@@ -48,10 +48,21 @@ void SoundStringField::setSoundString(std::u32string codes)
 
 bool SoundStringField::event(QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress && !leavesTextAlone(*static_cast<QKeyEvent *>(event))) ||
-        type == QEvent::InputMethod || type == QEvent::ContextMenu)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!leavesTextAlone(*static_cast<QKeyEvent *>(event)))
+            layOut();
+        break;
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    // In sight after all: a window manager that gave the window more room.
+    case QEvent::Paint:
+    case QEvent::MouseButtonPress:
         layOut();
+        break;
+    default:
+        break;
+    }
     return QLineEdit::event(event);
 }
 

@@ -7,9 +7,9 @@
 // The field that holds the sound string: an ordinary line edit to the user,
 // but the string itself is kept here. Qt lays out a line edit's whole text
 // each time it is set (half a second for a megabyte of codes), so a long
-// string reaches the line edit only when a key is pressed in the field or a
-// screen reader may read it. The field lies out of sight, so nothing is lost
-// to the eye meanwhile.
+// string reaches the line edit only when a key is pressed in the field, the
+// field comes into sight, or a screen reader may read it. The field lies out
+// of sight, so nothing is lost to the eye meanwhile.
 class SoundStringField : public QLineEdit {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include "sound_string_field.h"
+#include "widget_waits.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -123,6 +124,17 @@ TEST_F(SoundStringFieldTest, TextSetOnTheLineEditReplacesAWaitingString)
     sounds->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(sounds, Qt::Key_End);
     EXPECT_EQ(sounds->text(), QStringLiteral("аб")) << "the old string came back";
+}
+
+// A window manager may give the window more room than it asks for.
+TEST_F(SoundStringFieldTest, LongStringIsLaidOutOnceTheFieldIsInSight)
+{
+    sounds->setSoundString(codes);
+    QApplication::processEvents();
+    ASSERT_TRUE(sounds->text().isEmpty()) << "laid out while out of sight";
+    form->resize(400, 60);
+    ASSERT_TRUE(waitUntil([this] { return !sounds->text().isEmpty(); }));
+    EXPECT_EQ(sounds->text().toStdU32String(), codes);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // that only the window's own work is timed. Then a run on the window's own
 // 300 ms timer with the text in the focused field: how late the ticks come.
 //
-// Usage: click_timing [MEGABYTES...]   (default 1)
+// Usage: click_timing [MEGABYTES...]   (default 1; offscreen unless
+// QT_QPA_PLATFORM names another platform, e.g. xcb under xvfb-run)
 
 #include "fake_playback.h"
 #include "frmMain.h"
@@ -86,7 +87,8 @@ double worstTickLateMs(const QString &text)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<double> sizes;
     for (int i = 1; i < argc; ++i)
