@@ -127,7 +127,8 @@ std::optional<double> waveSeconds(const std::string &bytes)
 }
 
 // The length that a compressed recording (Ogg, MP3, ...) gives in its
-// headers or frames, when its decoder can tell without decoding.
+// headers or frames, without decoding it: negative when its decoder cannot
+// tell (MIDI), none when SDL_mixer knows no such music.
 std::optional<double> musicSeconds(const std::string &bytes)
 {
     SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -136,13 +137,14 @@ std::optional<double> musicSeconds(const std::string &bytes)
         return std::nullopt;
     const double seconds = Mix_MusicDuration(music);
     Mix_FreeMusic(music);
-    return seconds >= 0 ? std::optional(seconds) : std::nullopt;
+    return seconds;
 }
 
 // SDL_mixer decodes a recording and converts it to the mix whole before its
-// length can be checked: a small file of slow 8-bit sound, or of compressed
-// silence, would open as half an hour, taking seconds and hundreds of MB at
-// each tick that plays it. The file says how long it is; this asks first.
+// length can be checked: a small file of slow 8-bit sound, of compressed
+// silence or of MIDI would open as half an hour or more, taking seconds and
+// hundreds of MB at each tick that plays it. The file says how long it is;
+// this asks first.
 void refuseLongBeforeDecoding(const SoundFile &file, const std::string &bytes)
 {
     std::optional<double> seconds;
@@ -153,6 +155,9 @@ void refuseLongBeforeDecoding(const SoundFile &file, const std::string &bytes)
     int mixRate = 0;
     Uint16 mixFormat = 0;
     int mixChannels = 0;
+    // 37 bytes of MIDI can hold a note for hours.
+    if (seconds && *seconds < 0)
+        fail(file, "not a recording that can be played (its length is not known before it is decoded)");
     if (!seconds || Mix_QuerySpec(&mixRate, &mixFormat, &mixChannels) == 0)
         return;
     const double mixBytes = *seconds * mixRate * mixChannels * (SDL_AUDIO_BITSIZE(mixFormat) / 8);

@@ -201,6 +201,14 @@ std::function<void(const fs::path &)> bytes(std::string content)
 
 const std::string kNotPlayable = "not a recording that can be played (";
 
+std::string midiNoteOfTwoHours()
+{
+    // 480 ticks a quarter note at 120 bpm: 2 h are 14,400 quarters, 0x697800 ticks.
+    const std::string track("\x00\x90\x3C\x64" "\x83\xA5\xF0\x00" "\x80\x3C\x00" "\x00\xFF\x2F\x00", 15);
+    return std::string("MThd\0\0\0\x06\0\0\0\x01\x01\xE0", 14) + "MTrk" + std::string("\0\0\0", 3) +
+           static_cast<char>(track.size()) + track;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, sdl_player_bad_recordings,
     ::testing::Values(
@@ -218,6 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
                      kNotPlayable + "longer than six minutes)"},
         BadRecording{"voc", bytes(std::string("Creative Voice File\x1A\x1A\0\x0A\x01\x29\x11", 26)),
                      kNotPlayable + "VOC is not read)"},
+        // One note held for two hours, in 37 bytes.
+        BadRecording{"midi", bytes(midiNoteOfTwoHours()),
+                     kNotPlayable + "its length is not known before it is decoded)"},
         BadRecording{"directory", [](const fs::path &folder) { fs::create_directory(folder / "a.wav"); },
                      "Is a directory"},
         BadRecording{"pipe", [](const fs::path &folder) { ASSERT_EQ(mkfifo((folder / "a.wav").c_str(), 0600), 0); },
