@@ -150,7 +150,7 @@ void refuseLongBeforeDecoding(const SoundFile &file, const std::string &bytes)
     std::optional<double> seconds;
     if (bytes.starts_with("RIFF") || bytes.starts_with("RF64") || bytes.starts_with("WAVE"))
         seconds = waveSeconds(bytes);
-    else if (!bytes.starts_with("FORM")) // the music reader of AIFF divides by zero on damaged files
+    else
         seconds = musicSeconds(bytes);
     int mixRate = 0;
     Uint16 mixFormat = 0;
@@ -179,10 +179,13 @@ Recording::Recording(const SoundFile &file)
     // ours is a WAV, and no other format is worth that risk.
     if (bytes.starts_with("fLaC"))
         fail(file, "not a recording that can be played (FLAC is not read)");
-    // Its reader makes minutes of sound out of a few damaged bytes, and takes
-    // seconds to do it at every tick that plays it.
+    // These readers make minutes of sound out of a few damaged bytes (an AIFF
+    // of 8 KB that says 10 Hz), and take seconds to do it at every tick that
+    // plays it; neither can be asked the length first.
     if (bytes.starts_with("Creative Voice File"))
         fail(file, "not a recording that can be played (VOC is not read)");
+    if (bytes.starts_with("FORM"))
+        fail(file, "not a recording that can be played (AIFF is not read)");
     refuseLongBeforeDecoding(file, bytes);
 
     SDL_ClearError();

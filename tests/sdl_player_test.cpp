@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kNotPlayable + "longer than six minutes)"},
         BadRecording{"voc", bytes(std::string("Creative Voice File\x1A\x1A\0\x0A\x01\x29\x11", 26)),
                      kNotPlayable + "VOC is not read)"},
+        BadRecording{"aiff", bytes(std::string("FORM\0\0\0\x04" "AIFF", 12)), kNotPlayable + "AIFF is not read)"},
         // One note held for two hours, in 37 bytes.
         BadRecording{"midi", bytes(midiNoteOfTwoHours()),
                      kNotPlayable + "its length is not known before it is decoded)"},
