@@ -152,12 +152,12 @@ void refuseLongBeforeDecoding(const SoundFile &file, const std::string &bytes)
         seconds = waveSeconds(bytes);
     else
         seconds = musicSeconds(bytes);
-    int mixRate = 0;
-    Uint16 mixFormat = 0;
-    int mixChannels = 0;
     // 37 bytes of MIDI can hold a note for hours.
     if (seconds && *seconds < 0)
         fail(file, "not a recording that can be played (its length is not known before it is decoded)");
+    int mixRate = 0;
+    Uint16 mixFormat = 0;
+    int mixChannels = 0;
     if (!seconds || Mix_QuerySpec(&mixRate, &mixFormat, &mixChannels) == 0)
         return;
     const double mixBytes = *seconds * mixRate * mixChannels * (SDL_AUDIO_BITSIZE(mixFormat) / 8);
