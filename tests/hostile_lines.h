@@ -1,7 +1,7 @@
 #pragma once
 
-// Lines a reader is not made for, with the sound string each must give: the
-// window and the command line are both tried with them.
+// Lines a reader is not made for, with the sound string each must give, and
+// a megabyte of text: the window and the command line are both tried with them.
 
 #include <string>
 #include <vector>
@@ -16,6 +16,17 @@ inline std::string repeated(const std::string &piece, int times)
 {
     std::string text;
     for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A megabyte of prose in UTF-8, with digits, symbols and a character
+// outside the Basic Multilingual Plane.
+inline std::string megabyteOfProse()
+{
+    const std::string piece = "Съешь же ещё этих мягких французских булок, да выпей чаю! 1+2=3 № 5% 🙂 ";
+    std::string text;
+    while (text.size() < (1u << 20))
         text += piece;
     return text;
 }

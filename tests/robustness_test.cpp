@@ -194,10 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, HostileLines, ::testing::ValuesIn(hostileCases()
 // plays is the one written into the field.
 TEST_F(HostileInput, MegabyteOfTextLosesNothing)
 {
-    const std::string piece = "Съешь же ещё этих мягких французских булок, да выпей чаю! 1+2=3 № 5% 🙂 ";
-    std::string utf8;
-    while (utf8.size() < (1u << 20))
-        utf8 += piece;
+    const std::string utf8 = megabyteOfProse();
     const QString text = QString::fromStdString(utf8);
     const std::u32string expected = convert::toSoundString(convert::decodeUtf8(utf8));
 

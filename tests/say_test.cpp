@@ -664,9 +664,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, say_hostile, ::testing::ValuesIn(hostileLines())
 
 TEST(say_huge, MegabyteLineLosesNothing)
 {
-    std::string text;
-    while (text.size() < (1u << 20))
-        text += "Съешь же ещё этих мягких французских булок, да выпей чаю! 1+2=3 № 5% 🙂 ";
+    const std::string text = megabyteOfProse();
     const std::string codes = convert::encodeUtf8(convert::toSoundString(convert::decodeUtf8(text)));
     const Ran ran = run(launchOf({"--codes"}, text + "\n"));
     EXPECT_EQ(ran.status, 0);
