@@ -1,9 +1,14 @@
 #include "error_display.h"
 
-#include "error_text.h"
+#include "messages/error_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+void ErrorDisplay::show(const messages::Message &message) const
+{
+    show(russian_(message));
+}
 
 void ErrorDisplay::show(const QString &message) const
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "messages/message.h"
+#include "russian_texts.h"
+
 #include <QString>
 
 // Where every failure that leaves a handler or a tick is shown: a modal box
@@ -8,5 +11,10 @@ class ErrorDisplay {
 public:
     // The box opens once the running handler has returned: a Qt timer is not
     // fired again while its handler runs, and the run must go on behind the box.
+    void show(const messages::Message &message) const;
+    // A failure the table has no words for, shown as it is.
     void show(const QString &message) const;
+
+private:
+    RussianTexts russian_;
 };

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "convert/sound_string.h"
+#include "messages/window_texts.h"
 #include "window_accessibility.h"
 #include "window_timer.h"
 
@@ -24,8 +25,9 @@ std::unique_ptr<playback::Timer> tickingTimer(TForm1 *window)
     return std::make_unique<WindowTimer>(300ms, [window] { window->tmrTimer(); });
 }
 
-QPushButton *addButton(QWidget *window, const char *name, const QString &caption, QRect geometry)
+QPushButton *addButton(QWidget *window, const char *name, messages::Text text, QRect geometry)
 {
+    const QString caption = windowText(text);
     auto *button = new QPushButton(caption, window);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
@@ -37,13 +39,13 @@ QPushButton *addButton(QWidget *window, const char *name, const QString &caption
 }
 
 template <typename Field = QLineEdit>
-Field *addField(QWidget *window, const char *name, const QString &accessibleName, QRect geometry)
+Field *addField(QWidget *window, const char *name, messages::Text accessibleName, QRect geometry)
 {
     auto *field = new Field(window);
     field->setObjectName(QString::fromLatin1(name));
     field->setGeometry(geometry);
     field->setMaxLength(std::numeric_limits<int>::max());
-    field->setAccessibleName(accessibleName);
+    field->setAccessibleName(windowText(accessibleName));
     return field;
 }
 
@@ -74,7 +76,7 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
 {
     announceMainWindowAsWindow();
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Слогофон"));
+    setWindowTitle(windowText(messages::window::title));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(506, 88);
@@ -103,20 +105,20 @@ TForm1::~TForm1()
 
 void TForm1::createControls()
 {
-    Label1 = new QLabel(QStringLiteral("Введите текст"), this);
+    Label1 = new QLabel(windowText(messages::window::label), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     // The label grows to fit its text, as the font here is wider than the
     // one its 73 x 13 box was measured in.
     Label1->setGeometry(8, 8, 73, 13);
     Label1->resize(Label1->size().expandedTo(Label1->sizeHint()));
 
-    txtWords = addField(this, "txtWords", QStringLiteral("Текст"), {8, 24, 489, 21});
-    btnSpeak = addButton(this, "btnSpeak", QStringLiteral("&Сказать"), {8, 56, 105, 25});
-    btnStop = addButton(this, "btnStop", QStringLiteral("С&топ"), {120, 56, 113, 25});
-    btnClear = addButton(this, "btnClear", QStringLiteral("&Очистить"), {240, 56, 89, 25});
-    btnExit = addButton(this, "btnExit", QStringLiteral("&Выход"), {336, 56, 163, 25});
+    txtWords = addField(this, "txtWords", messages::window::wordsField, {8, 24, 489, 21});
+    btnSpeak = addButton(this, "btnSpeak", messages::window::speakCaption, {8, 56, 105, 25});
+    btnStop = addButton(this, "btnStop", messages::window::stopCaption, {120, 56, 113, 25});
+    btnClear = addButton(this, "btnClear", messages::window::clearCaption, {240, 56, 89, 25});
+    btnExit = addButton(this, "btnExit", messages::window::exitCaption, {336, 56, 163, 25});
     // Below the visible area, yet reachable by Tab.
-    txtText = addField<SoundStringField>(this, "txtText", QStringLiteral("Звуковая строка"), {8, 88, 377, 21});
+    txtText = addField<SoundStringField>(this, "txtText", messages::window::soundStringField, {8, 88, 377, 21});
     Label1->setBuddy(txtWords);
 
     setTabOrder(txtWords, txtText);
@@ -149,6 +151,8 @@ template <typename Handler> void TForm1::guarded(Handler handler)
 {
     try {
         handler();
+    } catch (const messages::Error &error) {
+        errors_.show(error.message());
     } catch (const std::exception &error) {
         errors_.show(QString::fromUtf8(error.what()));
     }
@@ -188,7 +192,7 @@ void TForm1::tmrTimer()
 void TForm1::showEnterTextMessage()
 {
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("Введите текст !!!"), QMessageBox::Ok);
+                    windowText(messages::window::enterText), QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }

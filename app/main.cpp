@@ -1,6 +1,8 @@
 // Start-up: the application, its one window, the message loop.
 
 #include "frmMain.h"
+#include "messages/window_texts.h"
+#include "russian_texts.h"
 #include "playback/audio_device.h"
 #include "playback/device_error.h"
 #include "playback/sdl_player.h"
@@ -12,7 +14,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("slogofon"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Слогофон"));
+    QApplication::setApplicationDisplayName(windowText(messages::window::title));
     QApplication::setApplicationVersion(QStringLiteral(SLOGOFON_VERSION));
     // Every size, so that the title bar and the task bar each draw one made for them, not a scaled one.
     QIcon icon;

@@ -1,6 +1,7 @@
 #include "audio_device.h"
 
 #include "device_error.h"
+#include "messages/player_texts.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -67,10 +68,11 @@ bool outputLost()
     return lost;
 }
 
-std::string sdlReason()
+DeviceError noAudioDevice(const std::string &reason)
 {
-    const std::string reason = SDL_GetError();
-    return reason.empty() ? "Unknown error code" : reason;
+    namespace texts = messages::player;
+    return DeviceError(messages::Message(
+        texts::noAudioDevice, {reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason)}));
 }
 
 } // namespace
@@ -121,14 +123,14 @@ void AudioDevice::open()
     // SDL keeps the last error even after a success.
     SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw DeviceError("No audio device: " + sdlReason());
+        throw noAudioDevice(SDL_GetError());
     const int rate = outputRate();
     // Recordings of any rate and layout are converted to the mix as they load.
     if (Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, bufferFrames(rate), nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-        const std::string reason = sdlReason();
+        const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw DeviceError("No audio device: " + reason);
+        throw noAudioDevice(reason);
     }
     open_ = true;
     allocateChannels();
@@ -144,12 +146,12 @@ void AudioDevice::openSilent(MixFormat format)
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (!started)
-        throw DeviceError("No audio device: " + sdlReason());
+        throw noAudioDevice(SDL_GetError());
     // No changes allowed: recordings must decode to exactly this format.
     if (Mix_OpenAudioDevice(format.rate, AUDIO_S16SYS, format.channels, 1024, nullptr, 0) != 0) {
-        const std::string reason = sdlReason();
+        const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw DeviceError("No audio device: " + reason);
+        throw noAudioDevice(reason);
     }
     open_ = true;
     allocateChannels();

@@ -1,15 +1,18 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "messages/message.h"
+#include "sound_file.h"
 
 namespace playback {
 
 // Raised by Player::open when a recording cannot be opened. The message is
 // what the user reads in the error box.
-class DeviceError : public std::runtime_error {
+class DeviceError : public messages::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using messages::Error::Error;
 };
+
+// The error of a recording that cannot be opened, and why.
+DeviceError cannotOpen(const SoundFile &file, messages::Message reason);
 
 } // namespace playback

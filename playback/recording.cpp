@@ -3,14 +3,15 @@
 #include "device_error.h"
 #include "recording_lookup.h"
 
+#include "messages/player_texts.h"
+#include "messages/system_reason.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,31 +21,16 @@ namespace playback {
 
 namespace {
 
-// Control characters would cut the message short or garble it.
-std::string printable(const std::string &text)
+namespace texts = messages::player;
+
+[[noreturn]] void fail(const SoundFile &file, messages::Message reason)
 {
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+    throw cannotOpen(file, std::move(reason));
 }
 
-[[noreturn]] void fail(const SoundFile &file, const std::string &reason)
+[[noreturn]] void failUnplayable(const SoundFile &file, messages::Text why)
 {
-    throw DeviceError("Cannot open \"" + printable(file.text()) + "\": " + reason);
-}
-
-std::string systemReason(int error)
-{
-    return error == 0 ? "Unknown error code" : std::generic_category().message(error);
+    fail(file, messages::Message(texts::notPlayable, {messages::Message(why)}));
 }
 
 class FileDescriptor {
@@ -64,27 +50,27 @@ std::string readRecording(const SoundFile &file)
 {
     const auto path = recordingPath(file);
     if (!path)
-        fail(file, systemReason(ENOENT));
+        fail(file, messages::systemReason(ENOENT));
     const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        fail(file, systemReason(errno));
+        fail(file, messages::systemReason(errno));
     const FileDescriptor owner(fd);
 
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        fail(file, systemReason(errno));
+        fail(file, messages::systemReason(errno));
     if (S_ISDIR(info.st_mode))
-        fail(file, systemReason(EISDIR));
+        fail(file, messages::systemReason(EISDIR));
     if (!S_ISREG(info.st_mode))
-        fail(file, "not a regular file");
+        fail(file, messages::Message(texts::notRegularFile));
     if (info.st_size == 0)
-        fail(file, "not a recording that can be played (the file is empty)");
+        failUnplayable(file, texts::emptyFile);
     // Six minutes of 24-bit 96 kHz stereo, the richest recording that can
     // still open within the longest sound: anything larger would be read
     // whole only to be refused.
     constexpr std::size_t kLargest = 256u << 20;
     if (static_cast<std::size_t>(info.st_size) > kLargest)
-        fail(file, "not a recording that can be played (too large)");
+        failUnplayable(file, texts::tooLarge);
 
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -96,9 +82,9 @@ std::string readRecording(const SoundFile &file)
         if (count > 0)
             bytes.append(buffer, static_cast<std::size_t>(count));
         else if (errno != EINTR)
-            fail(file, systemReason(errno));
+            fail(file, messages::systemReason(errno));
         if (bytes.size() > kLargest) // grown since
-            fail(file, "not a recording that can be played (too large)");
+            failUnplayable(file, texts::tooLarge);
     }
 }
 
@@ -107,7 +93,7 @@ constexpr std::uint32_t kLongestSound = 64u << 20;
 
 [[noreturn]] void failTooLong(const SoundFile &file)
 {
-    fail(file, "not a recording that can be played (longer than six minutes)");
+    failUnplayable(file, texts::longerThanSixMinutes);
 }
 
 // The length in seconds that a WAV file's sound has, as SDL reads it.
@@ -154,7 +140,7 @@ void refuseLongBeforeDecoding(const SoundFile &file, const std::string &bytes)
         seconds = musicSeconds(bytes);
     // 37 bytes of MIDI can hold a note for hours.
     if (seconds && *seconds < 0)
-        fail(file, "not a recording that can be played (its length is not known before it is decoded)");
+        failUnplayable(file, texts::lengthUnknown);
     int mixRate = 0;
     Uint16 mixFormat = 0;
     int mixChannels = 0;
@@ -178,14 +164,14 @@ Recording::Recording(const SoundFile &file)
     // SDL_mixer's FLAC reader crashes on some damaged files; a recording of
     // ours is a WAV, and no other format is worth that risk.
     if (bytes.starts_with("fLaC"))
-        fail(file, "not a recording that can be played (FLAC is not read)");
+        failUnplayable(file, texts::flacNotRead);
     // These readers make minutes of sound out of a few damaged bytes (an AIFF
     // of 8 KB that says 10 Hz), and take seconds to do it at every tick that
     // plays it; neither can be asked the length first.
     if (bytes.starts_with("Creative Voice File"))
-        fail(file, "not a recording that can be played (VOC is not read)");
+        failUnplayable(file, texts::vocNotRead);
     if (bytes.starts_with("FORM"))
-        fail(file, "not a recording that can be played (AIFF is not read)");
+        failUnplayable(file, texts::aiffNotRead);
     refuseLongBeforeDecoding(file, bytes);
 
     SDL_ClearError();
@@ -193,10 +179,11 @@ Recording::Recording(const SoundFile &file)
     chunk_.reset(source ? Mix_LoadWAV_RW(source, 1) : nullptr);
     if (!chunk_) {
         const std::string reason = SDL_GetError();
-        fail(file, "not a recording that can be played (" + (reason.empty() ? "Unknown error code" : reason) + ")");
+        fail(file, messages::Message(texts::notPlayable, {reason.empty() ? messages::Message(texts::unknownErrorCode)
+                                                                         : messages::Message(reason)}));
     }
     if (chunk_->alen == 0)
-        fail(file, "not a recording that can be played (it holds no sound)");
+        failUnplayable(file, texts::holdsNoSound);
     // A damaged header can make a few bytes open as many minutes of sound,
     // held in memory and decoded again at every tick that plays it.
     if (chunk_->alen > kLongestSound)

@@ -37,11 +37,11 @@ std::shared_ptr<const Recording> Render::load(const SoundFile &file)
         try {
             loaded.recording = std::make_shared<const Recording>(file);
         } catch (const DeviceError &error) {
-            loaded.error = error.what();
+            loaded.error = error;
         }
     }
     if (!loaded.recording)
-        throw DeviceError(loaded.error);
+        throw *loaded.error;
     return loaded.recording;
 }
 

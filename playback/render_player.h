@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio_device.h"
+#include "device_error.h"
 #include "mixdown.h"
 #include "player.h"
 #include "recording.h"
@@ -35,7 +36,7 @@ public:
 private:
     struct Loaded {
         std::shared_ptr<const Recording> recording;
-        std::string error;
+        std::optional<DeviceError> error;
     };
 
     std::shared_ptr<AudioDevice> device_;

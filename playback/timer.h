@@ -1,13 +1,14 @@
 #pragma once
 
-#include <stdexcept>
+#include "messages/message.h"
+#include "messages/player_texts.h"
 
 namespace playback {
 
 // Raised when the system refuses a timer.
-class TimerError : public std::runtime_error {
+class TimerError : public messages::Error {
 public:
-    TimerError() : std::runtime_error("Not enough timers available") {}
+    TimerError() : messages::Error(messages::Message(messages::player::timersExhausted)) {}
 };
 
 // The on/off switch of the 300 ms timer.

@@ -3,10 +3,12 @@
 // Players and a timer that only write down what is done to them, on a clock
 // that the test moves by hand.
 
+#include "messages/system_reason.h"
 #include "playback/device_error.h"
 #include "playback/player.h"
 #include "playback/timer.h"
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,13 +27,17 @@ public:
     {
     }
 
-    void setFileName(const playback::SoundFile &file) override { file_ = file.text(); }
+    void setFileName(const playback::SoundFile &file) override
+    {
+        fileOpened_ = file;
+        file_ = file.text();
+    }
     void open() override
     {
         close();
         if (missing_.count(file_)) {
             log_.add(name_ + " open " + file_ + " failed");
-            throw playback::DeviceError("Cannot open \"" + file_ + "\": No such file or directory");
+            throw playback::cannotOpen(fileOpened_, messages::systemReason(ENOENT));
         }
         log_.add(name_ + " open " + file_);
         holding_ = true;
@@ -53,6 +59,7 @@ private:
     std::string name_;
     OperationLog &log_;
     const std::set<std::string> &missing_;
+    playback::SoundFile fileOpened_;
     std::string file_;
     bool holding_ = false;
 };

@@ -36,6 +36,9 @@ expected=(usr/bin/slogofon usr/bin/slogofon-say
           usr/share/man/man1/slogofon.1.gz usr/share/man/man1/slogofon-say.1.gz
           usr/share/doc/slogofon/copyright usr/share/doc/slogofon/changelog.gz
           usr/share/icons/hicolor/scalable/apps/slogofon.svg)
+for po in "$source"/po/*.po; do
+    expected+=("usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/slogofon.mo")
+done
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/slogofon.png")
 done
@@ -50,7 +53,7 @@ has_all() {
     echo "  ${#expected[@]} expected files, $((${#expected[@]} - missing)) in the package"
     [ "$missing" -eq 0 ]
 }
-check "every expected file is in the package (programs, all recordings incl. .wav, icons, menu entry, metainfo, manuals, doc)" has_all
+check "every expected file is in the package (programs, all recordings incl. .wav, translations, icons, menu entry, metainfo, manuals, doc)" has_all
 check "the hidden recording sounds/.wav is among them" grep -qxF usr/share/slogofon/sounds/.wav "$tmp/paths"
 all_under_usr() {
     local stray

@@ -11,7 +11,9 @@
 #include "playback/audio_device.h"
 #include "playback/device_error.h"
 #include "playback/scheduler.h"
+#include "messages/player_texts.h"
 #include "playback/sdl_player.h"
+#include "russian_texts.h"
 #include "wav_fixture.h"
 #include "window_timer.h"
 
@@ -283,7 +285,8 @@ TEST_F(HostileInput, FiveHundredErrorBoxesStackAndCloseBackToAWorkingWindow)
 
     EXPECT_EQ(mostBoxes, kCodes);
     EXPECT_TRUE(answeredWhileStacked);
-    EXPECT_THAT(topText.toStdString(), HasSubstr("sounds/"));
+    // In Russian, naming the folder in full.
+    EXPECT_THAT(topText.toStdString(), HasSubstr(std::filesystem::absolute("sounds").string()));
     EXPECT_EQ(log.lines.size(), static_cast<std::size_t>(kCodes)) << "every code was tried once";
     EXPECT_TRUE(openBoxes().empty());
 
@@ -342,7 +345,9 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
         window.tmrTimer();
     ASSERT_TRUE(waitUntil([&] { return shown.size() == 3 && openBoxes().empty(); }, 10000)) << shown.size();
     for (const QString &text : shown) {
-        EXPECT_THAT(text.toStdString(), StartsWith("No audio device: "));
+        EXPECT_THAT(text.toStdString(),
+                    StartsWith(RussianTexts()(messages::Message(messages::player::noAudioDevice, {std::string()}))
+                                   .toStdString()));
         EXPECT_THAT(text.toStdString(), HasSubstr("no_such_driver"));
     }
     EXPECT_FALSE(window.timer().enabled());

@@ -8,6 +8,7 @@
 #include "fake_playback.h"
 #include "frmMain.h"
 #include "playback/run_loop.h"
+#include "russian_texts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -89,7 +90,8 @@ Outcome commandLineRun(const Case &c)
     playback::RunLoop loop(mp, mp1, clock, "sounds");
     const playback::RunResult result =
         loop.run(convert::toSoundString(c.text), [&](const playback::DeviceError &error) {
-            const std::u32string shown = errorBoxText(QString::fromUtf8(error.what()).toStdU32String());
+            // In the window's language, so that the words can be compared.
+            const std::u32string shown = errorBoxText(RussianTexts()(error.message()).toStdU32String());
             run.errors.push_back(std::to_string(run.log.now) + " " + QString::fromStdU32String(shown).toStdString());
         });
     EXPECT_FALSE(result.interrupted);

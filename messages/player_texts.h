@@ -1,0 +1,36 @@
+#pragma once
+
+// What the players tell the user: the window shows it in Russian, the
+// command line in the user's language.
+
+#include "message.h"
+
+namespace messages::player {
+
+// %1 the path as given, %2 the file's name, %3 its folder in full, %4 why,
+// %5 which alphabet the code is a letter of (or nothing).
+inline constexpr Text cannotOpen = N_("Cannot open \"%1\": %4");
+inline constexpr Text cyrillicLetter = N_(" (\"%1\" is a Cyrillic letter)");
+inline constexpr Text latinLetter = N_(" (\"%1\" is a Latin letter)");
+
+// Why: %1 the detail.
+inline constexpr Text notPlayable = N_("not a recording that can be played (%1)");
+inline constexpr Text notRegularFile = N_("not a regular file");
+inline constexpr Text emptyFile = N_("the file is empty");
+inline constexpr Text tooLarge = N_("too large");
+inline constexpr Text longerThanSixMinutes = N_("longer than six minutes");
+inline constexpr Text lengthUnknown = N_("its length is not known before it is decoded");
+inline constexpr Text flacNotRead = N_("FLAC is not read");
+inline constexpr Text vocNotRead = N_("VOC is not read");
+inline constexpr Text aiffNotRead = N_("AIFF is not read");
+inline constexpr Text holdsNoSound = N_("it holds no sound");
+// When the system names no reason; the same words in every language.
+inline constexpr Text unknownErrorCode = fixed("Unknown error code");
+
+// When the system refuses the timer of a run; the same words in every language.
+inline constexpr Text timersExhausted = fixed("Not enough timers available");
+
+// %1 the sound library's reason.
+inline constexpr Text noAudioDevice = N_("No audio device: %1");
+
+} // namespace messages::player

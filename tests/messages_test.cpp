@@ -1,0 +1,121 @@
+// The table of texts: how a message is filled in, and that each front end
+// shows it in its language.
+
+#include "messages/message.h"
+#include "messages/player_texts.h"
+#include "messages/system_reason.h"
+#include "messages/user_language.h"
+#include "playback/device_error.h"
+#include "russian_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+struct Filled {
+    const char *pattern;
+    std::vector<std::string> args;
+    const char *text;
+};
+
+TEST(Messages, PlacesAreFilledInByNumber)
+{
+    const Filled cases[] = {
+        {"a %1 b %2", {"x", "y"}, "a x b y"},
+        {"%2 before %1", {"x", "y"}, "y before x"},
+        {"%1%1", {"ab"}, "abab"},
+        {"10 % more", {"x"}, "10 % more"},
+        {"ends in %", {"x"}, "ends in %"},
+        {"no %1 given", {}, "no %1 given"},
+        {"%3 is past the end", {"x"}, "%3 is past the end"},
+        {"args are not filled in again", {"%1"}, "args are not filled in again"},
+        {"%1", {"%1 stays"}, "%1 stays"},
+    };
+    for (const Filled &c : cases)
+        EXPECT_EQ(messages::fillIn(c.pattern, c.args), c.text) << c.pattern;
+}
+
+// In English the reasons read as the C library writes them, so that what the
+// command line said before the table it says still.
+TEST(Messages, SystemReasonsInEnglishAreTheCLibrarys)
+{
+    for (const int error : {ENOENT, EACCES, EISDIR, ENOTDIR, ELOOP, ENAMETOOLONG, EIO, EMFILE, ENOMEM, EPERM, EROFS})
+        EXPECT_EQ(messages::systemReason(error).english(), std::generic_category().message(error)) << error;
+    EXPECT_EQ(messages::systemReason(0).english(), "Unknown error code");
+}
+
+struct Shown {
+    const char *code;
+    const char *english;
+    const char *russian; // after the folder in full
+};
+
+// The window's box says in Russian which recording failed, tells the two
+// alphabets apart and names the folder in full.
+TEST(Messages, RecordingThatCannotBeOpenedIsToldInRussianWithItsFolderInFull)
+{
+    const std::string folder = std::filesystem::current_path().string() + "/voice/sounds";
+    const Shown cases[] = {
+        {"а", "Cannot open \"voice/./sounds/а.wav\": No such file or directory",
+         "Не удаётся открыть запись «а.wav» («а» — русская буква) в папке «" "%F" "»: нет такого файла или папки"},
+        {"a", "Cannot open \"voice/./sounds/a.wav\": No such file or directory",
+         "Не удаётся открыть запись «a.wav» («a» — латинская буква) в папке «" "%F" "»: нет такого файла или папки"},
+        {"-", "Cannot open \"voice/./sounds/-.wav\": No such file or directory",
+         "Не удаётся открыть запись «-.wav» в папке «" "%F" "»: нет такого файла или папки"},
+    };
+    const RussianTexts russian;
+    for (const Shown &c : cases) {
+        const playback::DeviceError error =
+            playback::cannotOpen(playback::soundFileOf(c.code, "voice/./sounds/"), messages::systemReason(ENOENT));
+        EXPECT_STREQ(error.what(), c.english);
+        std::string expected = c.russian;
+        expected.replace(expected.find("%F"), 2, folder);
+        EXPECT_EQ(russian(error.message()).toStdString(), expected);
+    }
+}
+
+TEST(Messages, WhyARecordingIsRefusedIsToldInRussian)
+{
+    const RussianTexts russian;
+    const messages::Message tooLong(messages::player::notPlayable, {messages::Message(messages::player::longerThanSixMinutes)});
+    EXPECT_EQ(tooLong.english(), "not a recording that can be played (longer than six minutes)");
+    EXPECT_EQ(russian(tooLong).toStdString(), "это не запись, которую можно проиграть (длиннее шести минут)");
+    // Words of a library stay as they are, inside the Russian sentence.
+    const messages::Message library(messages::player::noAudioDevice, {std::string("Audio target 'x' not available")});
+    EXPECT_EQ(russian(library).toStdString(), "Нет устройства вывода звука: Audio target 'x' not available");
+    // The two texts the window keeps in English whatever the language.
+    EXPECT_EQ(russian(messages::Message(messages::player::timersExhausted)).toStdString(), "Not enough timers available");
+    EXPECT_EQ(russian(messages::systemReason(0)).toStdString(), "Unknown error code");
+}
+
+// The command line speaks the language of the locale: Russian under a
+// Russian one, English otherwise.
+TEST(Messages, CommandLineFollowsTheLocale)
+{
+    const messages::Message message(messages::player::noAudioDevice, {std::string("x")});
+    const std::filesystem::path catalogs = SLOGOFON_LOCALE_DIR;
+
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LANGUAGE", "ru", 1);
+    messages::followUserLanguage(catalogs);
+    EXPECT_EQ(messages::inUserLanguage(message), "Нет устройства вывода звука: x");
+
+    setenv("LANGUAGE", "de:en", 1);
+    messages::followUserLanguage(catalogs);
+    EXPECT_EQ(messages::inUserLanguage(message), "No audio device: x");
+
+    unsetenv("LANGUAGE");
+    setenv("LC_ALL", "C", 1);
+    messages::followUserLanguage(catalogs);
+    EXPECT_EQ(messages::inUserLanguage(message), "No audio device: x");
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+}
+
+} // namespace
