@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+namespace record {
+
+// A file of the folder that could not be written; the text says which and why.
+class WriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The prefix of the temporary files beside `target`, so that what a crash
+// leaves behind is known as ours and never taken for a recording.
+inline constexpr const char *kTemporaryPrefix = ".slogofon-record-";
+
+// Writes `target` whole or not at all: `write` fills a temporary file in the
+// same folder, which is flushed to disk and then renamed over `target`. A
+// reader sees the old file or the new one, never a part. Throws WriteError
+// (and removes the temporary file) when `write` or the file system fails.
+void replaceAtomically(const std::filesystem::path &target,
+                       const std::function<void(const std::filesystem::path &temporary)> &write);
+
+// `target` becomes a copy of `source`, atomically as above.
+void copyAtomically(const std::filesystem::path &source, const std::filesystem::path &target);
+
+// Removes what interrupted writes left in `folder`.
+void removeLeftovers(const std::filesystem::path &folder);
+
+} // namespace record

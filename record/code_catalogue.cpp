@@ -1,0 +1,150 @@
+#include "code_catalogue.h"
+
+#include "convert/utf8.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace record {
+
+namespace {
+
+struct Known {
+    Group group;
+    std::string shown;
+    std::string prompt;
+    Source source;
+    TakeKind kind;
+    bool soft;
+    std::string sameAs;
+};
+
+Known entry(Group group, std::string shown, std::string prompt, Source source, TakeKind kind, bool soft = false,
+            std::string sameAs = {})
+{
+    return {group, std::move(shown), std::move(prompt), source, kind, soft, std::move(sameAs)};
+}
+
+// A consonant is said before "а" (soft: "я"), which it needs to be heard as
+// itself; the cut keeps the vowel's first milliseconds. Soft к and г sound
+// natural only before "и".
+std::map<std::string, Known> knownCodes()
+{
+    std::map<std::string, Known> known;
+    const auto vowel = [&](const std::string &code, TakeKind kind = TakeKind::vowel) {
+        known[code] = entry(Group::vowels, code, "«" + code + "», долго", Source::take, kind);
+    };
+    for (const char *v : {"а", "о", "у", "и", "ы", "э"})
+        vowel(v);
+    known["е"] = entry(Group::vowels, "е", "«е», долго, без «й»: как в «лес»", Source::take, TakeKind::vowel);
+    for (const char *v : {"я", "ё", "ю"})
+        vowel(v, TakeKind::glide);
+
+    for (const char *c : {"б", "в", "г", "д", "ж", "з", "к", "л", "м", "н", "п", "р", "с", "т", "ф", "х", "ц", "ш"})
+        known[c] = entry(Group::hardConsonants, c, std::string(c) + "а", Source::take, TakeKind::consonant);
+    // Soft by nature.
+    for (const char *c : {"ч", "щ"})
+        known[c] = entry(Group::softConsonants, c, std::string(c) + "а", Source::take, TakeKind::consonant, true);
+    const std::pair<const char *, const char *> soft[] = {
+        {"b", "б"}, {"v", "в"}, {"g", "г"}, {"d", "д"}, {"z", "з"}, {"k", "к"}, {"l", "л"},
+        {"m", "м"}, {"n", "н"}, {"p", "п"}, {"r", "р"}, {"s", "с"}, {"t", "т"}, {"f", "ф"},
+    };
+    for (const auto &[code, hard] : soft) {
+        const bool beforeI = std::string(code) == "k" || std::string(code) == "g";
+        known[code] = entry(Group::softConsonants, std::string(hard) + "ь", std::string(hard) + (beforeI ? "и" : "я"),
+                       Source::take, TakeKind::consonant, true);
+    }
+    known["й"] = entry(Group::yot, "й", "йа", Source::take, TakeKind::consonant, true);
+
+    known["-"] = entry(Group::signsAndPauses, "пауза", "", Source::fromDefault, TakeKind::word);
+    known[""] = entry(Group::signsAndPauses, "пусто", "", Source::fromDefault, TakeKind::word);
+    known["ъ"] = entry(Group::signsAndPauses, "ъ", "", Source::fromDefault, TakeKind::word);
+    known["ь"] = entry(Group::signsAndPauses, "ь", "", Source::fromDefault, TakeKind::word);
+
+    const std::pair<const char *, const char *> words[] = {
+        {"0", "ноль"}, {"1", "один"}, {"2", "два"}, {"3", "три"}, {"4", "четыре"}, {"5", "пять"},
+        {"6", "шесть"}, {"7", "семь"}, {"8", "восемь"}, {"9", "девять"}, {"%", "процент"}, {"+", "плюс"},
+        {"*", "умножить"}, {"$", "доллар"}, {"@", "собака"}, {"№", "номер"}, {"#", "решётка"},
+        {"=", "равно"}, {"|", "палочка"}, {"<", "меньше"}, {">", "больше"},
+    };
+    for (const auto &[code, word] : words)
+        known[code] = entry(Group::digitsAndSymbols, code, word, Source::takeOrDefault, TakeKind::word);
+
+    const std::pair<const char *, const char *> same[] = {
+        {"a", "а"}, {"c", "к"}, {"e", "е"}, {"h", "х"}, {"i", "и"}, {"j", "й"},
+        {"o", "о"}, {"q", "к"}, {"u", "у"}, {"w", "в"}, {"y", "ы"}, {"&", "и"},
+    };
+    for (const auto &[code, like] : same)
+        known[code] = entry(Group::otherLetters, code, "как «" + std::string(like) + "»", Source::sameAs,
+                       TakeKind::word, false, like);
+    known["x"] = entry(Group::otherLetters, "x", "кса", Source::take, TakeKind::consonant);
+    return known;
+}
+
+// The order of the alphabet: "ё" comes right after "е", not after "я".
+std::vector<double> alphabetical(const std::string &text)
+{
+    std::vector<double> key;
+    for (const char32_t c : convert::decodeUtf8(text))
+        key.push_back(c == U'ё' ? U'е' + 0.5 : double(c));
+    return key;
+}
+
+} // namespace
+
+std::vector<CodeInfo> catalogueOf(const std::vector<std::string> &defaultCodes,
+                                  const std::function<bool(const std::string &)> &isSilent)
+{
+    static const std::map<std::string, Known> known = knownCodes();
+    const std::set<std::string> present(defaultCodes.begin(), defaultCodes.end());
+    std::vector<CodeInfo> codes;
+
+    for (const std::string &code : present) {
+        CodeInfo info;
+        info.code = code;
+        const auto it = known.find(code);
+        if (it != known.end() && !(it->second.source == Source::sameAs && !present.count(it->second.sameAs))) {
+            const Known &k = it->second;
+            info.group = k.group;
+            info.shown = k.shown;
+            info.prompt = k.prompt;
+            info.source = k.source;
+            info.kind = k.kind;
+            info.soft = k.soft;
+            info.sameAs = k.sameAs;
+        } else {
+            info.group = Group::digitsAndSymbols;
+            info.shown = code;
+            info.prompt = "как в стандартном наборе";
+            info.source = Source::takeOrDefault;
+        }
+        // What the default set holds as silence is silence here too.
+        if (info.source != Source::fromDefault && isSilent(code)) {
+            info.group = Group::signsAndPauses;
+            info.prompt.clear();
+            info.source = Source::fromDefault;
+        }
+        codes.push_back(std::move(info));
+    }
+    std::stable_sort(codes.begin(), codes.end(), [](const CodeInfo &a, const CodeInfo &b) {
+        return a.group != b.group ? a.group < b.group : alphabetical(a.shown) < alphabetical(b.shown);
+    });
+    return codes;
+}
+
+std::string groupTitle(Group group)
+{
+    switch (group) {
+    case Group::vowels: return "Гласные";
+    case Group::hardConsonants: return "Твёрдые согласные";
+    case Group::softConsonants: return "Мягкие согласные";
+    case Group::yot: return "Й";
+    case Group::signsAndPauses: return "Знаки и паузы";
+    case Group::digitsAndSymbols: return "Цифры и символы";
+    case Group::otherLetters: return "Другие буквы";
+    }
+    return {};
+}
+
+} // namespace record

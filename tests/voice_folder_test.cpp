@@ -1,0 +1,235 @@
+// A voice folder over a small default set made here: what is written without
+// asking, what a take and the default set write, that the work goes on after
+// reopening, and that no file is ever left half written.
+
+#include "atomic_file.h"
+#include "voice_folder.h"
+
+#include "voice/take.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using record::Group;
+using record::Source;
+
+constexpr int kRate = 22050;
+
+voice::Take tone(double seconds, double amplitude)
+{
+    voice::Take take{{}, kRate};
+    for (std::size_t i = 0; i < std::size_t(seconds * kRate); ++i)
+        take.samples.push_back(float(amplitude * std::sin(2 * M_PI * 200 * double(i) / kRate)));
+    return take;
+}
+
+std::string bytesOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::set<std::string> namesIn(const fs::path &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class VoiceFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "voice-folder-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        top = pattern;
+        defaults = top / "default";
+        voiceDir = top / "my voice";
+        fs::create_directories(defaults);
+        // Sounds, silences, a code that sounds as another, and two codes the
+        // recorder has no word for: a silent one and a sounding one.
+        for (const char *code : {"а", "н", "n", "1", "a", "€"})
+            voice::writeRecording(defaults / (std::string(code) + ".wav"), tone(0.3, 0.2));
+        for (const char *code : {"-", "", "ъ", "«"})
+            voice::writeRecording(defaults / (std::string(code) + ".wav"), tone(0.05, 0.0001));
+        take = top / "take.wav";
+        voice::writeRecording(take, tone(0.4, 0.1));
+    }
+    void TearDown() override { fs::remove_all(top); }
+
+    fs::path top, defaults, voiceDir, take;
+};
+
+TEST_F(VoiceFolderTest, NewFolderGetsItsSilencesAndNothingElse)
+{
+    const record::VoiceFolder voice(voiceDir, defaults);
+    EXPECT_EQ(namesIn(voice.soundsFolder()), (std::set<std::string>{"-.wav", ".wav", "ъ.wav", "«.wav"}));
+    for (const char *code : {"-", "", "ъ", "«"})
+        EXPECT_EQ(bytesOf(voice.fileOf(code)), bytesOf(defaults / (std::string(code) + ".wav"))) << code;
+    EXPECT_EQ(voice.missing(), (std::vector<std::string>{"а", "н", "n", "1", "€", "a"})) << "in list order";
+    EXPECT_FALSE(voice.complete());
+    EXPECT_FALSE(voice.level("-").has_value()) << "silence has no level";
+}
+
+TEST_F(VoiceFolderTest, AcceptedTakeIsWrittenForItsCodeAndTheCodesThatSoundAsIt)
+{
+    record::VoiceFolder voice(voiceDir, defaults);
+    voice.accept("а", take);
+    EXPECT_EQ(bytesOf(voice.fileOf("а")), bytesOf(take));
+    EXPECT_EQ(bytesOf(voice.fileOf("a")), bytesOf(take)) << "the Latin a sounds as а";
+    ASSERT_TRUE(voice.level("а").has_value());
+    // A sine of amplitude 0.1: RMS 0.0707, -23 dBFS.
+    EXPECT_NEAR(*voice.level("а"), -23.0, 0.2);
+}
+
+TEST_F(VoiceFolderTest, ReopenedFolderGoesOnWhereItStopped)
+{
+    {
+        record::VoiceFolder voice(voiceDir, defaults);
+        voice.accept("н", take);
+        voice.takeDefault("1");
+    }
+    record::VoiceFolder again(voiceDir, defaults);
+    EXPECT_TRUE(again.recorded("н"));
+    EXPECT_TRUE(again.recorded("1"));
+    EXPECT_EQ(bytesOf(again.fileOf("1")), bytesOf(defaults / "1.wav"));
+    EXPECT_EQ(again.missing(), (std::vector<std::string>{"а", "n", "€", "a"}));
+
+    // A code that sounds as one recorded in an earlier session is written on opening.
+    fs::copy_file(take, again.fileOf("а"));
+    const record::VoiceFolder third(voiceDir, defaults);
+    EXPECT_TRUE(third.recorded("a"));
+    EXPECT_EQ(third.missing(), (std::vector<std::string>{"n", "€"}));
+}
+
+TEST_F(VoiceFolderTest, CompleteOnceEveryCodeHasItsFile)
+{
+    record::VoiceFolder voice(voiceDir, defaults);
+    for (const char *code : {"а", "н", "n"})
+        voice.accept(code, take);
+    EXPECT_FALSE(voice.complete());
+    voice.takeDefault("1");
+    voice.takeDefault("€");
+    EXPECT_TRUE(voice.complete());
+}
+
+TEST_F(VoiceFolderTest, FailedWriteKeepsTheRecordingBeforeAndLeavesNoPart)
+{
+    record::VoiceFolder voice(voiceDir, defaults);
+    voice.accept("н", take);
+    const std::string before = bytesOf(voice.fileOf("н"));
+    EXPECT_THROW(voice.accept("н", top / "no such take.wav"), record::WriteError);
+    EXPECT_EQ(bytesOf(voice.fileOf("н")), before);
+    for (const std::string &name : namesIn(voice.soundsFolder()))
+        EXPECT_FALSE(name.starts_with(record::kTemporaryPrefix)) << name;
+}
+
+TEST_F(VoiceFolderTest, WhatAnInterruptedWriteLeftIsRemovedAndNeverCounted)
+{
+    fs::create_directories(voiceDir / "sounds");
+    const fs::path leftover = voiceDir / "sounds" / (std::string(record::kTemporaryPrefix) + "н.wav.Ab12Cd");
+    fs::copy_file(take, leftover);
+    const record::VoiceFolder voice(voiceDir, defaults);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_FALSE(voice.recorded("н"));
+}
+
+TEST_F(VoiceFolderTest, ReplaceAtomicallyShowsTheOldFileUntilTheNewOneIsWhole)
+{
+    const fs::path target = top / "x.wav";
+    std::ofstream(target) << "old";
+    record::replaceAtomically(target, [&](const fs::path &temporary) {
+        std::ofstream(temporary) << "new, half";
+        EXPECT_EQ(bytesOf(target), "old") << "nothing of the new file shows before the rename";
+    });
+    EXPECT_EQ(bytesOf(target), "new, half");
+    EXPECT_THROW(record::replaceAtomically(target, [](const fs::path &) { throw std::runtime_error("disk full"); }),
+                 record::WriteError);
+    EXPECT_EQ(bytesOf(target), "new, half");
+    EXPECT_EQ(namesIn(top), (std::set<std::string>{"default", "take.wav", "x.wav"}));
+}
+
+TEST_F(VoiceFolderTest, FolderThatCannotBeAVoiceIsRefusedWithAReason)
+{
+    std::ofstream(top / "a file") << "x";
+    try {
+        const record::VoiceFolder voice(top / "a file", defaults);
+        FAIL() << "a file was taken for a folder";
+    } catch (const record::FolderError &e) {
+        EXPECT_NE(std::string(e.what()).find("a file"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(record::VoiceFolder(voiceDir, top / "no default set"), record::FolderError);
+    EXPECT_FALSE(fs::exists(voiceDir)) << "nothing made for a refused folder";
+}
+
+// The real default set: every code is either recorded by the user, with
+// something to say, or written without asking.
+TEST(CodeCatalogue, EveryCodeOfTheDefaultSetIsSaidOrWrittenAlone)
+{
+    const fs::path defaults = SLOGOFON_DEFAULT_SOUNDS;
+    std::string pattern = (fs::temp_directory_path() / "voice-folder-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const record::VoiceFolder voice(pattern, defaults);
+    std::set<Group> groups;
+    for (const record::CodeInfo &info : voice.codes()) {
+        groups.insert(info.group);
+        if (info.source == Source::take || info.source == Source::takeOrDefault) {
+            EXPECT_FALSE(info.prompt.empty()) << info.code;
+        } else if (info.source == Source::fromDefault) {
+            EXPECT_TRUE(voice.recorded(info.code)) << info.code << " written without asking";
+        } else {
+            EXPECT_NE(voice.find(info.sameAs), nullptr) << info.code;
+        }
+    }
+    EXPECT_EQ(groups.size(), 7u);
+    fs::remove_all(pattern);
+}
+
+struct Said {
+    const char *code;
+    Group group;
+    const char *shown;
+    const char *prompt;
+};
+
+TEST(CodeCatalogue, SaysWhatToSayForEachKindOfCode)
+{
+    const Said cases[] = {
+        {"н", Group::hardConsonants, "н", "на"},   {"n", Group::softConsonants, "нь", "ня"},
+        {"k", Group::softConsonants, "кь", "ки"},  {"ч", Group::softConsonants, "ч", "ча"},
+        {"й", Group::yot, "й", "йа"},              {"а", Group::vowels, "а", "«а», долго"},
+        {"5", Group::digitsAndSymbols, "5", "пять"}, {"€", Group::digitsAndSymbols, "€", "как в стандартном наборе"},
+    };
+    std::vector<std::string> codes;
+    for (const Said &c : cases)
+        codes.emplace_back(c.code);
+    const auto catalogue = record::catalogueOf(codes, [](const std::string &) { return false; });
+    ASSERT_EQ(catalogue.size(), codes.size());
+    for (const Said &c : cases) {
+        const auto it = std::find_if(catalogue.begin(), catalogue.end(),
+                                     [&](const record::CodeInfo &info) { return info.code == c.code; });
+        ASSERT_NE(it, catalogue.end()) << c.code;
+        EXPECT_EQ(it->group, c.group) << c.code;
+        EXPECT_EQ(it->shown, c.shown) << c.code;
+        EXPECT_EQ(it->prompt, c.prompt) << c.code;
+    }
+    // Groups in the order a person goes through them, ё in its place.
+    const auto vowels = record::catalogueOf({"я", "ё", "е", "ж", "а"}, [](const std::string &) { return false; });
+    std::vector<std::string> order;
+    for (const auto &info : vowels)
+        order.push_back(info.code);
+    EXPECT_EQ(order, (std::vector<std::string>{"а", "е", "ё", "я", "ж"}));
+}
+
+} // namespace
