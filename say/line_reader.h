@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace say {
+
+// Input that cannot be read, or that is too long; what() is the reason.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one way slogofon-say reads text: a file or standard input, block by
+// block, cut into lines as people save them. LF, CR LF and CR alone each end
+// a line; a UTF-8 byte-order mark at the start is not text. Bounded, so that
+// a device that never ends (/dev/zero) cannot fill the memory.
+class LineReader {
+public:
+    // Far more than anyone speaks, and still read in a moment.
+    static constexpr std::size_t kLargestInput = std::size_t{64} << 20;
+
+    // Reads `fd`, which stays the caller's.
+    explicit LineReader(int fd) : fd_(fd) {}
+
+    // The next line, without its ending, valid until the next call; false at
+    // the end of the input. Throws InputError.
+    bool next(std::string_view &line);
+    // 1-based number of the line next() gave last.
+    std::size_t lineNumber() const { return number_; }
+    // Whether the lines given so far are all the input has brought: the
+    // next call may wait for more, so what they produced is due now.
+    bool caughtUp() const { return start_ == buffer_.size(); }
+
+private:
+    // Appends what the next read brings; false at the end of the input.
+    bool fill();
+
+    int fd_;
+    std::string buffer_;
+    std::size_t start_ = 0; // of the part not yet given out
+    std::size_t total_ = 0;
+    std::size_t number_ = 0;
+    bool ended_ = false;
+    bool started_ = false;   // the byte-order mark has been looked for
+    bool skipLineFeed_ = false; // a CR ended the last line: a LF after it belongs to it
+};
+
+} // namespace say

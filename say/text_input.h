@@ -1,0 +1,56 @@
+#pragma once
+
+#include "options.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace say {
+
+// What -f names, or standard input, open for reading.
+class TextInput {
+public:
+    // Throws InputError when the file cannot be opened.
+    explicit TextInput(const Options &options);
+    ~TextInput();
+    TextInput(const TextInput &) = delete;
+    TextInput &operator=(const TextInput &) = delete;
+
+    // How messages name the input of `options`: "FILE", "standard input".
+    static std::string nameOf(const Options &options);
+
+    int fd() const { return fd_; }
+    // As messages name it: "FILE", "standard input".
+    const std::string &name() const { return name_; }
+    // What messages about its lines start with: "FILE: ", or "" for standard input.
+    const std::string &lineLabel() const { return lineLabel_; }
+
+private:
+    int fd_;
+    std::string name_;
+    std::string lineLabel_;
+};
+
+// Turns lines of bytes into text, and names the lines that are not UTF-8.
+class Utf8Lines {
+public:
+    // `label` starts each message: "" for standard input, "FILE: ", "TEXT: ".
+    explicit Utf8Lines(std::string label) : label_(std::move(label)) {}
+
+    // The text of line `number` (0: the input has no lines, as TEXT), or
+    // nothing when it is not UTF-8.
+    std::optional<std::u32string> decode(std::string_view line, std::size_t number);
+    bool anyInvalid() const { return invalid_ > 0; }
+
+private:
+    std::string label_;
+    std::size_t invalid_ = 0;
+};
+
+// The text to say: TEXT, or the lines of -f FILE or standard input joined by
+// spaces. Nothing when it cannot be read or is not UTF-8, which is reported.
+std::optional<std::u32string> readText(const Options &options);
+
+} // namespace say
