@@ -24,6 +24,16 @@ char32_t lowerCase(char32_t c)
 {
     if (c >= U'A' && c <= U'Z')
         return c + 0x20;
+    if (c >= U'\u00C0' && c <= U'\u00DE' && c != U'\u00D7') // À–Þ, not ×
+        return c + 0x20;
+    // Latin Extended-A: pairs, the capital first, on even or odd codes.
+    if ((c >= U'\u0100' && c <= U'\u012F') || (c >= U'\u0132' && c <= U'\u0137') ||
+        (c >= U'\u014A' && c <= U'\u0177'))
+        return c | 1;
+    if (((c >= U'\u0139' && c <= U'\u0148') || (c >= U'\u0179' && c <= U'\u017E')) && c % 2 != 0)
+        return c + 1;
+    if (c == U'\u0178') // Ÿ
+        return U'\u00FF';
     if (c >= U'\u0410' && c <= U'\u042F') // А–Я
         return c + 0x20;
     if (c >= U'\u0400' && c <= U'\u040F') // Ѐ–Џ, Ё among them
@@ -56,13 +66,31 @@ std::string foldCase(std::string_view name)
     return convert::encodeUtf8(text);
 }
 
+// The file of a code that cannot be a file name of its own, a control
+// character or "/", spelled out: "U+0009.wav". Nothing for any other name.
+std::optional<std::string> spelledOut(std::string_view name)
+{
+    constexpr std::string_view extension = ".wav";
+    if (name.size() != 1 + extension.size() || !name.ends_with(extension))
+        return std::nullopt;
+    const auto byte = static_cast<unsigned char>(name[0]);
+    if (byte >= 0x20 && byte != 0x7F && byte != '/')
+        return std::nullopt;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    return std::string("U+00") + hex[byte >> 4] + hex[byte & 0xF] + std::string(extension);
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> recordingPath(const SoundFile &file)
 {
     namespace fs = std::filesystem;
-    if (!isPlainFileName(file.name))
-        return std::nullopt;
+    if (!isPlainFileName(file.name)) {
+        const std::optional<std::string> spelled = spelledOut(file.name);
+        if (!spelled)
+            return std::nullopt;
+        return recordingPath({file.folder, *spelled});
+    }
 
     const fs::path exact = file.folder / file.name;
     std::error_code error;

@@ -29,7 +29,10 @@ check "cpack made $(basename "$deb")" test -f "$deb" || give_up "no package: $(l
 # --- the files ---
 dpkg-deb --contents "$deb" >"$tmp/contents" || give_up "dpkg-deb --contents failed"
 # Path of every entry, without the leading "./"; directories end in "/".
-awk '{ sub(/^[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +/, ""); sub(/^\.\//, ""); print }' "$tmp/contents" >"$tmp/paths"
+# Listed literally: the recordings of "\" and of the line separators are
+# named by those characters, which the listing above escapes.
+dpkg-deb --fsys-tarfile "$deb" | tar -t --quoting-style=literal | sed 's|^\./||' >"$tmp/paths" ||
+    give_up "the package's files cannot be listed"
 expected=(usr/bin/slogofon usr/bin/slogofon-say
           usr/share/applications/slogofon.desktop
           usr/share/metainfo/invalid.slogofon.slogofon.metainfo.xml

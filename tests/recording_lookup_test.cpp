@@ -66,6 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
         Match{"cyrillic_extra_range", {"ѐ.wav", "џ.wav"}, "Џ.wav", "џ.wav"},
         Match{"ukrainian_ghe", {"ґ.wav"}, "Ґ.wav", "ґ.wav"},
         Match{"latin", {"n.wav"}, "N.wav", "n.wav"},
+        Match{"latin_accented", {"é.wav", "ž.wav", "ÿ.wav", "ł.wav"}, "É.wav", "é.wav"},
+        Match{"latin_caron", {"é.wav", "ž.wav", "ÿ.wav", "ł.wav"}, "Ž.wav", "ž.wav"},
+        Match{"latin_y_diaeresis", {"é.wav", "ž.wav", "ÿ.wav", "ł.wav"}, "Ÿ.wav", "ÿ.wav"},
+        Match{"latin_stroke", {"é.wav", "ž.wav", "ÿ.wav", "ł.wav"}, "Ł.wav", "ł.wav"},
+        Match{"times_is_no_capital", {"÷.wav"}, "×.wav", "×.wav"},
+        // Codes that cannot be file names, by their spelled-out names.
+        Match{"tab_spelled_out", {"U+0009.wav"}, "\t.wav", "U+0009.wav"},
+        Match{"slash_spelled_out", {"U+002F.wav"}, "/.wav", "U+002F.wav"},
+        Match{"nul_spelled_out", {"U+0000.wav"}, std::string("\0.wav", 5), "U+0000.wav"},
+        Match{"spelled_out_ignoring_case", {"u+000a.wav"}, "\n.wav", "u+000a.wav"},
+        Match{"spelled_out_missing", {"\x7f.wav"}, "\x7f.wav", "U+007F.wav"},
         Match{"whole_name", {"шч.wav"}, "ШЧ.WAV", "шч.wav"},
         // Several candidates: the least in byte order, whatever the order on disk.
         Match{"least_of_several", {"б.wav", "Б.WAV", "Б.wav"}, "Б.Wav", "Б.WAV"},
@@ -110,7 +121,7 @@ TEST_F(recording_lookup, NameThatIsNoPlainFileNameFindsNothing)
 
     const std::vector<std::string> unsafe = {
         "sub/а.wav", "SUB/А.wav", "../outside.wav", "/etc/passwd", "..", ".", "",
-        std::string("a.wav\0.wav", 10), std::string("\0", 1), "a\n.wav", "\t.wav", "\x1f.wav", "\x7f.wav",
+        std::string("a.wav\0.wav", 10), std::string("\0", 1), "a\n.wav", "\t\t.wav", "//.wav", "/.WAV", "\x7f",
     };
     for (const auto &name : unsafe)
         EXPECT_EQ(lookUp(name), std::nullopt) << "name: " << ::testing::PrintToString(name);

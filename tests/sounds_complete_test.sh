@@ -1,70 +1,78 @@
 #!/usr/bin/env bash
-# Every sound code the program can send to the players has its recording in
-# FOLDER, and the recordings pass tools/check-sounds. Needs python3 and sox
-# only, not espeak-ng: the set is committed, not made here.
+# A set of recordings holds every code its table names (tools/sound_codes.py),
+# slogofon-say finds a recording for every code the converter makes of the
+# letters, digits and symbols of ordinary text in either case, and the
+# recordings pass tools/check-sounds. Needs python3 and slogofon-say, not the
+# generators: the sets are committed, not made here.
 #
-# Usage: tests/sounds_complete_test.sh FOLDER
+# Usage: tests/sounds_complete_test.sh FOLDER SLOGOFON-SAY
 set -u
 
-folder=${1:?usage: sounds_complete_test.sh FOLDER}
+folder=${1:?usage: sounds_complete_test.sh FOLDER SLOGOFON-SAY}
+say=${2:?usage: sounds_complete_test.sh FOLDER SLOGOFON-SAY}
 here=$(cd "$(dirname "$0")" && pwd)
+passed=0
 failed=0
+pass() { echo "PASS: $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
 
 if [ ! -d "$folder" ]; then
     echo "FAIL: no folder $folder"
     echo "0 passed, 1 failed"
     exit 1
 fi
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
 
-codes=()
-# Cyrillic lower case а..я and ё
-for letter in а б в г д е ё ж з и й к л м н о п р с т у ф х ц ч ш щ ъ ы ь э ю я; do
-    codes+=("$letter")
-done
-# Latin: the soft consonants kngzfvprldsmtb and the other twelve letters
-for letter in a b c d e f g h i j k l m n o p q r s t u v w x y z; do
-    codes+=("$letter")
-done
-for digit in 0 1 2 3 4 5 6 7 8 9; do
-    codes+=("$digit")
-done
-for symbol in % + '*' '&' '$' @ № '#' = '|' '<' '>'; do
-    codes+=("$symbol")
-done
-codes+=("-" "")
+# What the table promises, file by file (the spelled-out names among them).
+missing=$(python3 - "$here/../tools" "$folder" <<'EOF'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import sound_codes
+codes = set(sound_codes.shared_codes()) | set(sound_codes.WORDS) | {"-", ""}
+print(" ".join(sorted(ascii(c) for c in codes
+                      if not os.path.isfile(os.path.join(sys.argv[2], sound_codes.file_name(c))))))
+EOF
+)
+if [ -z "$missing" ]; then pass "every code of the table has its file"; else fail "no file for $missing"; fi
 
-missing=()
-for code in "${codes[@]}"; do
-    [ -f "$folder/$code.wav" ] || missing+=("'$code'")
-done
-if [ ${#missing[@]} -eq 0 ]; then
-    echo "PASS: all ${#codes[@]} codes have a file"
+# Every letter of both alphabets in both cases, each consonant softened, the
+# digits, printable ASCII and every character of the table, as one line of
+# text: what the converter makes of them must all be found.
+python3 - "$here/../tools" >"$out/everything.txt" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+import sound_codes
+letters = [chr(c) for c in range(ord("а"), ord("я") + 1)] + ["ё"]
+latin = [chr(c) for c in range(ord("a"), ord("z") + 1)]
+chars = letters + [c + "ь" for c in letters] + [c + "я" for c in letters] + latin
+chars += [chr(c) for c in range(0x21, 0x7f)]
+chars += [c for c in list(sound_codes.shared_codes()) + list(sound_codes.WORDS)
+          if c not in "\n\r\x0b\x0c\x00\u2028\u2029"]
+chars += [c.upper() for c in chars]
+print(" ".join(chars))
+EOF
+if "$say" --sounds "$folder" -w "$out/everything.wav" -f "$out/everything.txt" 2>"$out/errors"; then
+    pass "slogofon-say finds a recording for every code of ordinary text"
 else
-    echo "FAIL: no file for ${missing[*]}"
-    failed=$((failed + 1))
+    fail "slogofon-say misses recordings:"
+    sed 's/^/  /' "$out/errors" | sort -u | head -40
 fi
 
 # The player ignores case, so an upper-case file would be a second,
 # conflicting recording of the same code.
 upper=$(python3 -c '
-import os, sys
+import os, re, sys
 print(" ".join(n for n in sorted(os.listdir(sys.argv[1]))
-               if n.endswith(".wav") and n != n.lower()))' "$folder")
-if [ -z "$upper" ]; then
-    echo "PASS: no upper-case file names"
+               if n.endswith(".wav") and n != n.lower()
+               and not re.fullmatch(r"U\+[0-9A-F]{4}\.wav", n)))' "$folder")
+if [ -z "$upper" ]; then pass "no upper-case file names"; else fail "upper-case file names: $upper"; fi
+
+if python3 "$here/../tools/check-sounds" "$folder" --say "$say" --out "$out"; then
+    pass "check-sounds"
 else
-    echo "FAIL: upper-case file names: $upper"
-    failed=$((failed + 1))
+    fail "check-sounds"
 fi
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-if python3 "$here/../tools/check-sounds" "$folder" --out "$out"; then
-    echo "PASS: check-sounds"
-else
-    echo "FAIL: check-sounds"
-    failed=$((failed + 1))
-fi
-
-echo "$((3 - failed)) passed, $failed failed"
+echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
