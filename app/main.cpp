@@ -3,12 +3,12 @@
 #include "frmMain.h"
 #include "messages/window_texts.h"
 #include "russian_texts.h"
-#include "playback/audio_device.h"
-#include "playback/device_error.h"
-#include "playback/sdl_player.h"
+#include "playback/live_player.h"
+#include "playback/sdl/sdl_output.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -22,15 +22,18 @@ int main(int argc, char **argv)
         icon.addFile(QStringLiteral(":/icons/slogofon-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    auto device = std::make_shared<playback::AudioDevice>();
-    try {
-        // Wake the sound output now, so that the first sounds of a run are not lost.
-        device->open();
-    } catch (const playback::DeviceError &) {
-        // The first recording opened tries again and reports why it fails.
-    }
-
-    TForm1 Form1(std::make_unique<playback::SdlPlayer>(device), std::make_unique<playback::SdlPlayer>(device));
+    // Opened when a run starts and closed when all is silent: nothing waits for it here.
+    auto output = std::make_shared<playback::SdlOutput>();
+    auto mp = std::make_unique<playback::LivePlayer>(output);
+    auto mp1 = std::make_unique<playback::LivePlayer>(output);
+    playback::LivePlayer *players[] = {mp.get(), mp1.get()};
+    TForm1 Form1(std::move(mp), std::move(mp1));
+    // Each sound starts at the time its tick was due, not when the tick came to run.
+    for (playback::LivePlayer *player : players)
+        player->setTickTime([&Form1] { return Form1.timer().tickDue(); });
     Form1.show();
+    // Once the window is up, wake the sound server (a fresh one may take a
+    // while), so that the first run does not wait for it.
+    QTimer::singleShot(0, &Form1, [output] { output->prepare(); });
     return QApplication::exec();
 }

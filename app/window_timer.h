@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // The window's tick: a precise Qt timer behind the on/off switch of the schedule.
 class WindowTimer : public playback::Timer {
@@ -14,8 +15,11 @@ public:
 
     void setEnabled(bool on) override;
     bool enabled() const override { return enabled_; }
+    std::optional<std::chrono::steady_clock::time_point> tickDue() const override { return due_; }
 
 private:
     QTimer timer_;
     bool enabled_ = false;
+    std::chrono::steady_clock::time_point next_; // when the coming tick is due
+    std::optional<std::chrono::steady_clock::time_point> due_;
 };

@@ -6,7 +6,6 @@
 
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
-#include "playback/audio_device.h"
 #include "playback/render_player.h"
 #include "playback/run_loop.h"
 
@@ -42,7 +41,7 @@ void Render10Minutes(benchmark::State &state)
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "render_bench.wav";
     double audioSeconds = 0;
     for (auto _ : state) {
-        playback::Render render(std::make_shared<playback::AudioDevice>(playback::MixFormat{44100, 2}));
+        playback::Render render(playback::MixFormat{44100, 2});
         playback::RenderPlayer mp(render);
         playback::RenderPlayer mp1(render);
         const playback::RunResult result =

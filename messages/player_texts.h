@@ -19,10 +19,8 @@ inline constexpr Text notRegularFile = N_("not a regular file");
 inline constexpr Text emptyFile = N_("the file is empty");
 inline constexpr Text tooLarge = N_("too large");
 inline constexpr Text longerThanSixMinutes = N_("longer than six minutes");
-inline constexpr Text lengthUnknown = N_("its length is not known before it is decoded");
-inline constexpr Text flacNotRead = N_("FLAC is not read");
-inline constexpr Text vocNotRead = N_("VOC is not read");
-inline constexpr Text aiffNotRead = N_("AIFF is not read");
+// %1 the rate, %2 the number of channels, both out of any usual range.
+inline constexpr Text unusualLayout = N_("%1 Hz, %2 channels");
 inline constexpr Text holdsNoSound = N_("it holds no sound");
 // When the system names no reason; the same words in every language.
 inline constexpr Text unknownErrorCode = fixed("Unknown error code");

@@ -57,7 +57,7 @@ messages::Message alphabetOf(const std::string &name)
 DeviceError cannotOpen(const SoundFile &file, messages::Message reason)
 {
     return DeviceError(messages::Message(messages::player::cannotOpen,
-                                         {printable(file.text()), printable(file.name),
+                                         {printable(file.shownPath()), printable(file.name),
                                           printable(folderInFull(file.folder)), std::move(reason),
                                           alphabetOf(file.name)}));
 }

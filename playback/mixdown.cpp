@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -52,31 +51,14 @@ void writeAll(int fd, const std::uint8_t *data, std::size_t size)
 
 } // namespace
 
-Mixdown::Mixdown(MixFormat format) : format_(format)
+Mixer::VoiceId Mixdown::add(std::shared_ptr<const Recording> recording, std::int64_t start)
 {
-    if (format.rate <= 0 || format.channels <= 0)
-        throw std::invalid_argument("Mixdown needs a rate and channels");
+    return mixer_.start(std::move(recording), start);
 }
 
-std::size_t Mixdown::add(std::shared_ptr<const Recording> recording, std::int64_t start)
+void Mixdown::cut(Mixer::VoiceId voice, std::int64_t at)
 {
-    const auto frames = static_cast<std::int64_t>(recording->samples().size()) / format_.channels;
-    voices_.push_back({std::move(recording), start, start + frames});
-    return voices_.size() - 1;
-}
-
-void Mixdown::cut(std::size_t voice, std::int64_t at)
-{
-    Voice &cutVoice = voices_.at(voice);
-    cutVoice.end = std::clamp(at, cutVoice.start, cutVoice.end);
-}
-
-std::int64_t Mixdown::frames() const
-{
-    std::int64_t last = 0;
-    for (const Voice &voice : voices_)
-        last = std::max(last, voice.end);
-    return last;
+    mixer_.cut(voice, at);
 }
 
 std::int64_t Mixdown::wavFrameLimit(const MixFormat &format)
@@ -89,9 +71,9 @@ std::int64_t Mixdown::wavFrameLimit(const MixFormat &format)
 bool Mixdown::write(int fd, const std::function<bool(double)> &progress) const
 {
     const std::int64_t total = frames();
-    if (total > wavFrameLimit(format_))
+    if (total > wavFrameLimit(format()))
         throw std::length_error("too long for a WAV file");
-    const int channels = format_.channels;
+    const int channels = format().channels;
     const auto dataBytes = static_cast<std::uint32_t>(total * channels * 2);
 
     std::uint8_t header[kWavHeaderBytes];
@@ -103,47 +85,24 @@ bool Mixdown::write(int fd, const std::function<bool(double)> &progress) const
     put32(out, 16);
     put16(out, 1); // PCM
     put16(out, static_cast<std::uint32_t>(channels));
-    put32(out, static_cast<std::uint32_t>(format_.rate));
-    put32(out, static_cast<std::uint32_t>(format_.rate * channels * 2));
+    put32(out, static_cast<std::uint32_t>(format().rate));
+    put32(out, static_cast<std::uint32_t>(format().rate * channels * 2));
     put16(out, static_cast<std::uint32_t>(channels * 2));
     put16(out, 16);
     putTag(out, "data");
     put32(out, dataBytes);
     writeAll(fd, header, sizeof header);
 
-    // Voices by start, so that one pass takes each in when its time comes.
-    std::vector<std::size_t> order(voices_.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [this](std::size_t a, std::size_t b) { return voices_[a].start < voices_[b].start; });
-
-    std::vector<std::int32_t> sum;
+    std::vector<std::int16_t> sum;
     std::vector<std::uint8_t> bytes;
-    std::vector<const Voice *> sounding;
-    std::size_t next = 0;
     for (std::int64_t from = 0; from < total; from += kBlockFrames) {
         const std::int64_t to = std::min(total, from + kBlockFrames);
-        sum.assign(static_cast<std::size_t>((to - from) * channels), 0);
-        for (; next < order.size() && voices_[order[next]].start < to; ++next)
-            sounding.push_back(&voices_[order[next]]);
-
-        for (const Voice *voice : sounding) {
-            const std::int64_t begin = std::max(from, voice->start);
-            const std::int64_t end = std::min(to, voice->end);
-            if (begin >= end)
-                continue;
-            const std::int16_t *source = voice->recording->samples().data() + (begin - voice->start) * channels;
-            std::int32_t *target = sum.data() + (begin - from) * channels;
-            const std::int64_t count = (end - begin) * channels;
-            for (std::int64_t i = 0; i < count; ++i)
-                target[i] += source[i];
-        }
-        std::erase_if(sounding, [to](const Voice *voice) { return voice->end <= to; });
-
+        sum.resize(static_cast<std::size_t>((to - from) * channels));
+        mixer_.mix(from, sum);
         bytes.resize(sum.size() * 2);
         std::uint8_t *byte = bytes.data();
-        for (const std::int32_t value : sum) {
-            const auto sample = static_cast<std::uint16_t>(std::clamp(value, -32768, 32767));
+        for (const std::int16_t value : sum) {
+            const auto sample = static_cast<std::uint16_t>(value);
             *byte++ = static_cast<std::uint8_t>(sample & 0xFF);
             *byte++ = static_cast<std::uint8_t>(sample >> 8);
         }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "audio_device.h"
-#include "recording.h"
+#include "mixer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,22 +10,22 @@
 
 namespace playback {
 
-// The voices of a rendered run, each a decoded recording from the frame it
-// was started to the frame it was cut (or to its end), and their sum.
+// A rendered run: its voices on a mixer, and their sum written as a WAV file.
 class Mixdown {
 public:
     // The recordings added must be decoded to `format`.
-    explicit Mixdown(MixFormat format);
+    explicit Mixdown(MixFormat format) : mixer_(format) {}
 
-    const MixFormat &format() const { return format_; }
+    const MixFormat &format() const { return mixer_.format(); }
+    const Mixer &mixer() const { return mixer_; }
 
     // A voice from frame `start` to the end of the recording. Returns its number.
-    std::size_t add(std::shared_ptr<const Recording> recording, std::int64_t start);
-    // The voice falls silent at frame `at`, unless it has ended before.
-    void cut(std::size_t voice, std::int64_t at);
+    Mixer::VoiceId add(std::shared_ptr<const Recording> recording, std::int64_t start);
+    // The voice fades out from frame `at`, unless it has ended before.
+    void cut(Mixer::VoiceId voice, std::int64_t at);
 
     // From frame 0 to the end of the voice that ends last.
-    std::int64_t frames() const;
+    std::int64_t frames() const { return mixer_.end(); }
 
     // Writes the sum, clipped to 16 bits, as a PCM WAV file to `fd`, block by
     // block. After each block `progress` hears the part done (0 to 1); when it
@@ -39,14 +38,7 @@ public:
     static std::int64_t wavFrameLimit(const MixFormat &format);
 
 private:
-    struct Voice {
-        std::shared_ptr<const Recording> recording;
-        std::int64_t start;
-        std::int64_t end;
-    };
-
-    MixFormat format_;
-    std::vector<Voice> voices_;
+    Mixer mixer_;
 };
 
 } // namespace playback

@@ -10,6 +10,9 @@ class Player {
 public:
     virtual ~Player() = default;
 
+    // A run is about to start: a player that needs a while to get ready (a
+    // sound card that wakes up) takes it now, in the background.
+    virtual void prepare() {}
     // Remembers the file for the next open; nothing else happens.
     virtual void setFileName(const SoundFile &file) = 0;
     // Closes what is held, then loads the file. Throws DeviceError on failure,

@@ -6,10 +6,14 @@
 #include "messages/player_texts.h"
 #include "messages/system_reason.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include <samplerate.h>
+#include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,9 +32,9 @@ namespace texts = messages::player;
     throw cannotOpen(file, std::move(reason));
 }
 
-[[noreturn]] void failUnplayable(const SoundFile &file, messages::Text why)
+[[noreturn]] void failUnplayable(const SoundFile &file, messages::Message why)
 {
-    fail(file, messages::Message(texts::notPlayable, {messages::Message(why)}));
+    fail(file, messages::Message(texts::notPlayable, {std::move(why)}));
 }
 
 class FileDescriptor {
@@ -44,8 +48,8 @@ private:
     int fd_;
 };
 
-// The bytes of the recording, read by hand: SDL's own reading names no reason
-// for a missing file, and would wait forever on a pipe.
+// The bytes of the recording, read by hand so that a missing file names its
+// reason and a pipe is refused instead of waited on.
 std::string readRecording(const SoundFile &file)
 {
     const auto path = recordingPath(file);
@@ -64,13 +68,13 @@ std::string readRecording(const SoundFile &file)
     if (!S_ISREG(info.st_mode))
         fail(file, messages::Message(texts::notRegularFile));
     if (info.st_size == 0)
-        failUnplayable(file, texts::emptyFile);
+        failUnplayable(file, messages::Message(texts::emptyFile));
     // Six minutes of 24-bit 96 kHz stereo, the richest recording that can
     // still open within the longest sound: anything larger would be read
     // whole only to be refused.
     constexpr std::size_t kLargest = 256u << 20;
     if (static_cast<std::size_t>(info.st_size) > kLargest)
-        failUnplayable(file, texts::tooLarge);
+        failUnplayable(file, messages::Message(texts::tooLarge));
 
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -84,118 +88,155 @@ std::string readRecording(const SoundFile &file)
         else if (errno != EINTR)
             fail(file, messages::systemReason(errno));
         if (bytes.size() > kLargest) // grown since
-            failUnplayable(file, texts::tooLarge);
+            failUnplayable(file, messages::Message(texts::tooLarge));
     }
 }
 
-// Six minutes of the mix at 48 kHz, 16-bit stereo: far past any tick.
-constexpr std::uint32_t kLongestSound = 64u << 20;
-
 [[noreturn]] void failTooLong(const SoundFile &file)
 {
-    failUnplayable(file, texts::longerThanSixMinutes);
+    failUnplayable(file, messages::Message(texts::longerThanSixMinutes));
 }
 
-// The length in seconds that a WAV file's sound has, as SDL reads it.
-std::optional<double> waveSeconds(const std::string &bytes)
+// libsndfile reading the bytes already in memory.
+struct MemoryFile {
+    const std::string &bytes;
+    sf_count_t position = 0;
+};
+
+SF_VIRTUAL_IO memoryIo()
 {
-    SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_AudioSpec spec{};
-    Uint8 *samples = nullptr;
-    Uint32 length = 0;
-    if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &samples, &length))
-        return std::nullopt; // SDL_mixer's own load names the reason
-    SDL_FreeWAV(samples);
-    const int bytesPerFrame = spec.channels * static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8);
-    if (bytesPerFrame <= 0 || spec.freq <= 0)
-        return std::nullopt;
-    return static_cast<double>(length) / bytesPerFrame / spec.freq;
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void *data) { return static_cast<sf_count_t>(static_cast<MemoryFile *>(data)->bytes.size()); };
+    io.seek = [](sf_count_t offset, int whence, void *data) {
+        auto *file = static_cast<MemoryFile *>(data);
+        const auto size = static_cast<sf_count_t>(file->bytes.size());
+        sf_count_t to = offset;
+        if (whence == SEEK_CUR)
+            to += file->position;
+        else if (whence == SEEK_END)
+            to += size;
+        file->position = std::clamp<sf_count_t>(to, 0, size);
+        return file->position;
+    };
+    io.read = [](void *target, sf_count_t count, void *data) {
+        auto *file = static_cast<MemoryFile *>(data);
+        const sf_count_t left = static_cast<sf_count_t>(file->bytes.size()) - file->position;
+        const sf_count_t taken = std::clamp<sf_count_t>(count, 0, left);
+        std::memcpy(target, file->bytes.data() + file->position, static_cast<std::size_t>(taken));
+        file->position += taken;
+        return taken;
+    };
+    io.write = [](const void *, sf_count_t, void *) -> sf_count_t { return 0; };
+    io.tell = [](void *data) { return static_cast<MemoryFile *>(data)->position; };
+    return io;
 }
 
-// The length that a compressed recording (Ogg, MP3, ...) gives in its
-// headers or frames, without decoding it: negative when its decoder cannot
-// tell (MIDI), none when SDL_mixer knows no such music.
-std::optional<double> musicSeconds(const std::string &bytes)
+struct CloseSndfile {
+    void operator()(SNDFILE *file) const { sf_close(file); }
+};
+
+messages::Message decoderReason(SNDFILE *file)
 {
-    SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Music *music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
-    if (!music)
-        return std::nullopt;
-    const double seconds = Mix_MusicDuration(music);
-    Mix_FreeMusic(music);
-    return seconds;
+    std::string reason = sf_strerror(file);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n'))
+        reason.pop_back();
+    return reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason);
 }
 
-// SDL_mixer decodes a recording and converts it to the mix whole before its
-// length can be checked: a small file of slow 8-bit sound, of compressed
-// silence or of MIDI would open as half an hour or more, taking seconds and
-// hundreds of MB at each tick that plays it. The file says how long it is;
-// this asks first.
-void refuseLongBeforeDecoding(const SoundFile &file, const std::string &bytes)
+// The file's sound as floats in its own rate and layout, read no further
+// than six minutes: a damaged header may claim any length, or none.
+std::vector<float> decode(const SoundFile &file, const std::string &bytes, SF_INFO &info)
 {
-    std::optional<double> seconds;
-    if (bytes.starts_with("RIFF") || bytes.starts_with("RF64") || bytes.starts_with("WAVE"))
-        seconds = waveSeconds(bytes);
-    else
-        seconds = musicSeconds(bytes);
-    // 37 bytes of MIDI can hold a note for hours.
-    if (seconds && *seconds < 0)
-        failUnplayable(file, texts::lengthUnknown);
-    int mixRate = 0;
-    Uint16 mixFormat = 0;
-    int mixChannels = 0;
-    if (!seconds || Mix_QuerySpec(&mixRate, &mixFormat, &mixChannels) == 0)
-        return;
-    const double mixBytes = *seconds * mixRate * mixChannels * (SDL_AUDIO_BITSIZE(mixFormat) / 8);
-    if (mixBytes > kLongestSound)
+    MemoryFile memory{bytes};
+    SF_VIRTUAL_IO io = memoryIo();
+    info = SF_INFO{};
+    std::unique_ptr<SNDFILE, CloseSndfile> sound(sf_open_virtual(&io, SFM_READ, &info, &memory));
+    if (!sound)
+        failUnplayable(file, decoderReason(nullptr));
+    if (info.samplerate < 1000 || info.samplerate > 384000 || info.channels < 1 || info.channels > 64)
+        failUnplayable(file, messages::Message(texts::unusualLayout,
+                                               {std::to_string(info.samplerate), std::to_string(info.channels)}));
+    const sf_count_t most = sf_count_t{Recording::kLongestSeconds} * info.samplerate;
+    if (info.frames > most && info.frames != SF_COUNT_MAX)
         failTooLong(file);
+    // Clipped to full scale, as integer samples would be.
+    sf_command(sound.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+
+    std::vector<float> samples;
+    constexpr sf_count_t kBlock = 1 << 14;
+    std::vector<float> block(static_cast<std::size_t>(kBlock * info.channels));
+    sf_count_t frames = 0;
+    for (;;) {
+        const sf_count_t got = sf_readf_float(sound.get(), block.data(), kBlock);
+        if (got <= 0)
+            break;
+        frames += got;
+        if (frames > most)
+            failTooLong(file);
+        samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
+    }
+    if (frames == 0)
+        failUnplayable(file, messages::Message(texts::holdsNoSound));
+    return samples;
+}
+
+// The file's channels to the mix's: mono to every side, the first two of
+// more to a stereo mix, all averaged into a mono one.
+std::vector<float> toLayout(const std::vector<float> &samples, int from, int to)
+{
+    if (from == to)
+        return samples;
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(from);
+    std::vector<float> out(frames * static_cast<std::size_t>(to));
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float *in = &samples[f * static_cast<std::size_t>(from)];
+        float *target = &out[f * static_cast<std::size_t>(to)];
+        if (to == 1) {
+            float sum = 0;
+            for (int c = 0; c < from; ++c)
+                sum += in[c];
+            target[0] = sum / static_cast<float>(from);
+        } else {
+            for (int c = 0; c < to; ++c)
+                target[c] = from == 1 ? in[0] : c < from ? in[c] : 0.0f;
+        }
+    }
+    return out;
+}
+
+std::vector<float> toRate(const SoundFile &file, std::vector<float> samples, int channels, int from, int to)
+{
+    if (from == to)
+        return samples;
+    const double ratio = static_cast<double>(to) / from;
+    const auto frames = static_cast<long>(samples.size() / static_cast<std::size_t>(channels));
+    std::vector<float> out(static_cast<std::size_t>((static_cast<double>(frames) * ratio + 64) * channels));
+    SRC_DATA data{};
+    data.data_in = samples.data();
+    data.input_frames = frames;
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size() / static_cast<std::size_t>(channels));
+    data.src_ratio = ratio;
+    if (const int error = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels); error != 0)
+        failUnplayable(file, messages::Message(std::string(src_strerror(error))));
+    out.resize(static_cast<std::size_t>(data.output_frames_gen * channels));
+    return out;
 }
 
 } // namespace
 
-void Recording::FreeChunk::operator()(Mix_Chunk *chunk) const
-{
-    Mix_FreeChunk(chunk);
-}
-
-Recording::Recording(const SoundFile &file)
+Recording::Recording(const SoundFile &file, MixFormat format) : format_(format)
 {
     const std::string bytes = readRecording(file);
-    // SDL_mixer's FLAC reader crashes on some damaged files; a recording of
-    // ours is a WAV, and no other format is worth that risk.
-    if (bytes.starts_with("fLaC"))
-        failUnplayable(file, texts::flacNotRead);
-    // These readers make minutes of sound out of a few damaged bytes (an AIFF
-    // of 8 KB that says 10 Hz), and take seconds to do it at every tick that
-    // plays it; neither can be asked the length first.
-    if (bytes.starts_with("Creative Voice File"))
-        failUnplayable(file, texts::vocNotRead);
-    if (bytes.starts_with("FORM"))
-        failUnplayable(file, texts::aiffNotRead);
-    refuseLongBeforeDecoding(file, bytes);
-
-    SDL_ClearError();
-    SDL_RWops *source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    chunk_.reset(source ? Mix_LoadWAV_RW(source, 1) : nullptr);
-    if (!chunk_) {
-        const std::string reason = SDL_GetError();
-        fail(file, messages::Message(texts::notPlayable, {reason.empty() ? messages::Message(texts::unknownErrorCode)
-                                                                         : messages::Message(reason)}));
-    }
-    if (chunk_->alen == 0)
-        failUnplayable(file, texts::holdsNoSound);
-    // A damaged header can make a few bytes open as many minutes of sound,
-    // held in memory and decoded again at every tick that plays it.
-    if (chunk_->alen > kLongestSound)
-        failTooLong(file);
-}
-
-Recording::~Recording() = default;
-
-std::span<const std::int16_t> Recording::samples() const
-{
-    // SDL's allocations are aligned for any sample type.
-    return {reinterpret_cast<const std::int16_t *>(chunk_->abuf), chunk_->alen / sizeof(std::int16_t)};
+    SF_INFO info{};
+    const std::vector<float> decoded = decode(file, bytes, info);
+    const std::vector<float> mixed = toRate(file, toLayout(decoded, info.channels, format.channels),
+                                            format.channels, info.samplerate, format.rate);
+    samples_.reserve(mixed.size());
+    for (const float value : mixed)
+        samples_.push_back(static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f))));
+    if (samples_.empty())
+        failUnplayable(file, messages::Message(texts::holdsNoSound));
 }
 
 } // namespace playback

@@ -1,36 +1,35 @@
 #pragma once
 
+#include "mix_format.h"
 #include "sound_file.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
-
-struct Mix_Chunk;
+#include <vector>
 
 namespace playback {
 
-// One recording read from its file and decoded by SDL_mixer into the format
-// the open mixer runs in. The sound card and a render load recordings the
-// same way, so that a file plays alike in both.
+// One recording read from its file and decoded into the format of a mix
+// (its rate and layout converted), whole, so that playing it costs nothing.
+// The sound card and a render load recordings the same way, so that a file
+// plays alike in both. Reads what libsndfile reads: WAV (PCM, float, A-law,
+// µ-law, ADPCM), FLAC, Ogg Vorbis, Opus, MP3, AIFF, ...
 class Recording {
 public:
-    // Throws DeviceError "Cannot open "<file>": <reason>". The mixer must be
-    // open: its format is the one decoded to.
-    explicit Recording(const SoundFile &file);
-    ~Recording();
-    Recording(const Recording &) = delete;
-    Recording &operator=(const Recording &) = delete;
+    // The longest sound a recording may hold.
+    static constexpr int kLongestSeconds = 6 * 60;
 
-    Mix_Chunk *chunk() const { return chunk_.get(); }
-    // The decoded samples, interleaved, when the mixer runs in native 16-bit.
-    std::span<const std::int16_t> samples() const;
+    // Throws DeviceError "Cannot open "<file>": <reason>".
+    Recording(const SoundFile &file, MixFormat format);
+
+    const MixFormat &format() const { return format_; }
+    // Interleaved in the mix's layout.
+    std::span<const std::int16_t> samples() const { return samples_; }
+    std::int64_t frames() const { return static_cast<std::int64_t>(samples_.size()) / format_.channels; }
 
 private:
-    struct FreeChunk {
-        void operator()(Mix_Chunk *chunk) const;
-    };
-    std::unique_ptr<Mix_Chunk, FreeChunk> chunk_;
+    MixFormat format_;
+    std::vector<std::int16_t> samples_;
 };
 
 } // namespace playback

@@ -2,26 +2,7 @@
 
 #include "device_error.h"
 
-#include <stdexcept>
-
 namespace playback {
-
-namespace {
-
-std::shared_ptr<AudioDevice> opened(std::shared_ptr<AudioDevice> device)
-{
-    if (!device)
-        throw std::invalid_argument("Render needs an audio device");
-    device->open();
-    return device;
-}
-
-} // namespace
-
-Render::Render(std::shared_ptr<AudioDevice> device)
-    : device_(opened(std::move(device))), mixdown_(device_->format())
-{
-}
 
 std::int64_t Render::nowFrame() const
 {
@@ -31,11 +12,11 @@ std::int64_t Render::nowFrame() const
 
 std::shared_ptr<const Recording> Render::load(const SoundFile &file)
 {
-    auto [entry, isNew] = loaded_.try_emplace(file.text());
+    auto [entry, isNew] = loaded_.try_emplace(file.shownPath());
     Loaded &loaded = entry->second;
     if (isNew) {
         try {
-            loaded.recording = std::make_shared<const Recording>(file);
+            loaded.recording = std::make_shared<const Recording>(file, mixdown_.format());
         } catch (const DeviceError &error) {
             loaded.error = error;
         }
@@ -55,7 +36,7 @@ void RenderPlayer::play()
 {
     if (!recording_)
         return;
-    if (voice_) // played again: it starts over, as a channel does
+    if (voice_) // played again: it starts over
         render_.mixdown().cut(*voice_, render_.nowFrame());
     voice_ = render_.mixdown().add(recording_, render_.nowFrame());
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "audio_device.h"
 #include "device_error.h"
 #include "mixdown.h"
 #include "player.h"
@@ -20,9 +19,8 @@ namespace playback {
 // once per render.
 class Render {
 public:
-    // Opens `device`, a silent one whose format the mixdown takes.
-    // Throws DeviceError when it cannot be opened.
-    explicit Render(std::shared_ptr<AudioDevice> device);
+    // Recordings are decoded to `format`; no sound device is involved.
+    explicit Render(MixFormat format) : mixdown_(format) {}
 
     VirtualClock &clock() { return clock_; }
     Mixdown &mixdown() { return mixdown_; }
@@ -39,7 +37,6 @@ private:
         std::optional<DeviceError> error;
     };
 
-    std::shared_ptr<AudioDevice> device_;
     VirtualClock clock_;
     Mixdown mixdown_;
     std::map<std::string, Loaded> loaded_;
@@ -59,7 +56,7 @@ private:
     Render &render_;
     SoundFile file_;
     std::shared_ptr<const Recording> recording_;
-    std::optional<std::size_t> voice_;
+    std::optional<Mixer::VoiceId> voice_;
 };
 
 } // namespace playback

@@ -32,8 +32,15 @@ bool RealClock::waitUntil(std::chrono::milliseconds at)
 {
     std::unique_lock lock(mutex_);
     // A condition variable rather than a sleep, so that Ctrl+C need not wait for the next tick.
-    wake_.wait_until(lock, origin_ + at, [this] { return interrupted_; });
+    due_ = origin_ + at;
+    wake_.wait_until(lock, *due_, [this] { return interrupted_; });
     return !interrupted_;
+}
+
+std::optional<std::chrono::steady_clock::time_point> RealClock::due() const
+{
+    const std::lock_guard lock(mutex_);
+    return due_;
 }
 
 void RealClock::interrupt()

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace playback {
@@ -37,12 +38,15 @@ public:
     bool waitUntil(std::chrono::milliseconds at) override;
     // Wakes the wait at once, for good; callable from any thread.
     void interrupt();
+    // The time the latest wait was for: while a tick runs, when it was due.
+    std::optional<std::chrono::steady_clock::time_point> due() const;
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool interrupted_ = false;
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> due_;
 };
 
 // A clock that jumps to wherever it is waited for, for renders that go as

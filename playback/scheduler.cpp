@@ -14,6 +14,9 @@ Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &
 void Scheduler::start()
 {
     playPos_ = 0;
+    // The first tick comes a period from now: time for the output to wake.
+    mp_.prepare();
+    mp1_.prepare();
     tmr_.setEnabled(true);
 }
 

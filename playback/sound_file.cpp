@@ -2,7 +2,7 @@
 
 namespace playback {
 
-std::string SoundFile::text() const
+std::string SoundFile::shownPath() const
 {
     std::string folderText = folder.generic_string();
     if (!folderText.empty() && folderText.back() != '/')

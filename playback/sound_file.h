@@ -13,7 +13,7 @@ struct SoundFile {
     std::string name; // UTF-8
 
     // The path as the user reads it in messages: "sounds/а.wav".
-    std::string text() const;
+    std::string shownPath() const;
 };
 
 // The file of one sound code (UTF-8) in `folder`.

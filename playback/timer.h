@@ -3,6 +3,9 @@
 #include "messages/message.h"
 #include "messages/player_texts.h"
 
+#include <chrono>
+#include <optional>
+
 namespace playback {
 
 // Raised when the system refuses a timer.
@@ -21,6 +24,9 @@ public:
     // TimerError is thrown.
     virtual void setEnabled(bool on) = 0;
     virtual bool enabled() const = 0;
+    // While a tick is being handled, the time it was due: the players place
+    // their sounds from it, not from when the tick came to run.
+    virtual std::optional<std::chrono::steady_clock::time_point> tickDue() const { return std::nullopt; }
 };
 
 } // namespace playback

@@ -4,7 +4,6 @@
 #include "output_file.h"
 #include "report.h"
 
-#include "playback/audio_device.h"
 #include "playback/device_error.h"
 #include "playback/mixdown.h"
 #include "playback/render_player.h"
@@ -103,13 +102,7 @@ int render(const std::u32string &sounds, const std::optional<std::filesystem::pa
     std::optional<playback::Mixdown> silence;
     playback::RunResult result;
     if (!sounds.empty()) {
-        try {
-            rendering.emplace(std::make_shared<playback::AudioDevice>(kRenderFormat));
-        } catch (const playback::DeviceError &error) {
-            reportFailure(error);
-            output->abandon();
-            return statusFailed;
-        }
+        rendering.emplace(kRenderFormat);
         const std::string temporary = output->temporary();
         interrupts.onInterrupt([&rendering] { rendering->clock().interrupt(); },
                                [temporary] {

@@ -3,10 +3,10 @@
 #include "exit_status.h"
 #include "report.h"
 
-#include "playback/audio_device.h"
 #include "playback/device_error.h"
+#include "playback/live_player.h"
 #include "playback/run_loop.h"
-#include "playback/sdl_player.h"
+#include "playback/sdl/sdl_output.h"
 
 #include <chrono>
 #include <memory>
@@ -15,30 +15,33 @@ namespace say {
 
 namespace {
 
-// The sound card has taken the last samples when the mixer lets go of them;
-// this is how long it may take to sound them.
+// The sound card has taken the last samples a latency after the mixer has
+// mixed them; this is how long it may then take to sound them.
 constexpr std::chrono::milliseconds kOutputDrain{100};
 
 } // namespace
 
 int speak(const std::u32string &sounds, const std::filesystem::path &folder, Interrupts &interrupts)
 {
-    auto device = std::make_shared<playback::AudioDevice>();
+    auto output = std::make_shared<playback::SdlOutput>();
     try {
-        device->open();
+        output->open();
     } catch (const playback::DeviceError &error) {
         reportFailure(error);
         return statusFailed;
     }
-    playback::SdlPlayer mp(device);
-    playback::SdlPlayer mp1(device);
     playback::RealClock clock;
+    // Each sound starts at the time its tick was due.
+    playback::LivePlayer mp(output, [&clock] { return clock.due(); });
+    playback::LivePlayer mp1(output, [&clock] { return clock.due(); });
     const Interrupts::Scope scope(interrupts);
     interrupts.onInterrupt([&clock] { clock.interrupt(); });
 
     playback::RunLoop loop(mp, mp1, clock, folder);
     const playback::RunResult result =
-        loop.run(sounds, reportFailure, {[&] { return mp.sounding() || mp1.sounding(); }, kOutputDrain});
+        loop.run(sounds, reportFailure,
+                 {[&] { return output->sounding(); },
+                  std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kOutputDrain});
     if (result.interrupted)
         return 128 + interrupts.received();
     return result.failures > 0 ? statusFailed : statusOk;

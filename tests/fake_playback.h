@@ -30,7 +30,7 @@ public:
     void setFileName(const playback::SoundFile &file) override
     {
         fileOpened_ = file;
-        file_ = file.text();
+        file_ = file.shownPath();
     }
     void open() override
     {

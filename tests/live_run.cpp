@@ -8,7 +8,7 @@
 // presses "Стоп" MS after that. It quits once the run has ended and LINGER ms
 // more have passed (default 800, so that the last recordings ring out).
 // Prints, all times in ms since the press of "Сказать" (steady clock):
-//   open MS         how long opening the sound output took at start-up
+//   open MS         how long the output took to wake before the press
 //   clock MS        the steady clock at the press, for relating other clocks
 //   codes STRING    the sound string of the run
 //   tick N MS       the Nth tick of the window's timer began
@@ -18,9 +18,9 @@
 // Exits 2 on a bad command line, 3 when the run does not end in time.
 
 #include "frmMain.h"
-#include "playback/audio_device.h"
 #include "playback/device_error.h"
-#include "playback/sdl_player.h"
+#include "playback/live_player.h"
+#include "playback/sdl/sdl_output.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -143,18 +143,25 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // As the program does it: the output is opened before the window exists.
+    // As the program puts it together.
+    auto output = std::make_shared<playback::SdlOutput>();
+    auto mp = std::make_unique<playback::LivePlayer>(output);
+    auto mp1 = std::make_unique<playback::LivePlayer>(output);
+    playback::LivePlayer *players[] = {mp.get(), mp1.get()};
+    TForm1 window(std::move(mp), std::move(mp1));
+    for (playback::LivePlayer *player : players)
+        player->setTickTime([&window] { return window.timer().tickDue(); });
+    window.show();
+    // The program wakes the output once its window is up; a user takes longer
+    // to type than the output takes to wake, which is waited for here.
+    output->prepare();
     const Clock::time_point openStart = Clock::now();
-    auto device = std::make_shared<playback::AudioDevice>();
     try {
-        device->open();
+        output->open();
     } catch (const playback::DeviceError &error) {
         std::fprintf(stderr, "live_run: %s (the first recording tries again)\n", error.what());
     }
     const double openMs = msBetween(openStart, Clock::now());
-
-    TForm1 window(std::make_unique<playback::SdlPlayer>(device), std::make_unique<playback::SdlPlayer>(device));
-    window.show();
 
     Observer observer;
     app.installEventFilter(&observer);
@@ -169,8 +176,17 @@ int main(int argc, char **argv)
     std::optional<Clock::time_point> ended;
     int status = 0;
 
+    // After the linger, whatever the output still has to sound (a sound
+    // server that stalled at start plays late) is waited for, up to 5 s.
+    QTimer drained;
+    drained.setInterval(10);
+    int drainPolls = 0;
+    QObject::connect(&drained, &QTimer::timeout, [&] {
+        if (!output->sounding() || ++drainPolls > 500)
+            QApplication::exit(0);
+    });
     auto finishAfterLinger = [&] {
-        QTimer::singleShot(options->lingerMs, Qt::PreciseTimer, &app, [] { QApplication::exit(0); });
+        QTimer::singleShot(options->lingerMs, Qt::PreciseTimer, &app, [&drained] { drained.start(); });
     };
     // The run is over once the tick that took the last code has switched the timer off.
     observer.afterTick = [&] {

@@ -8,16 +8,14 @@
 #include "hostile_lines.h"
 #include "frmMain.h"
 #include "widget_waits.h"
-#include "playback/audio_device.h"
 #include "playback/device_error.h"
 #include "playback/scheduler.h"
 #include "messages/player_texts.h"
-#include "playback/sdl_player.h"
+#include "playback/live_player.h"
+#include "playback/sdl/sdl_output.h"
 #include "russian_texts.h"
 #include "wav_fixture.h"
 #include "window_timer.h"
-
-#include <SDL_mixer.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -179,7 +177,7 @@ TEST_P(HostileLines, AreHeardWholeAndNamedAsValidFiles)
     const std::vector<std::string> opened = playToTheEnd(c.sounds.size() + 1);
     ASSERT_EQ(opened.size(), c.sounds.size());
     for (std::size_t i = 0; i < opened.size(); ++i) {
-        EXPECT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(c.sounds.substr(i, 1))).text()) << i;
+        EXPECT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(c.sounds.substr(i, 1))).shownPath()) << i;
         std::optional<convert::Utf8Error> error;
         convert::decodeUtf8(opened[i], &error);
         EXPECT_FALSE(error) << "file name " << i << " is not UTF-8";
@@ -211,7 +209,7 @@ TEST_F(HostileInput, MegabyteOfTextLosesNothing)
     const std::vector<std::string> opened = playToTheEnd(kTicks);
     ASSERT_EQ(opened.size(), kTicks);
     for (std::size_t i = 0; i < kTicks; ++i)
-        ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).text()) << i;
+        ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).shownPath()) << i;
     EXPECT_EQ(window->run().playPos(), static_cast<std::int32_t>(kTicks));
     EXPECT_TRUE(window->timer().enabled());
 
@@ -234,7 +232,7 @@ TEST_F(HostileInput, LongRunPlaysEveryCodeToTheEnd)
     const std::vector<std::string> opened = playToTheEnd(expected.size() + 10);
     ASSERT_EQ(opened.size(), expected.size());
     for (std::size_t i = 0; i < opened.size(); ++i)
-        ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).text()) << i;
+        ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).shownPath()) << i;
     EXPECT_FALSE(window->timer().enabled());
     EXPECT_EQ(window->run().playPos(), 0);
 }
@@ -321,10 +319,10 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
         writeFile(folder.sounds() / (std::string(code) + ".wav"), toneWav(0.2));
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
 
-    auto device = std::make_shared<playback::AudioDevice>();
-    auto mp = std::make_unique<playback::SdlPlayer>(device);
-    auto mp1 = std::make_unique<playback::SdlPlayer>(device);
-    const int channels[] = {mp->channel(), mp1->channel()};
+    auto device = std::make_shared<playback::SdlOutput>();
+    auto mp = std::make_unique<playback::LivePlayer>(device);
+    auto mp1 = std::make_unique<playback::LivePlayer>(device);
+    const playback::LivePlayer *players[] = {mp.get(), mp1.get()};
     TForm1 window(std::move(mp), std::move(mp1), std::make_unique<FakeTimer>());
     window.show();
     auto *words = window.findChild<QLineEdit *>(QStringLiteral("txtWords"));
@@ -363,9 +361,9 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
     window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();
     window.tmrTimer();
     EXPECT_TRUE(device->isOpen());
-    EXPECT_NE(Mix_Playing(channels[1]), 0) << "the first code sounds on the odd player";
+    EXPECT_TRUE(players[1]->sounding()) << "the first code sounds on the odd player";
     window.tmrTimer();
-    EXPECT_NE(Mix_Playing(channels[0]), 0);
+    EXPECT_TRUE(players[0]->sounding());
     QTest::qWait(50);
     EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
 }
@@ -387,17 +385,17 @@ protected:
     }
 
     // The live player, set to the recording of "а".
-    playback::SdlPlayer &playerOfA()
+    playback::LivePlayer &playerOfA()
     {
-        device_ = std::make_shared<playback::AudioDevice>();
-        player_ = std::make_unique<playback::SdlPlayer>(device_);
+        device_ = std::make_shared<playback::SdlOutput>();
+        player_ = std::make_unique<playback::LivePlayer>(device_);
         player_->setFileName(playback::soundFileOf("а"));
         return *player_;
     }
 
 private:
-    std::shared_ptr<playback::AudioDevice> device_;
-    std::unique_ptr<playback::SdlPlayer> player_;
+    std::shared_ptr<playback::SdlOutput> device_;
+    std::unique_ptr<playback::LivePlayer> player_;
 };
 
 TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
@@ -405,7 +403,7 @@ TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
     if (!madeAs(22050, "0.3 sine 440"))
         GTEST_SKIP() << "sox cannot write " << GetParam();
 
-    playback::SdlPlayer &player = playerOfA();
+    playback::LivePlayer &player = playerOfA();
     try {
         player.open();
     } catch (const playback::DeviceError &error) {
@@ -413,7 +411,7 @@ TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
         return;
     }
     player.play();
-    EXPECT_NE(Mix_Playing(player.channel()), 0) << "opened, yet silent";
+    EXPECT_TRUE(player.sounding()) << "opened, yet silent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Renamed, ::testing::Values("ogg", "mp3", "flac"),
@@ -428,7 +426,7 @@ TEST_P(RenamedLong, CompressedRecordingIsRefused)
     if (!madeAs(8000, "420 sine 0 vol 0"))
         GTEST_SKIP() << "sox cannot write " << GetParam();
 
-    playback::SdlPlayer &player = playerOfA();
+    playback::LivePlayer &player = playerOfA();
     try {
         player.open();
         FAIL() << "seven minutes opened";
@@ -448,24 +446,24 @@ TEST_F(RealPlayers, MinuteLongRecordingIsCutWhenItsPlayerIsReused)
     writeFile(folder.sounds() / "а.wav", toneWav(60.0, 44100));
     writeFile(folder.sounds() / "б.wav", toneWav(0.1));
     writeFile(folder.sounds() / "в.wav", toneWav(0.1));
-    auto device = std::make_shared<playback::AudioDevice>();
-    playback::SdlPlayer mp(device);
-    playback::SdlPlayer mp1(device);
+    auto device = std::make_shared<playback::SdlOutput>();
+    playback::LivePlayer mp(device);
+    playback::LivePlayer mp1(device);
     FakeTimer tmr;
     const std::u32string codes = U"абв";
     playback::Scheduler run(mp, mp1, tmr, codes);
 
     run.start();
     run.tick(); // "а" on mp1, a minute long
-    ASSERT_NE(Mix_Playing(mp1.channel()), 0);
+    ASSERT_TRUE(mp1.sounding());
     QTest::qWait(300);
     run.tick(); // "б" on mp, while "а" rings on
-    EXPECT_NE(Mix_Playing(mp1.channel()), 0);
+    EXPECT_TRUE(mp1.sounding());
     QTest::qWait(300);
     run.tick(); // mp1 again: the minute is cut for the short "в"
     EXPECT_FALSE(tmr.enabled());
     // Once "в" and "б" are over, nothing sounds: the minute did not ring on.
-    EXPECT_TRUE(waitUntil([&] { return Mix_Playing(-1) == 0; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !device->sounding(); }, 2000));
 }
 
 // A file of 2 GiB named like a recording is refused from its size alone,
@@ -479,8 +477,8 @@ TEST_F(RealPlayers, TwoGigabyteFileIsRefusedUnread)
         ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0) << "no sparse files here";
         ::close(fd);
     }
-    auto device = std::make_shared<playback::AudioDevice>();
-    playback::SdlPlayer player(device);
+    auto device = std::make_shared<playback::SdlOutput>();
+    playback::LivePlayer player(device);
     player.setFileName(playback::soundFileOf("а"));
     try {
         player.open();

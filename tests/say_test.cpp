@@ -260,13 +260,24 @@ struct Voice {
     int toMs;
 };
 
+// A cut fades out over 4 ms, a raised cosine, so that it does not click.
+constexpr int kFadeMs = 4;
+constexpr std::int64_t fade = kRate * kFadeMs / 1000;
+
+// Whether the voice ends before its recording does.
+bool cutShort(const Tones &tones, const Voice &voice)
+{
+    return (framesAt(voice.toMs) - framesAt(voice.fromMs)) * 2 < static_cast<std::int64_t>(tones.of(voice.code).size());
+}
+
 // What the voices sum to, clipped as 16-bit samples are; `clipped` tells
 // whether any sample needed it.
 std::vector<std::int16_t> expectedMix(const Tones &tones, const std::vector<Voice> &voices, bool *clipped)
 {
+    const auto isCut = [&](const Voice &voice) { return cutShort(tones, voice); };
     std::int64_t frames = 0;
     for (const Voice &voice : voices)
-        frames = std::max(frames, framesAt(voice.toMs));
+        frames = std::max(frames, framesAt(voice.toMs) + (isCut(voice) ? fade : 0));
     std::vector<std::int32_t> sum(static_cast<std::size_t>(frames * 2), 0);
     for (const Voice &voice : voices) {
         const std::vector<std::int16_t> &samples = tones.of(voice.code);
@@ -275,6 +286,16 @@ std::vector<std::int16_t> expectedMix(const Tones &tones, const std::vector<Voic
         EXPECT_LE(count * 2, static_cast<std::int64_t>(samples.size())) << "a voice longer than its recording";
         for (std::int64_t i = 0; i < count * 2; ++i)
             sum[static_cast<std::size_t>(from * 2 + i)] += samples[static_cast<std::size_t>(i)];
+        if (!isCut(voice))
+            continue;
+        for (std::int64_t n = 0; n < fade && (count + n) * 2 < static_cast<std::int64_t>(samples.size()); ++n) {
+            const auto gain = static_cast<float>(0.5 * (1.0 + std::cos(M_PI * static_cast<double>(n + 1) / static_cast<double>(fade + 1))));
+            for (std::int64_t c = 0; c < 2; ++c) {
+                const auto at = static_cast<std::size_t>((count + n) * 2 + c);
+                sum[static_cast<std::size_t>(from * 2) + at] +=
+                    static_cast<std::int32_t>(std::lround(static_cast<float>(samples[at]) * gain));
+            }
+        }
     }
     std::vector<std::int16_t> mix;
     *clipped = false;
@@ -397,7 +418,9 @@ TEST_P(say_render, MatchesTheSumOfItsVoices)
     EXPECT_TRUE(wav->samples == wanted) << firstDifference(wav->samples, wanted);
     const bool overlap = std::any_of(c.voices.begin(), c.voices.end(), [&](const Voice &a) {
         return std::any_of(c.voices.begin(), c.voices.end(),
-                           [&](const Voice &b) { return &a != &b && a.fromMs < b.toMs && b.fromMs < a.toMs; });
+                           [&](const Voice &b) {
+                               return &a != &b && a.fromMs < b.toMs && b.fromMs < a.toMs + (cutShort(tones, a) ? kFadeMs : 0);
+                           });
     });
     EXPECT_EQ(clipped, overlap) << "voices that sound together are loud enough to clip";
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()),

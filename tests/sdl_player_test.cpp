@@ -1,14 +1,12 @@
-#include "playback/audio_device.h"
 #include "playback/device_error.h"
-#include "playback/sdl_player.h"
+#include "playback/live_player.h"
+#include "playback/sdl/sdl_output.h"
 #include "wav_fixture.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include <sys/stat.h>
@@ -26,9 +25,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using playback::AudioDevice;
+using playback::LivePlayer;
+using playback::SdlOutput;
 using playback::DeviceError;
-using playback::SdlPlayer;
 using playback::SoundFile;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -43,7 +42,7 @@ public:
 };
 const auto *const kDummyAudio = ::testing::AddGlobalTestEnvironment(new DummyAudio);
 
-static_assert(!std::is_copy_constructible_v<SdlPlayer> && !std::is_copy_assignable_v<SdlPlayer>);
+static_assert(!std::is_copy_constructible_v<LivePlayer> && !std::is_copy_assignable_v<LivePlayer>);
 
 // The samples of a 440 Hz tone, `frames` long.
 std::string toneData(const Format &format, std::uint32_t frames)
@@ -106,17 +105,17 @@ protected:
         std::ofstream(folder_ / name, std::ios::binary) << bytes;
     }
     SoundFile file(const std::string &name) const { return {folder_, name}; }
-    void openTone(SdlPlayer &player)
+    void openTone(LivePlayer &player)
     {
         player.setFileName(file("tone.wav"));
         player.open();
     }
-    bool playing(const SdlPlayer &player) const { return Mix_Playing(player.channel()) != 0; }
+    bool playing(const LivePlayer &player) const { return player.sounding(); }
 
     fs::path folder_;
-    std::shared_ptr<AudioDevice> device_ = std::make_shared<AudioDevice>();
-    SdlPlayer mp_{device_};
-    SdlPlayer mp1_{device_};
+    std::shared_ptr<SdlOutput> device_ = std::make_shared<SdlOutput>();
+    LivePlayer mp_{device_};
+    LivePlayer mp1_{device_};
 };
 
 class sdl_player_formats : public sdl_player, public ::testing::WithParamInterface<Format> {};
@@ -185,7 +184,7 @@ TEST_P(sdl_player_bad_recordings, FailsNamingTheFileAndWhy)
         mp_.open();
         FAIL() << "open() did not throw";
     } catch (const DeviceError &error) {
-        EXPECT_THAT(error.what(), StartsWith("Cannot open \"" + badFile.text() + "\": " + bad.reason));
+        EXPECT_THAT(error.what(), StartsWith("Cannot open \"" + badFile.shownPath() + "\": " + bad.reason));
     }
     EXPECT_FALSE(playing(mp_));
     mp_.play();
@@ -224,12 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecording{"slow_wave_of_fifty_minutes",
                      bytes(wavFile(Format{"", 1, 1, 8000, 8}, std::string(24'000'000, '\x80'), 24'000'000)),
                      kNotPlayable + "longer than six minutes)"},
-        BadRecording{"voc", bytes(std::string("Creative Voice File\x1A\x1A\0\x0A\x01\x29\x11", 26)),
-                     kNotPlayable + "VOC is not read)"},
-        BadRecording{"aiff", bytes(std::string("FORM\0\0\0\x04" "AIFF", 12)), kNotPlayable + "AIFF is not read)"},
+        BadRecording{"voc_header_alone", bytes(std::string("Creative Voice File\x1A\x1A\0\x0A\x01\x29\x11", 26)),
+                     kNotPlayable},
+        BadRecording{"aiff_header_alone", bytes(std::string("FORM\0\0\0\x04" "AIFF", 12)), kNotPlayable},
         // One note held for two hours, in 37 bytes.
         BadRecording{"midi", bytes(midiNoteOfTwoHours()),
-                     kNotPlayable + "its length is not known before it is decoded)"},
+                     kNotPlayable},
         BadRecording{"directory", [](const fs::path &folder) { fs::create_directory(folder / "a.wav"); },
                      "Is a directory"},
         BadRecording{"pipe", [](const fs::path &folder) { ASSERT_EQ(mkfifo((folder / "a.wav").c_str(), 0600), 0); },
@@ -273,7 +272,7 @@ TEST_F(sdl_player, GarbageReasonComesFromTheDecoder)
     mp_.setFileName(file("a.wav"));
     EXPECT_THROW(
         try { mp_.open(); } catch (const DeviceError &error) {
-            EXPECT_THAT(error.what(), HasSubstr("Unrecognized audio format"));
+            EXPECT_THAT(error.what(), HasSubstr("(Format not recognised)"));
             throw;
         },
         DeviceError);
@@ -288,9 +287,8 @@ TEST_F(sdl_player, FindsRecordingDespiteCase)
     EXPECT_TRUE(playing(mp_));
 }
 
-TEST_F(sdl_player, PlayStartsItsOwnChannelAndCloseStopsIt)
+TEST_F(sdl_player, PlayStartsItsOwnVoiceAndCloseStopsIt)
 {
-    ASSERT_NE(mp_.channel(), mp1_.channel());
     openTone(mp_);
     openTone(mp1_);
     EXPECT_FALSE(playing(mp_)); // open alone stays silent
@@ -327,35 +325,51 @@ TEST_F(sdl_player, SetFileNameLeavesTheSoundAlone)
 
 TEST_F(sdl_player, DestroyingAPlayerStopsItsSound)
 {
-    int channel = -1;
     {
-        SdlPlayer player(device_);
-        channel = player.channel();
+        LivePlayer player(device_);
         openTone(player);
         player.play();
-        ASSERT_TRUE(Mix_Playing(channel));
+        ASSERT_TRUE(device_->sounding());
     }
-    EXPECT_FALSE(Mix_Playing(channel));
+    // Cut, it fades out within milliseconds instead of ringing on for two seconds.
+    const auto start = std::chrono::steady_clock::now();
+    while (device_->sounding() && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(device_->sounding());
 }
 
-TEST_F(sdl_player, DeviceOpensAtTheFirstOpenOfARecording)
+TEST_F(sdl_player, OutputOpensAtTheFirstOpenOfARecording)
 {
     EXPECT_FALSE(device_->isOpen());
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     openTone(mp_);
     EXPECT_TRUE(device_->isOpen());
 }
 
-TEST_F(sdl_player, DeviceOpensEarlyOnRequest)
+TEST_F(sdl_player, OutputOpensInTheBackgroundWhenARunIsAboutToStart)
 {
-    device_->open();
-    int rate = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    EXPECT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
-    EXPECT_GE(Mix_AllocateChannels(-1), 2);
-    device_->open();
+    mp_.prepare();
+    const auto start = std::chrono::steady_clock::now();
+    while (!device_->isOpen() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(device_->isOpen());
     openTone(mp_);
+    mp_.play();
+    EXPECT_TRUE(playing(mp_));
+}
+
+TEST_F(sdl_player, OutputClosesWhenAllHasBeenSilentForAWhile)
+{
+    write("short.wav", wavFile(kPlain, 0.05));
+    mp_.setFileName(file("short.wav"));
+    mp_.open();
+    mp_.play();
+    ASSERT_TRUE(device_->isOpen());
+    const auto start = std::chrono::steady_clock::now();
+    while (device_->isOpen() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(device_->isOpen()) << "still open 10 s after a sound of 50 ms";
+    // And the next run sounds again.
+    mp_.open();
     mp_.play();
     EXPECT_TRUE(playing(mp_));
 }
@@ -381,35 +395,13 @@ TEST_F(sdl_player, MissingDeviceFailsUntilOneAppears)
     EXPECT_TRUE(playing(mp_));
 }
 
-TEST(sdl_player_device, OneAtATimeAndClosedWhenDestroyed)
+TEST(sdl_player_device, OneAtATime)
 {
     {
-        auto device = std::make_shared<AudioDevice>();
-        EXPECT_THROW(AudioDevice{}, std::logic_error);
-        device->open();
-        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        auto device = std::make_shared<SdlOutput>();
+        EXPECT_THROW(SdlOutput{}, std::logic_error);
     }
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    AudioDevice again;
-    EXPECT_NO_THROW(again.open());
-}
-
-TEST(sdl_player_device, ChannelsAreNotShared)
-{
-    auto device = std::make_shared<AudioDevice>();
-    std::set<int> channels;
-    {
-        SdlPlayer first(device);
-        SdlPlayer second(device);
-        device->open();
-        SdlPlayer third(device);
-        channels = {first.channel(), second.channel(), third.channel()};
-        EXPECT_EQ(channels.size(), 3u);
-        EXPECT_GE(Mix_AllocateChannels(-1), 3);
-    }
-    // Channels come back for the players made later.
-    SdlPlayer next(device);
-    EXPECT_TRUE(channels.count(next.channel()));
+    EXPECT_NO_THROW(SdlOutput{});
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 // line at the end; exits 1 when an error box came up or the run did not last.
 
 #include "frmMain.h"
-#include "playback/audio_device.h"
+#include "playback/live_player.h"
 #include "playback/device_error.h"
-#include "playback/sdl_player.h"
+#include "playback/sdl/sdl_output.h"
 #include "convert/sound_string.h"
 
 #include <QApplication>
@@ -117,13 +117,13 @@ int main(int argc, char **argv)
 
     const long rssAtStart = rssKiB();
     const long filesAtStart = openFiles();
-    auto device = std::make_shared<playback::AudioDevice>();
-    try {
-        device->open();
-    } catch (const playback::DeviceError &error) {
-        std::fprintf(stderr, "long_run: %s\n", error.what());
-    }
-    TForm1 window(std::make_unique<playback::SdlPlayer>(device), std::make_unique<playback::SdlPlayer>(device));
+    auto device = std::make_shared<playback::SdlOutput>();
+    auto mp = std::make_unique<playback::LivePlayer>(device);
+    auto mp1 = std::make_unique<playback::LivePlayer>(device);
+    playback::LivePlayer *players[] = {mp.get(), mp1.get()};
+    TForm1 window(std::move(mp), std::move(mp1));
+    for (playback::LivePlayer *player : players)
+        player->setTickTime([&window] { return window.timer().tickDue(); });
     window.show();
     TickWatch watch;
     app.installEventFilter(&watch);

@@ -3,9 +3,9 @@
 //
 // Usage: recording_load FILE...   (SDL's dummy output)
 
-#include "playback/audio_device.h"
 #include "playback/device_error.h"
-#include "playback/sdl_player.h"
+#include "playback/live_player.h"
+#include "playback/sdl/sdl_output.h"
 
 #include <chrono>
 #include "process_status.h"
@@ -24,9 +24,9 @@ namespace {
 int main(int argc, char **argv)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto device = std::make_shared<playback::AudioDevice>();
+    auto device = std::make_shared<playback::SdlOutput>();
     device->open();
-    playback::SdlPlayer player(device);
+    playback::LivePlayer player(device);
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path path = argv[i];
         player.setFileName({path.parent_path(), path.filename().string()});

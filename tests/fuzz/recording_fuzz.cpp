@@ -1,18 +1,15 @@
-// Any bytes as a recording: written to a file named like one and opened by
-// the live player on SDL's dummy output. It opens, or it throws DeviceError
-// with a reason; it never crashes, hangs or throws anything else, and a few
-// KiB never open as minutes of sound. What opens is also played and cut, so
-// that the mixer reads the decoded sound.
+// Any bytes as a recording: written to a file named like one and decoded to
+// the mix as the players do it. It opens, or it throws DeviceError with a
+// reason; it never crashes, hangs or throws anything else, and a few KiB
+// never open as minutes of sound. What opens is also mixed and cut, so that
+// the mixer reads the decoded sound.
 //
 // Run it with ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024
-// (tools/fuzz does): SDL_mixer asks for up to 4 GiB on some headers, which
-// the system's allocator refuses or hands out untouched, and so must ASan's.
+// (tools/fuzz does): a decoder may ask for much memory on some headers.
 
-#include "playback/audio_device.h"
 #include "playback/device_error.h"
-#include "playback/sdl_player.h"
-
-#include <SDL_mixer.h>
+#include "playback/mixer.h"
+#include "playback/recording.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,23 +30,23 @@ namespace fs = std::filesystem;
 
 struct Rig {
     fs::path folder;
-    std::shared_ptr<playback::AudioDevice> device;
-    std::unique_ptr<playback::SdlPlayer> player;
 };
+
+constexpr playback::MixFormat kMix{44100, 2};
 
 Rig *rig = nullptr;
 
 // Six minutes of the mix (44.1 kHz, 16-bit stereo), far past any tick.
 constexpr std::uint32_t kLongestSound = 64u << 20;
 
-// SDL is built without coverage, so every recording would look alike to the
+// The decoders are built without coverage, so every recording would look alike to the
 // fuzzer and it would keep none of the seeds' formats. The outcome of a load
 // stands in for the way it took through SDL: one extra counter for each
 // reason of failure, and for each kind of file and rough length of sound
 // that opens.
 __attribute__((used, section("__libfuzzer_extra_counters"))) std::uint8_t outcomes[1 << 12];
 
-// The formats SDL_mixer tells apart by their first bytes; 0 for the rest.
+// The formats told apart by their first bytes; 0 for the rest.
 std::uint32_t kindOf(std::string_view bytes)
 {
     static constexpr std::string_view magics[] = {"RIFF", "RIFX", "RF64", "FORM", "Creative Voice File",
@@ -101,12 +98,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         std::perror("recording_fuzz: mkdtemp");
         std::abort();
     }
-    rig = new Rig{pattern, std::make_shared<playback::AudioDevice>(), nullptr};
-    rig->player = std::make_unique<playback::SdlPlayer>(rig->device);
-    rig->player->setFileName({rig->folder, "а.wav"});
+    rig = new Rig{pattern};
     std::atexit(removeFolder);
-    // Opened once here, so that each input costs only its own loading.
-    rig->device->open();
     return 0;
 }
 
@@ -121,8 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         }
     }
+    std::shared_ptr<const playback::Recording> sound;
     try {
-        rig->player->open();
+        sound = std::make_shared<const playback::Recording>(playback::SoundFile{rig->folder, "а.wav"}, kMix);
     } catch (const playback::DeviceError &error) {
         // A reason the user can read, after the file's name.
         if (std::strncmp(error.what(), "Cannot open \"", 13) != 0 || std::strstr(error.what(), "\": ") == nullptr) {
@@ -132,15 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         noteOutcome(bytes, std::strstr(error.what(), "\": "), 0); // the reason, not the folder
         return 0;
     }
-    rig->player->play();
-    const Mix_Chunk *sound = Mix_GetChunk(rig->player->channel());
+    const auto soundBytes = static_cast<std::uint64_t>(sound->samples().size()) * 2;
     // A few KiB that open as minutes of sound hold the window for seconds
     // while they are decoded, at every tick that plays them: a hang.
-    if (sound && sound->alen > kLongestSound) {
-        std::fprintf(stderr, "recording_fuzz: %zu bytes opened as %u bytes of sound\n", size, sound->alen);
+    if (soundBytes > kLongestSound) {
+        std::fprintf(stderr, "recording_fuzz: %zu bytes opened as %ju bytes of sound\n", size,
+                     static_cast<std::uintmax_t>(soundBytes));
         std::abort();
     }
-    noteOutcome(bytes, {}, sound ? sound->alen : 0);
-    rig->player->close();
+    noteOutcome(bytes, {}, static_cast<std::uint32_t>(soundBytes));
+    playback::Mixer mixer(kMix);
+    const auto voice = mixer.start(sound, 0);
+    mixer.cut(voice, 100);
+    std::int16_t out[2048];
+    mixer.mix(0, out);
     return 0;
 }

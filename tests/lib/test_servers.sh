@@ -189,9 +189,18 @@ start_recorder() {
     parecord --latency-msec=10 --device=cap.monitor --rate=48000 --channels=1 --format=s16le \
         --file-format=wav "$1" >"$tmp/parecord.log" 2>&1 &
     rec_pid=$!
-    wait_until 10 recording
+    wait_until 10 recording || return 1
+    # A null sink just loaded renders 2 s ahead and then takes no sound until
+    # its clock has caught up; once the recorder's low latency is heard of,
+    # it takes sound at once, as a sink in use does.
+    wait_until 5 sink_caught_up
 }
 recording() { pactl list short source-outputs 2>/dev/null | grep -q .; }
+sink_caught_up() {
+    local latency
+    latency=$(pactl list sinks 2>/dev/null | sed -n 's/^[[:space:]]*Latency: \([0-9]*\) usec.*/\1/p' | head -n 1)
+    [ -n "$latency" ] && [ "$latency" -lt 30000 ]
+}
 stop_recorder() {
     stop "$rec_pid" INT
     rec_pid=

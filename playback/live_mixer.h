@@ -1,0 +1,66 @@
+#pragma once
+
+#include "mixer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+namespace playback {
+
+// The mixer of a sound output that takes its frames as it needs them. Each
+// voice starts, and each cut falls, at the steady-clock time it is meant for
+// plus one constant latency, placed to the frame: whatever the output's
+// buffer, and however late the caller ran within that latency. So the onsets
+// of a run keep its grid to the sample. Thread-safe: the output's thread
+// calls fill(), the players everything else.
+class LiveMixer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // `latency` must cover one buffer of the output and the caller's lateness.
+    LiveMixer(MixFormat format, Clock::duration latency);
+
+    const MixFormat &format() const { return format_; }
+    Clock::duration latency() const;
+    void setLatency(Clock::duration latency);
+
+    // Ignored for a recording of another format.
+    Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at);
+    void cut(Mixer::VoiceId voice, Clock::time_point at);
+    bool sounding(Mixer::VoiceId voice) const;
+    // When the last of what sounds will have been mixed; none when all is silent.
+    std::optional<Clock::time_point> soundsUntil() const;
+
+    // The output's thread: the next frames, asked for at `now`.
+    void fill(std::span<std::int16_t> out, Clock::time_point now);
+    // How many times the output has asked.
+    std::int64_t asks() const;
+    // Forgets what the asks so far told of the output's clock: it stalled
+    // while it started.
+    void restartClock();
+
+private:
+    std::int64_t frameAt(Clock::time_point at);
+    Clock::time_point timeOf(std::int64_t frame) const;
+
+    const MixFormat format_;
+    Clock::duration latency_;
+    mutable std::mutex mutex_;
+    Mixer mixer_;
+    std::int64_t next_ = 0; // the first frame not yet mixed
+    std::int64_t asks_ = 0;
+    // When frame 0 was due by the latest ask of the output, and by the
+    // earliest: the output asks on time or late but never early, so the
+    // earliest is its clock.
+    std::optional<Clock::time_point> latest_;
+    std::optional<Clock::time_point> earliest_;
+    // Frame 0 in steady time, as the voices are placed; moved only when the
+    // output's clock has drifted away from it.
+    std::optional<Clock::time_point> origin_;
+};
+
+} // namespace playback

@@ -1,0 +1,64 @@
+#include "live_player.h"
+
+#include <stdexcept>
+
+namespace playback {
+
+LivePlayer::LivePlayer(std::shared_ptr<SoundOutput> output, TickTime tickTime)
+    : output_(std::move(output)), tickTime_(std::move(tickTime))
+{
+    if (!output_)
+        throw std::invalid_argument("LivePlayer needs a sound output");
+}
+
+LivePlayer::~LivePlayer()
+{
+    // Whoever kept the ticks may be gone already: the cut is now.
+    tickTime_ = {};
+    close();
+}
+
+LivePlayer::Clock::time_point LivePlayer::now() const
+{
+    if (tickTime_)
+        if (const auto due = tickTime_())
+            return *due;
+    return Clock::now();
+}
+
+void LivePlayer::prepare()
+{
+    output_->prepare();
+}
+
+void LivePlayer::open()
+{
+    close();
+    const MixFormat format = output_->open();
+    recording_ = std::make_shared<const Recording>(file_, format);
+}
+
+void LivePlayer::play()
+{
+    if (!recording_)
+        return;
+    const Clock::time_point at = now();
+    if (voice_) // played again: it starts over
+        output_->cut(*voice_, at);
+    voice_ = output_->start(recording_, at);
+}
+
+void LivePlayer::close()
+{
+    if (voice_)
+        output_->cut(*voice_, now());
+    voice_.reset();
+    recording_.reset();
+}
+
+bool LivePlayer::sounding() const
+{
+    return voice_ && output_->sounding(*voice_);
+}
+
+} // namespace playback

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "player.h"
+#include "recording.h"
+#include "sound_output.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace playback {
+
+// A player on the sound card: its recording is decoded whole at open, and
+// play and close take effect at the time of the tick that calls them (or at
+// once outside a tick), a constant latency later, to the sample.
+class LivePlayer final : public Player {
+public:
+    using Clock = std::chrono::steady_clock;
+    // When the tick being handled was due; none outside a tick.
+    using TickTime = std::function<std::optional<Clock::time_point>()>;
+
+    // `output` must not be null.
+    explicit LivePlayer(std::shared_ptr<SoundOutput> output, TickTime tickTime = {});
+    ~LivePlayer() override;
+    LivePlayer(const LivePlayer &) = delete;
+    LivePlayer &operator=(const LivePlayer &) = delete;
+
+    void setTickTime(TickTime tickTime) { tickTime_ = std::move(tickTime); }
+
+    void prepare() override;
+    void setFileName(const SoundFile &file) override { file_ = file; }
+    void open() override;
+    void play() override;
+    void close() override;
+
+    // Whether its recording still sounds.
+    bool sounding() const;
+
+private:
+    Clock::time_point now() const;
+
+    std::shared_ptr<SoundOutput> output_;
+    TickTime tickTime_;
+    SoundFile file_;
+    std::shared_ptr<const Recording> recording_;
+    std::optional<Mixer::VoiceId> voice_;
+};
+
+} // namespace playback

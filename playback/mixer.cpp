@@ -1,0 +1,107 @@
+#include "mixer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace playback {
+
+namespace {
+
+// Long enough that a cut does not click, short enough that it does not smear
+// into the next sound.
+constexpr int kFadeMilliseconds = 4;
+
+} // namespace
+
+Mixer::Mixer(MixFormat format) : format_(format)
+{
+    if (format.rate <= 0 || format.channels <= 0)
+        throw std::invalid_argument("Mixer needs a rate and channels");
+    const int frames = format.rate * kFadeMilliseconds / 1000;
+    for (int n = 0; n < frames; ++n)
+        fade_.push_back(static_cast<float>(0.5 * (1.0 + std::cos(std::numbers::pi * (n + 1) / (frames + 1)))));
+}
+
+Mixer::VoiceId Mixer::start(std::shared_ptr<const Recording> recording, std::int64_t at)
+{
+    if (!recording || recording->format() != format_)
+        throw std::invalid_argument("Mixer needs a recording decoded to its format");
+    const std::int64_t end = at + recording->frames();
+    // Numbered across mixers, so that a voice of an output opened again is never taken for another.
+    static std::atomic<VoiceId> last{0};
+    const VoiceId id = ++last;
+    voices_.push_back({id, std::move(recording), at, end, end});
+    return id;
+}
+
+void Mixer::cut(VoiceId voice, std::int64_t at)
+{
+    auto found = std::find_if(voices_.begin(), voices_.end(), [voice](const Voice &v) { return v.id == voice; });
+    if (found == voices_.end() || at >= found->fadeFrom)
+        return;
+    if (at <= found->start) {
+        voices_.erase(found);
+        return;
+    }
+    found->fadeFrom = at;
+    found->end = std::min(found->end, at + fadeFrames());
+}
+
+void Mixer::mix(std::int64_t from, std::span<std::int16_t> out) const
+{
+    const int channels = format_.channels;
+    const auto frames = static_cast<std::int64_t>(out.size()) / channels;
+    const std::int64_t to = from + frames;
+    // Kept from call to call: the live output mixes here in its own thread.
+    thread_local std::vector<std::int32_t> sum;
+    sum.assign(out.size(), 0);
+    for (const Voice &voice : voices_) {
+        const std::int64_t begin = std::max(from, voice.start);
+        const std::int64_t end = std::min(to, voice.end);
+        const std::int16_t *source = voice.recording->samples().data();
+        for (std::int64_t frame = begin; frame < end; ++frame) {
+            const std::int16_t *in = source + (frame - voice.start) * channels;
+            std::int32_t *target = sum.data() + (frame - from) * channels;
+            if (frame < voice.fadeFrom) {
+                for (int c = 0; c < channels; ++c)
+                    target[c] += in[c];
+            } else {
+                const float gain = fade_[static_cast<std::size_t>(frame - voice.fadeFrom)];
+                for (int c = 0; c < channels; ++c)
+                    target[c] += static_cast<std::int32_t>(std::lround(static_cast<float>(in[c]) * gain));
+            }
+        }
+    }
+    std::transform(sum.begin(), sum.end(), out.begin(),
+                   [](std::int32_t value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); });
+}
+
+std::int64_t Mixer::end() const
+{
+    std::int64_t last = 0;
+    for (const Voice &voice : voices_)
+        last = std::max(last, voice.end);
+    return last;
+}
+
+const Mixer::Voice *Mixer::find(VoiceId voice) const
+{
+    auto found = std::find_if(voices_.begin(), voices_.end(), [voice](const Voice &v) { return v.id == voice; });
+    return found == voices_.end() ? nullptr : &*found;
+}
+
+bool Mixer::sounding(VoiceId voice, std::int64_t at) const
+{
+    const Voice *found = find(voice);
+    return found && found->end > at;
+}
+
+void Mixer::forget(std::int64_t at)
+{
+    std::erase_if(voices_, [at](const Voice &voice) { return voice.end <= at; });
+}
+
+} // namespace playback

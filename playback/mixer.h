@@ -1,0 +1,58 @@
+#pragma once
+
+#include "mix_format.h"
+#include "recording.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace playback {
+
+// The voices of a run on one frame count, and their sum. Each voice is a
+// recording from the frame it starts at; a voice that is cut fades out from
+// its cut over a few milliseconds (a raised cosine), so that it ends without a
+// click, and nothing else moves. The live output and a render both sum their
+// voices here, so that what is heard is what is rendered.
+class Mixer {
+public:
+    using VoiceId = std::uint64_t;
+
+    // Recordings added must be decoded to `format`.
+    explicit Mixer(MixFormat format);
+
+    const MixFormat &format() const { return format_; }
+    // How long a cut takes to fall silent.
+    std::int64_t fadeFrames() const { return static_cast<std::int64_t>(fade_.size()); }
+
+    VoiceId start(std::shared_ptr<const Recording> recording, std::int64_t at);
+    // Fades the voice out from frame `at`, unless it has ended before; a voice
+    // cut before it starts never sounds.
+    void cut(VoiceId voice, std::int64_t at);
+
+    // Frames [from, from + out.size() / channels) of the sum, clipped to 16 bits.
+    void mix(std::int64_t from, std::span<std::int16_t> out) const;
+    // The frame at which the voice that ends last has ended.
+    std::int64_t end() const;
+    // Whether the voice still sounds at frame `at` or later.
+    bool sounding(VoiceId voice, std::int64_t at) const;
+    // Drops the voices that have ended by frame `at`.
+    void forget(std::int64_t at);
+
+private:
+    struct Voice {
+        VoiceId id;
+        std::shared_ptr<const Recording> recording;
+        std::int64_t start;
+        std::int64_t fadeFrom; // the cut, or the end when there is none
+        std::int64_t end;
+    };
+    const Voice *find(VoiceId voice) const;
+
+    MixFormat format_;
+    std::vector<float> fade_;
+    std::vector<Voice> voices_;
+};
+
+} // namespace playback

@@ -1,0 +1,27 @@
+#include "quiet_alsa.h"
+
+#include <dlfcn.h>
+
+namespace playback {
+
+namespace {
+
+// The signature of snd_lib_error_handler_t.
+void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
+
+} // namespace
+
+void quietAlsa()
+{
+    // The library SDL loads itself, by the same name: loaded once, so that our
+    // handler is the one it calls. Kept loaded, or the handler would go.
+    static void *const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa)
+        return;
+    using ErrorHandler = void (*)(const char *, int, const char *, int, const char *, ...);
+    using SetHandler = int (*)(ErrorHandler);
+    if (auto *set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignoreAlsaError);
+}
+
+} // namespace playback

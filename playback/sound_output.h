@@ -1,0 +1,33 @@
+#pragma once
+
+#include "mix_format.h"
+#include "mixer.h"
+#include "recording.h"
+
+#include <chrono>
+#include <memory>
+
+namespace playback {
+
+// The sound card as the live players share it: one mix, voices placed at the
+// time they are meant for (see LiveMixer). An output that opens itself when
+// needed and closes itself when all has been silent for a while.
+class SoundOutput {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual ~SoundOutput() = default;
+
+    // A run is about to start: get ready to sound, in the background.
+    virtual void prepare() = 0;
+    // Opens the output unless it is open, and returns the format recordings
+    // must be decoded to. Throws DeviceError "No audio device: <reason>".
+    virtual MixFormat open() = 0;
+    // Starts `recording` at `at`; a voice that cannot sound is silent (0).
+    virtual Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) = 0;
+    // Fades the voice out from `at`, or from now when that has passed.
+    virtual void cut(Mixer::VoiceId voice, Clock::time_point at) = 0;
+    virtual bool sounding(Mixer::VoiceId voice) const = 0;
+};
+
+} // namespace playback
