@@ -139,9 +139,19 @@ size_t largestSpectralRise(std::span<const float> x, size_t from, size_t to, int
                 }
                 power += re * re + im * im;
             }
-            levels[f][b] = 10 * std::log10(power + 1e-10);
+            levels[f][b] = power;
         }
     }
+    // Levels in dB over a floor 35 dB below the loudest band: a burst out of
+    // the silence of a closure is a rise of its own, but a small one beside
+    // the vowel's.
+    double loudest = 1e-10;
+    for (const auto &frameLevels : levels)
+        for (double power : frameLevels)
+            loudest = std::max(loudest, power);
+    for (auto &frameLevels : levels)
+        for (double &level : frameLevels)
+            level = 10 * std::log10(level + loudest * 3.2e-4);
     std::vector<double> rise(count, 0.0);
     size_t peak = apart;
     for (size_t f = apart; f + apart < count; ++f) {
