@@ -75,6 +75,8 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this))
 {
     announceMainWindowAsWindow();
+    if (loadQtRussian(qtTexts_))
+        QCoreApplication::installTranslator(&qtTexts_);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(windowText(messages::window::title));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -7,6 +7,7 @@
 #include "playback/timer.h"
 #include "sound_string_field.h"
 
+#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<playback::Player> mp1;
     std::unique_ptr<playback::Timer> tmr;
     std::optional<playback::Scheduler> run_; // reads txtText, so made after it
+    QTranslator qtTexts_; // Qt's own words, in Russian as the window's
     ErrorDisplay errors_;
     CursorBlink cursorBlink_;
     QMetaObject::Connection focusWatch_;

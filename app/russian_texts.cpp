@@ -1,5 +1,8 @@
 #include "russian_texts.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <stdexcept>
 
 RussianTexts::RussianTexts()
@@ -19,4 +22,10 @@ QString RussianTexts::operator()(const messages::Message &message) const
 QString windowText(messages::Text text)
 {
     return QString::fromUtf8(text.source);
+}
+
+bool loadQtRussian(QTranslator &translator)
+{
+    return translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }

@@ -17,5 +17,9 @@ private:
     QTranslator translator_;
 };
 
+// Qt's own texts (a field's context menu, ...) in Russian, from the Qt
+// translations the system has; false when it has none, and they stay English.
+bool loadQtRussian(QTranslator &translator);
+
 // A text of the window's own.
 QString windowText(messages::Text text);

@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -135,6 +137,21 @@ TEST_F(WindowTest, ControlsAreNamedForScreenReaders)
     EXPECT_EQ(button("btnStop")->accessibleName(), QStringLiteral("Стоп"));
 }
 
+// Qt's own words, as in the fields' context menu, are Russian as the window's.
+TEST_F(WindowTest, FieldsMenuSpeaksRussian)
+{
+    for (const char *name : {"txtWords", "txtText"}) {
+        const std::unique_ptr<QMenu> menu(field(name)->createStandardContextMenu());
+        QStringList entries;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                entries.append(action->text().section(u'\t', 0, 0).remove(u'&'));
+        }
+        for (const char *entry : {"Отменить действие", "Вырезать", "Вставить", "Выделить всё"})
+            EXPECT_TRUE(entries.contains(QString::fromUtf8(entry))) << name << ": " << entries.join(u'|').toStdString();
+    }
+}
+
 TEST_F(WindowTest, ScreenReadersSeeAWindowWithItsTitle)
 {
     QAccessibleInterface *window_ = QAccessible::queryAccessibleInterface(window.get());
@@ -240,6 +257,30 @@ TEST_F(WindowTest, SpeakWritesTheSoundStringAndStartsARun)
 
     window->tmrTimer();
     EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/n.wav", "0 mp1 play"}));
+}
+
+// The box of a recording that cannot be opened: Russian, as the window is,
+// with the folder in full and the alphabet of the code.
+TEST_F(WindowTest, MissingRecordingIsToldInRussianWithItsFolder)
+{
+    missing = {"sounds/а.wav"};
+    field("txtWords")->setText(QStringLiteral("а"));
+    button("btnSpeak")->click();
+    QString shown;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QMessageBox *box : openBoxes()) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    closer.start();
+    window->tmrTimer();
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty() && openBoxes().empty(); }));
+    EXPECT_EQ(shown, QStringLiteral("Не удаётся открыть запись «а.wav» («а» — русская буква) в папке «") +
+                         QDir::current().absoluteFilePath(QStringLiteral("sounds")) +
+                         QStringLiteral("»: нет такого файла или папки."));
 }
 
 TEST_F(WindowTest, ClearEmptiesTheInputAndLeavesTheRunPlaying)
