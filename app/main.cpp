@@ -1,6 +1,8 @@
 // Start-up: the application, its one window, the message loop.
 
 #include "frmMain.h"
+#include "graphical_session.h"
+#include "messages/user_language.h"
 #include "messages/window_texts.h"
 #include "russian_texts.h"
 #include "playback/live_player.h"
@@ -10,8 +12,15 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <iostream>
+
 int main(int argc, char **argv)
 {
+    if (!chooseWindowPlatform()) {
+        messages::followUserLanguage();
+        std::cerr << messages::inUserLanguage(messages::Message(messages::window::needsGraphicalSession)) << '\n';
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("slogofon"));
     QApplication::setApplicationDisplayName(windowText(messages::window::title));

@@ -18,4 +18,9 @@ inline constexpr Text soundStringField = fixed("Звуковая строка");
 
 inline constexpr Text enterText = fixed("Введите текст !!!");
 
+// On the terminal, when there is no screen to show the window on.
+inline constexpr Text needsGraphicalSession =
+    N_("slogofon: needs a graphical session, and neither an X server nor a Wayland display answers "
+       "(DISPLAY, WAYLAND_DISPLAY)");
+
 } // namespace messages::window

@@ -26,11 +26,14 @@ fi
 usr=$root/usr
 entry=$usr/share/applications/slogofon.desktop
 
-# desktop-file-validate prints hints and warnings but exits 0 for them: any output fails.
+# desktop-file-validate prints hints and warnings but exits 0 for them: any
+# output fails, but for the hint that the entry stands in two menus, which it
+# is meant to (Education, and Utilities / Accessibility).
 validate_entry() {
     local out
     out=$(desktop-file-validate "$entry" 2>&1)
     local status=$?
+    out=$(grep -v 'contains more than one main category' <<<"$out")
     [ -n "$out" ] && sed 's/^/  desktop-file-validate: /' <<<"$out"
     [ "$status" -eq 0 ] && [ -z "$out" ]
 }
@@ -82,6 +85,9 @@ check "every binary the metainfo provides is installed in bin/" provided_install
 exec_line=$(entry_value Exec)
 program=${exec_line%% *}
 check "Exec ($exec_line) names a program installed in bin/" test -x "$usr/bin/$program"
+categories=$(entry_value Categories)
+in_menus() { [[ ";$categories" == *";Education;"* && ";$categories" == *";Utility;Accessibility;"* ]]; }
+check "the entry stands under Education and under Utilities / Accessibility ($categories)" in_menus
 path=$(entry_value Path)
 check "Path ($path) is the recordings' folder under the prefix" test "$path" = /usr/share/slogofon
 check "Path holds the default recordings (sounds/а.wav)" test -f "$root$path/sounds/а.wav"
