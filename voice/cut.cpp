@@ -45,6 +45,24 @@ Bounds boundsOf(const Take &take, const Hints &hints)
     return {at(begin, take.rate), std::min(at(end, take.rate), take.samples.size())};
 }
 
+// Where the take sounds within the hints' bounds, in samples of the take.
+struct Sounding {
+    Bounds bounds;
+    std::span<const float> region; // the bounds' samples
+    size_t begin;
+    size_t end;
+};
+
+Sounding soundingOf(const Take &take, const Hints &hints, double relativeDb)
+{
+    const Bounds bounds = boundsOf(take, hints);
+    const auto region = std::span<const float>(take.samples).subspan(bounds.begin, bounds.end - bounds.begin);
+    const signal::Span sound = signal::sounding(region, relativeDb);
+    if (sound.end == sound.begin)
+        throw CutError(CutError::Problem::silent, "the take is silent");
+    return {bounds, region, bounds.begin + sound.begin, bounds.begin + sound.end};
+}
+
 // Gain that brings the loudest 100 ms of `x` to the set's level, lowered
 // where a peak of the kept part would pass the set's ceiling.
 double levellingGain(std::span<const float> measured, std::span<const float> kept, const Rules &rules)
@@ -82,16 +100,25 @@ size_t refinedOnset(const Take &take, const Hints &hints, Bounds bounds, const R
     return signal::largestSpectralRise(take.samples, from, to, rules.rate);
 }
 
+// What was cut, in seconds of the take.
+Cut cutOf(std::vector<float> x, int rate, size_t begin, size_t end, std::optional<size_t> onset, double gain,
+          double stretch)
+{
+    Cut cut;
+    cut.recording = {std::move(x), rate};
+    cut.begin = seconds(begin, rate);
+    cut.end = seconds(end, rate);
+    if (onset)
+        cut.vowelOnset = seconds(*onset, rate);
+    cut.gainDb = 20 * std::log10(gain);
+    cut.stretch = stretch;
+    return cut;
+}
+
 Cut cutVowel(const Take &take, const Hints &hints, const Rules &rules)
 {
-    const Bounds bounds = boundsOf(take, hints);
     const int rate = rules.rate;
-    const auto region = std::span<const float>(take.samples).subspan(bounds.begin, bounds.end - bounds.begin);
-    const signal::Span sound = signal::sounding(region, quietDb);
-    if (sound.end == sound.begin)
-        throw CutError(CutError::Problem::silent, "the take is silent");
-    const size_t soundBegin = bounds.begin + sound.begin;
-    const size_t soundEnd = bounds.begin + sound.end;
+    const auto [bounds, region, soundBegin, soundEnd] = soundingOf(take, hints, quietDb);
     const size_t onset = refinedOnset(take, hints, bounds, rules, soundBegin);
 
     // A lead into the vowel (a glide) is kept whole; otherwise the vowel
@@ -121,25 +148,13 @@ Cut cutVowel(const Take &take, const Hints &hints, const Rules &rules)
     signal::fadeIn(x, at(lead ? rules.fadeIn : rules.crossFade, rate));
     signal::fadeOut(x, at(rules.vowelFadeOut, rate));
 
-    Cut cut;
-    cut.recording = {std::move(x), rate};
-    cut.begin = seconds(start, rate);
-    cut.end = seconds(soundEnd, rate);
-    cut.vowelOnset = seconds(onset, rate);
-    cut.gainDb = 20 * std::log10(gain);
-    cut.stretch = stretch;
-    return cut;
+    return cutOf(std::move(x), rate, start, soundEnd, onset, gain, stretch);
 }
 
 Cut cutConsonant(const Take &take, const Hints &hints, const Rules &rules)
 {
-    const Bounds bounds = boundsOf(take, hints);
     const int rate = rules.rate;
-    const auto region = std::span<const float>(take.samples).subspan(bounds.begin, bounds.end - bounds.begin);
-    const signal::Span sound = signal::sounding(region, quietDb);
-    if (sound.end == sound.begin)
-        throw CutError(CutError::Problem::silent, "the take is silent");
-    const size_t soundBegin = bounds.begin + sound.begin;
+    const auto [bounds, region, soundBegin, soundEnd] = soundingOf(take, hints, quietDb);
     // Without a label the onset is looked for past the consonant's own start,
     // whose rise from silence can be the larger one.
     const size_t searchFrom = hints.vowelOnset ? bounds.begin + at(0.010, rate) : soundBegin + at(0.030, rate);
@@ -167,24 +182,14 @@ Cut cutConsonant(const Take &take, const Hints &hints, const Rules &rules)
     std::vector<float> placed(slot - (joint - begin), 0.0f);
     placed.insert(placed.end(), x.begin(), x.end());
 
-    Cut cut;
-    cut.recording = {std::move(placed), rate};
-    cut.begin = seconds(begin, rate);
-    cut.end = seconds(end, rate);
-    cut.vowelOnset = seconds(onset, rate);
-    cut.gainDb = 20 * std::log10(gain);
-    return cut;
+    return cutOf(std::move(placed), rate, begin, end, onset, gain, 1.0);
 }
 
 Cut cutWord(const Take &take, const Hints &hints, const Rules &rules)
 {
-    const Bounds bounds = boundsOf(take, hints);
     const int rate = rules.rate;
-    const auto region = std::span<const float>(take.samples).subspan(bounds.begin, bounds.end - bounds.begin);
-    const signal::Span sound = signal::sounding(region, -50.0);
-    if (sound.end == sound.begin)
-        throw CutError(CutError::Problem::silent, "the take is silent");
-    const auto word = region.subspan(sound.begin, sound.end - sound.begin);
+    const Sounding sound = soundingOf(take, hints, -50.0);
+    const auto word = std::span<const float>(take.samples).subspan(sound.begin, sound.end - sound.begin);
     const size_t longest = at(rules.wordLength, rate);
     double stretch = 1;
     std::vector<float> x(word.begin(), word.end());
@@ -197,13 +202,7 @@ Cut cutWord(const Take &take, const Hints &hints, const Rules &rules)
     signal::fadeIn(x, at(hints.begin ? rules.fadeIn : 0.002, rate));
     signal::fadeOut(x, at(rules.fadeOut, rate));
 
-    Cut cut;
-    cut.recording = {std::move(x), rate};
-    cut.begin = seconds(bounds.begin + sound.begin, rate);
-    cut.end = seconds(bounds.begin + sound.end, rate);
-    cut.gainDb = 20 * std::log10(gain);
-    cut.stretch = stretch;
-    return cut;
+    return cutOf(std::move(x), rate, sound.begin, sound.end, std::nullopt, gain, stretch);
 }
 
 } // namespace
