@@ -2,22 +2,29 @@
 
 #include "exit_status.h"
 #include "line_reader.h"
+#include "report.h"
 #include "text_input.h"
 
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
+#include "messages/say_texts.h"
+#include "messages/system_reason.h"
 
 #include <cerrno>
-#include <cstring>
-#include <iostream>
 #include <string>
-#include <system_error>
 
 #include <unistd.h>
 
 namespace say {
 
 namespace {
+
+namespace texts = messages::say;
+
+// Standard output failed; the errno.
+struct OutputFailed {
+    int error;
+};
 
 // Standard output in large writes, each checked: a full disk or a closed
 // output is a failure to report, not a success.
@@ -31,7 +38,7 @@ public:
             flush();
     }
 
-    // Throws std::system_error when the output fails.
+    // Throws OutputFailed.
     void flush()
     {
         std::string_view rest = pending_;
@@ -40,7 +47,7 @@ public:
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
-                throw std::system_error(errno, std::generic_category());
+                throw OutputFailed{errno};
             }
             rest.remove_prefix(static_cast<std::size_t>(written));
         }
@@ -75,8 +82,8 @@ int printCodes(const Options &options)
 {
     CodesOutput out;
     try {
-        if (!options.words.empty()) {
-            const auto text = readText(options);
+        if (!options.readsInput()) {
+            const auto text = textOfWords(options.words);
             if (!text)
                 return statusUsage;
             out.add(convert::toSoundString(*text));
@@ -85,10 +92,11 @@ int printCodes(const Options &options)
         }
         return codesOfLines(options, out);
     } catch (const InputError &error) {
-        std::cerr << "slogofon-say: " << TextInput::nameOf(options) << ": " << error.what() << '\n';
+        tell(messages::Message(texts::nameAndReason, {TextInput::nameOf(options), error.reason()}));
         return statusUsage;
-    } catch (const std::system_error &error) {
-        std::cerr << "slogofon-say: standard output: " << error.code().message() << '\n';
+    } catch (const OutputFailed &failed) {
+        tell(messages::Message(texts::nameAndReason,
+                               {messages::Message(texts::standardOutput), messages::systemReason(failed.error)}));
         return statusFailed;
     }
 }

@@ -1,5 +1,6 @@
 #include "data_folder.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace say {
@@ -37,6 +38,30 @@ std::optional<fs::path> defaultSounds()
     if (const auto data = dataFolder())
         return *data / "sounds";
     return std::nullopt;
+}
+
+std::vector<std::string> voiceNames()
+{
+    std::vector<std::string> names;
+    const auto data = dataFolder();
+    if (!data)
+        return names;
+    std::error_code error;
+    for (fs::directory_iterator voice(*data / "voices", error), end; !error && voice != end; voice.increment(error)) {
+        if (isDirectory(voice->path() / "sounds"))
+            names.push_back(voice->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<fs::path> voiceSounds(const std::string &name)
+{
+    const std::vector<std::string> names = voiceNames();
+    // Only a name from the list: "../x" must not reach outside the voices.
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        return std::nullopt;
+    return *dataFolder() / "voices" / name / "sounds";
 }
 
 } // namespace say

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace say {
 
@@ -11,7 +13,13 @@ namespace say {
 // share/slogofon beside the program.
 std::optional<std::filesystem::path> dataFolder();
 
-// The recordings used without --sounds: sounds/ here, else the data's.
+// The recordings used without --sounds or --voice: sounds/ here, else the
+// data's default set.
 std::optional<std::filesystem::path> defaultSounds();
+
+// The installed voices, by name: each a folder <data>/voices/NAME holding sounds/.
+std::vector<std::string> voiceNames();
+// The recordings of voice `name`, when it is installed.
+std::optional<std::filesystem::path> voiceSounds(const std::string &name);
 
 } // namespace say

@@ -10,11 +10,24 @@ namespace say {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Those whose default action ends the process and that come from outside;
+// SIGPIPE is ignored instead, so that a closed pipe is an error to report.
+constexpr int kEnding[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
+                           SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+} // namespace
+
 Interrupts::Interrupts()
 {
     sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
+    for (const int signal : kEnding)
+        sigaddset(&signals_, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&signals_, signal);
+    // A file grown past the limit is then a write that fails, and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
     std::thread([this] { watch(); }).detach();
 }
@@ -28,6 +41,18 @@ void Interrupts::onInterrupt(std::function<void()> stop, std::function<void()> c
         stop_();
 }
 
+void Interrupts::endBy(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(::getpid(), signal);
+    // Blocked in the thread it went to: the shell's status all the same.
+    ::_exit(128 + signal);
+}
+
 void Interrupts::watch()
 {
     int signal = 0;
@@ -39,13 +64,14 @@ void Interrupts::watch()
         if (stop_)
             stop_();
     }
-    // A run stops at once; anything else (opening the sound card, which
-    // may take seconds) is not waited for long.
+    // A run stops at once and the program ends by the signal itself;
+    // anything else (opening the sound card, which may take seconds) is not
+    // waited for long.
     std::this_thread::sleep_for(1s);
     const std::lock_guard lock(mutex_);
     if (cleanUp_)
         cleanUp_();
-    ::_exit(128 + signal);
+    endBy(signal);
 }
 
 } // namespace say

@@ -7,15 +7,17 @@
 
 namespace say {
 
-// Signals go to one thread that waits for them, so that a run can be stopped
-// from an ordinary thread instead of from a handler.
+// Every signal that would end the program (Ctrl+C, a closed terminal, kill,
+// an alarm, ...) goes to one thread that waits for it, so that a run is
+// stopped from an ordinary thread and the program ends by the signal only
+// once nothing half written is left.
 class Interrupts {
 public:
     // Call before any other thread starts: they inherit the blocked signals.
     Interrupts();
 
     // What stops the current run, at once if a signal came already;
-    // `cleanUp` runs if the program is forced out.
+    // `cleanUp` runs if the run does not end within a second.
     void onInterrupt(std::function<void()> stop, std::function<void()> cleanUp = {});
 
     // The signal that came, 0 while none did.
@@ -32,6 +34,9 @@ public:
     private:
         Interrupts &interrupts_;
     };
+
+    // Ends the program as signal `signal` would have, for its parent to see.
+    [[noreturn]] static void endBy(int signal);
 
 private:
     void watch();

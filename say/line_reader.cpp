@@ -1,8 +1,10 @@
 #include "line_reader.h"
 
+#include "messages/say_texts.h"
+#include "messages/system_reason.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -31,12 +33,12 @@ bool LineReader::fill()
     if (count < 0) {
         const int error = errno;
         buffer_.resize(kept);
-        throw InputError(std::strerror(error));
+        throw InputError(messages::systemReason(error));
     }
     buffer_.resize(kept + static_cast<std::size_t>(count));
     total_ += static_cast<std::size_t>(count);
     if (total_ > kLargestInput)
-        throw InputError("longer than " + std::to_string(kLargestInput >> 20) + " MiB");
+        throw InputError(messages::Message(messages::say::longerThan, {std::to_string(kLargestInput >> 20)}));
     ended_ = count == 0;
     return !ended_;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "messages/message.h"
+
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace say {
 
-// Input that cannot be read, or that is too long; what() is the reason.
-class InputError : public std::runtime_error {
+// Input that cannot be read, or that is too long.
+class InputError : public messages::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit InputError(messages::Message reason) : messages::Error(reason) {}
+    const messages::Message &reason() const { return message(); }
 };
 
 // The one way slogofon-say reads text: a file or standard input, block by

@@ -1,94 +1,145 @@
 #include "options.h"
 
 #include "exit_status.h"
+#include "output_format.h"
+#include "report.h"
 
+#include "messages/say_texts.h"
+#include "messages/system_reason.h"
+#include "messages/user_language.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string_view>
+
+#include <getopt.h>
 
 namespace say {
 
 namespace {
 
-int usageError(const std::string &message)
+namespace texts = messages::say;
+
+enum LongOnly { kSounds = 256, kVoice, kListVoices, kCodes };
+
+constexpr option kLongOptions[] = {
+    {"file", required_argument, nullptr, 'f'},     {"write", required_argument, nullptr, 'w'},
+    {"type", required_argument, nullptr, 't'},     {"sounds", required_argument, nullptr, kSounds},
+    {"voice", required_argument, nullptr, kVoice}, {"list-voices", no_argument, nullptr, kListVoices},
+    {"codes", no_argument, nullptr, kCodes},       {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
+};
+
+// The GNU way: the reason in one line, then where to read more.
+int usageError(const messages::Message &reason)
 {
-    std::cerr << "slogofon-say: " << message << '\n';
-    printUsage(std::cerr);
+    tell(reason);
+    std::cerr << messages::inUserLanguage(messages::Message(texts::tryHelp)) << '\n';
     return statusUsage;
+}
+
+// What the program prints and exits after, checked: a full disk is no success.
+int printAndExit(const std::string &text)
+{
+    std::cout << text << std::flush;
+    if (!std::cout) {
+        const int error = errno;
+        tell(messages::Message(texts::cannotWrite,
+                               {messages::Message(texts::standardOutput), messages::systemReason(error)}));
+        return statusFailed;
+    }
+    return statusOk;
+}
+
+// The option as the user wrote it, for messages: a short one by its letter
+// (`letter`, when it is one of a group), a long one without its value.
+std::string writtenOption(std::string_view arg, int letter)
+{
+    if (!arg.starts_with("--") && letter > 0 && letter < 256)
+        return "-" + std::string(1, static_cast<char>(letter));
+    return std::string(arg.substr(0, arg.find('=')));
 }
 
 } // namespace
 
-void printUsage(std::ostream &out)
-{
-    out << "Usage: slogofon-say [OPTION...] [TEXT...]\n"
-           "Reads TEXT aloud as the Слогофон window does: one recording every 300 ms, on\n"
-           "two players in turn, and returns when the last one has ended. TEXT is the\n"
-           "arguments joined by single spaces; without TEXT, standard input is read to its\n"
-           "end, its lines joined by spaces. An empty text speaks nothing.\n"
-           "\n"
-           "  -f FILE        read the text from FILE (\"-\": standard input)\n"
-           "  -w FILE.wav    render into FILE.wav instead (\"-\": standard output): 16-bit PCM, 44100 Hz, stereo\n"
-           "  --sounds DIR   take the recordings from DIR (default: sounds/ here, else the installed ones)\n"
-           "  --codes        print the sound string instead, one line of codes per line of input\n"
-           "  --help         show this help and exit\n"
-           "  --version      show the version and exit\n"
-           "\n"
-           "Exit status: 0 when all went well, 1 when a recording or the output failed,\n"
-           "2 for a bad command line or text, 130 when stopped by Ctrl+C.\n";
-}
-
 std::variant<Options, int> parseOptions(int argc, char **argv)
 {
     Options options;
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const auto valueOf = [&](std::optional<std::string> &target, std::string_view name,
-                                 std::optional<std::string_view> inlined = {}) -> std::optional<int> {
+    opterr = 0; // the messages are ours, in the user's language
+    optind = 1;
+    for (;;) {
+        int longIndex = -1;
+        const int option = getopt_long(argc, argv, ":f:w:t:hV", kLongOptions, &longIndex);
+        if (option == -1)
+            break;
+        const auto set = [&](std::optional<std::string> &target) -> std::optional<int> {
+            const std::string name = longIndex >= 0 ? "--" + std::string(kLongOptions[longIndex].name)
+                                                    : "-" + std::string(1, static_cast<char>(option));
             if (target)
-                return usageError(std::string(name) + " given twice");
-            if (inlined) {
-                target = std::string(*inlined);
-            } else if (i + 1 < argc) {
-                target = argv[++i];
-            } else {
-                return usageError("option " + std::string(name) + " needs a value");
-            }
-            if (target->empty())
-                return usageError("option " + std::string(name) + " needs a value");
+                return usageError(messages::Message(texts::givenTwice, {name}));
+            if (*optarg == '\0')
+                return usageError(messages::Message(texts::emptyValue, {name}));
+            target = optarg;
             return std::nullopt;
         };
         std::optional<int> done;
-        if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
-            options.words.emplace_back(arg);
-        } else if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help") {
-            printUsage(std::cout);
-            return statusOk;
-        } else if (arg == "--version") {
-            std::cout << "slogofon-say " SLOGOFON_VERSION "\n";
-            return statusOk;
-        } else if (arg == "--codes") {
+        switch (option) {
+        case 'f':
+            done = set(options.textFile);
+            break;
+        case 'w':
+            done = set(options.output);
+            break;
+        case 't':
+            done = set(options.type);
+            break;
+        case kSounds:
+            done = set(options.sounds);
+            break;
+        case kVoice:
+            done = set(options.voice);
+            break;
+        case kListVoices:
+            options.listVoices = true;
+            break;
+        case kCodes:
             options.codes = true;
-        } else if (arg == "-f") {
-            done = valueOf(options.textFile, "-f");
-        } else if (arg == "-w") {
-            done = valueOf(options.wavFile, "-w");
-        } else if (arg == "--sounds") {
-            done = valueOf(options.sounds, "--sounds");
-        } else if (arg.starts_with("--sounds=")) {
-            done = valueOf(options.sounds, "--sounds", arg.substr(9));
-        } else {
-            return usageError("unknown option " + std::string(arg));
+            break;
+        case 'h':
+            return printAndExit(messages::inUserLanguage(messages::Message(texts::usage)));
+        case 'V':
+            return printAndExit(
+                messages::inUserLanguage(messages::Message(texts::version, {std::string(SLOGOFON_VERSION)})) + "\n");
+        case ':':
+            return usageError(messages::Message(texts::needsValue, {writtenOption(argv[optind - 1], optopt)}));
+        default: {
+            // An option of a value that takes none, or one that is not known.
+            const std::string_view arg = argv[optind - 1];
+            if (arg.starts_with("--") && optopt != 0)
+                return usageError(messages::Message(texts::takesNoValue, {writtenOption(arg, 0)}));
+            return usageError(messages::Message(texts::unknownOption, {writtenOption(arg, optopt)}));
+        }
         }
         if (done)
             return *done;
     }
-    if (options.codes && options.wavFile)
-        return usageError("--codes and -w cannot go together");
+    for (int i = optind; i < argc; ++i)
+        options.words.emplace_back(argv[i]);
+
+    if (options.codes && options.output)
+        return usageError(messages::Message(texts::notTogether, {std::string("--codes"), std::string("-w")}));
+    if (options.sounds && options.voice)
+        return usageError(messages::Message(texts::notTogether, {std::string("--sounds"), std::string("--voice")}));
     if (options.textFile && !options.words.empty())
-        return usageError("-f and TEXT cannot go together");
+        return usageError(messages::Message(texts::notTogether, {std::string("-f"), std::string("TEXT")}));
+    if (options.type && !options.output)
+        return usageError(messages::Message(texts::typeWithoutOutput));
+    if (options.type && !formatOfType(*options.type))
+        return usageError(messages::Message(texts::unknownType, {*options.type, knownTypes()}));
+    if (options.output && !options.type && *options.output != "-" && !formatOfFile(*options.output))
+        return usageError(messages::Message(texts::unknownExtension, {*options.output, knownTypes()}));
     return options;
 }
 

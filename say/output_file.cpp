@@ -1,7 +1,12 @@
 #include "output_file.h"
 
+#include "messages/say_texts.h"
+#include "messages/system_reason.h"
+#include "messages/user_language.h"
+
 #include <cerrno>
-#include <system_error>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include <fcntl.h>
@@ -10,51 +15,191 @@
 
 namespace say {
 
-OutputFile::OutputFile(const std::string &name) : name_(name)
+namespace {
+
+namespace texts = messages::say;
+
+[[noreturn]] void refuse(const std::string &name, int error)
 {
-    if (name == "-") {
-        fd_ = STDOUT_FILENO;
-        shownName_ = "standard output";
-        return;
+    throw messages::Error(messages::Message(texts::cannotWrite, {name, messages::systemReason(error)}));
+}
+
+// The file a name stands for, its symbolic links followed, also when the
+// last one points to a file that does not exist yet.
+std::string followLinks(const std::string &name, int &error)
+{
+    std::filesystem::path path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path.string();
+        std::error_code failed;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, failed);
+        if (failed) {
+            error = failed.value();
+            return {};
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
     }
-    shownName_ = name;
+    error = ELOOP;
+    return {};
+}
+
+bool canSeek(int fd)
+{
     struct stat info {};
-    const bool exists = ::lstat(name.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
-        fd_ = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    } else {
-        temporary_ = name + ".part-XXXXXX";
-        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-        if (fd_ >= 0) {
-            // As a new file would be made, or as the old one was.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd_, exists ? (info.st_mode & 07777) : (0666 & ~mask));
-        } else {
-            temporary_.clear();
-            // A file that may be written in a folder that may not.
-            if (exists && errno == EACCES)
-                fd_ = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) >= 0;
+}
+
+// Whole or not at all; the errno of the failure otherwise.
+int copyAll(int from, int to)
+{
+    if (::lseek(from, 0, SEEK_SET) < 0)
+        return errno;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t wrote = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (wrote < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += wrote;
         }
     }
+}
+
+} // namespace
+
+OutputFile::OutputFile(const std::string &name) : name_(name), shownName_(name)
+{
+    if (name == "-") {
+        shownName_ = messages::inUserLanguage(messages::Message(texts::standardOutput));
+        if (::isatty(STDOUT_FILENO) == 1)
+            throw TerminalOutput(messages::Message(texts::terminalOutput, {name}));
+        if (canSeek(STDOUT_FILENO)) {
+            fd_ = STDOUT_FILENO;
+            return;
+        }
+        destination_ = STDOUT_FILENO;
+        openSpool();
+        return;
+    }
+    openFile();
+}
+
+OutputFile::~OutputFile()
+{
+    abandon();
+}
+
+void OutputFile::openFile()
+{
+    int error = 0;
+    target_ = followLinks(name_, error);
+    if (error != 0)
+        refuse(name_, error);
+    struct stat info {};
+    const bool exists = ::stat(target_.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        // A device or a pipe: written into, as there is nothing to keep.
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            refuse(name_, errno);
+        if (::isatty(fd) == 1) {
+            ::close(fd);
+            throw TerminalOutput(messages::Message(texts::terminalOutput, {name_}));
+        }
+        destination_ = fd;
+        ownsDestination_ = true;
+        openSpool();
+        return;
+    }
+    // As the shell's > and sox do: a file that may not be written is not replaced.
+    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+        refuse(name_, errno);
+
+    const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
+    // Short, so that a name as long as the system allows still has room beside it.
+    temporary_ = (folder / ".slogofon-XXXXXX").string();
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        const int reason = errno;
+        temporary_.clear();
+        if (reason == ENOENT || reason == ENOTDIR)
+            refuse(name_, reason);
+        throw messages::Error(messages::Message(
+            texts::noTemporaryFile,
+            {name_, folder.empty() ? std::string(".") : folder.string(), messages::systemReason(reason)}));
+    }
+    // As a new file would be made, or as the old one was.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, exists ? (info.st_mode & 07777) : (0666 & ~mask));
+    if (exists && ::geteuid() == 0 && ::fchown(fd_, info.st_uid, info.st_gid) != 0) {
+        // Left to root's ownership: the content is what matters.
+    }
+}
+
+void OutputFile::openSpool()
+{
+    const char *folder = std::getenv("TMPDIR");
+    if (!folder || !*folder)
+        folder = "/tmp";
+    fd_ = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        std::string pattern = std::string(folder) + "/.slogofon-XXXXXX";
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ >= 0)
+            ::unlink(pattern.c_str());
+    }
     if (fd_ < 0)
-        throw std::system_error(errno, std::generic_category());
+        throw messages::Error(messages::Message(texts::noTemporaryFile,
+                                                {shownName_, std::string(folder), messages::systemReason(errno)}));
 }
 
 void OutputFile::finish()
 {
-    if (fd_ != STDOUT_FILENO && ::close(std::exchange(fd_, -1)) != 0)
-        throw std::system_error(errno, std::generic_category());
-    if (!temporary_.empty() && ::rename(temporary_.c_str(), name_.c_str()) != 0)
-        throw std::system_error(errno, std::generic_category());
+    if (destination_ >= 0) {
+        const int error = copyAll(fd_, destination_);
+        if (error != 0)
+            refuse(shownName_, error);
+        if (ownsDestination_ && ::close(std::exchange(destination_, -1)) != 0)
+            refuse(shownName_, errno);
+        destination_ = -1;
+        ::close(std::exchange(fd_, -1));
+        return;
+    }
+    if (temporary_.empty())
+        return;
+    // On the disk before it replaces anything, so that a crash cannot leave
+    // an empty file where the old one was.
+    if (::fdatasync(fd_) != 0 && errno != EINVAL)
+        refuse(shownName_, errno);
+    if (::close(std::exchange(fd_, -1)) != 0)
+        refuse(shownName_, errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        refuse(shownName_, errno);
     temporary_.clear();
 }
 
 void OutputFile::abandon()
 {
-    if (fd_ > STDOUT_FILENO)
+    if (fd_ > STDERR_FILENO)
         ::close(fd_);
     fd_ = -1;
+    if (ownsDestination_ && destination_ >= 0)
+        ::close(destination_);
+    destination_ = -1;
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
     temporary_.clear();

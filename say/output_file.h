@@ -1,37 +1,56 @@
 #pragma once
 
+#include "messages/message.h"
+
 #include <string>
 
 namespace say {
 
-// Where a render goes: standard output, or a file that appears whole. A
-// regular file is written beside and renamed over, so that a failed render
-// leaves what was there; anything else (a device, a pipe, a link) is written
-// into directly.
+// The output would be a terminal, which takes no sound file.
+class TerminalOutput : public messages::Error {
+public:
+    using messages::Error::Error;
+};
+
+// Where a render goes, so that nothing that was there is lost on the way.
+// A file (a symbolic link is followed to it) is written as a temporary file
+// beside it and renamed over it when whole; a pipe, a device or standard
+// output that cannot seek is written whole from a spool once the render is
+// done; standard output redirected to a file is written as it is.
 class OutputFile {
 public:
-    // "-" is standard output. Throws std::system_error when it cannot be opened.
+    // "-" is standard output. Throws messages::Error, the reason, when the
+    // output cannot or must not be written: a terminal, a file that is read
+    // only, a folder that takes no temporary file.
     explicit OutputFile(const std::string &name);
-    ~OutputFile() { abandon(); }
+    ~OutputFile();
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
+    // Where to write: a file that can seek.
     int fd() const { return fd_; }
     // As messages name it.
     const std::string &name() const { return shownName_; }
-    // The file half written, to remove when the program is forced out.
+    // The file half written, to remove when the program is forced out; empty
+    // when there is none.
     const std::string &temporary() const { return temporary_; }
 
-    // The output is whole: the file takes its place. Throws std::system_error.
+    // The output is whole: it takes its place. Throws messages::Error.
     void finish();
     // The output is dropped; what was there stays.
     void abandon();
 
 private:
+    void openFile();
+    void openSpool();
+
     std::string name_;
     std::string shownName_;
-    std::string temporary_;
+    std::string target_;    // the file itself, its links followed
+    std::string temporary_; // beside target_
     int fd_ = -1;
+    int destination_ = -1; // a spool's: what it is copied into when whole
+    bool ownsDestination_ = false;
 };
 
 } // namespace say

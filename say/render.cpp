@@ -3,18 +3,22 @@
 #include "exit_status.h"
 #include "output_file.h"
 #include "report.h"
+#include "sound_writer.h"
 
+#include "messages/say_texts.h"
+#include "messages/system_reason.h"
+#include "messages/user_language.h"
 #include "playback/device_error.h"
 #include "playback/mixdown.h"
 #include "playback/render_player.h"
 #include "playback/run_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <memory>
-#include <stdexcept>
-#include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -23,18 +27,18 @@ namespace say {
 namespace {
 
 using namespace std::chrono_literals;
+namespace texts = messages::say;
 
-// CD quality: every usual recording rate converts to it, and 300 ms is a
-// whole number of frames. Stereo as on the sound card, so that stereo
-// recordings keep their sides.
-constexpr playback::MixFormat kRenderFormat{44100, 2};
+// Stereo as on the sound card, so that stereo recordings keep their sides.
+constexpr int kChannels = 2;
+// About 0.7 s at 44.1 kHz: few writes, steady progress, little memory.
+constexpr std::int64_t kBlockFrames = std::int64_t{1} << 15;
 
 // Progress of a long render, for a person watching the terminal.
 class Progress {
 public:
     // Counts the work from now.
-    Progress() : shown_(::isatty(STDERR_FILENO) == 1) {}
-    void naming(std::string what) { what_ = std::move(what); }
+    explicit Progress(std::string what) : what_(std::move(what)), shown_(::isatty(STDERR_FILENO) == 1) {}
     ~Progress() { clear(); }
     Progress(const Progress &) = delete;
     Progress &operator=(const Progress &) = delete;
@@ -47,7 +51,9 @@ public:
         if (percent == percent_ || std::chrono::steady_clock::now() - start_ < 2s)
             return;
         percent_ = percent;
-        std::cerr << "\rslogofon-say: rendering " << what_ << ": " << percent << " %" << std::flush;
+        std::cerr << '\r' << messages::inUserLanguage(messages::Message(texts::programName)) << ": "
+                  << messages::inUserLanguage(messages::Message(texts::rendering, {what_, std::to_string(percent)}))
+                  << std::flush;
     }
 
     void clear()
@@ -64,83 +70,90 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// The mix of the run, or nothing when it was interrupted.
+struct Mixed {
+    std::optional<playback::Render> render;
+    std::optional<playback::Mixdown> silence;
+    const playback::Mixdown &mixdown() { return render ? render->mixdown() : *silence; }
+};
+
 } // namespace
 
 int render(const std::u32string &sounds, const std::optional<std::filesystem::path> &folder,
-           const std::string &target, Interrupts &interrupts)
+           const std::string &target, const OutputFormat &format, Interrupts &interrupts)
 {
-    Progress progress;
-    if (target == "-" && ::isatty(STDOUT_FILENO) == 1) {
-        std::cerr << "slogofon-say: -w -: standard output is a terminal; send it to a file or a program\n";
-        return statusUsage;
-    }
+    const playback::MixFormat mixFormat{format.rate, kChannels};
     // Known at once, before any work: the codes alone take this long.
     const std::int64_t shortest = static_cast<std::int64_t>(sounds.empty() ? 0 : sounds.size() - 1) *
-                                  playback::kTickInterval.count() * kRenderFormat.rate / 1000;
-    if (shortest > playback::Mixdown::wavFrameLimit(kRenderFormat)) {
-        std::cerr << "slogofon-say: the text is too long for one WAV file (" << sounds.size()
-                  << " codes; a WAV file holds at most "
-                  << playback::Mixdown::wavFrameLimit(kRenderFormat) / kRenderFormat.rate / 60 << " minutes)\n";
+                                  playback::kTickInterval.count() * format.rate / 1000;
+    if (format.largestFrames > 0 && shortest > format.largestFrames) {
+        tell(messages::Message(texts::tooLongForWav, {std::to_string(sounds.size()),
+                                                      std::to_string(format.largestFrames / format.rate / 60)}));
         return statusUsage;
     }
 
     std::optional<OutputFile> output;
     try {
         output.emplace(target);
-    } catch (const std::system_error &error) {
-        std::cerr << "slogofon-say: cannot write " << target << ": " << error.code().message() << '\n';
+    } catch (const TerminalOutput &refused) {
+        tell(refused.message());
+        return statusUsage;
+    } catch (const messages::Error &refused) {
+        tell(refused.message());
         return statusFailed;
     }
-    const auto fail = [&](const std::string &reason) {
-        std::cerr << "slogofon-say: cannot write " << output->name() << ": " << reason << '\n';
-        output->abandon();
-        return statusFailed;
-    };
-
-    std::optional<playback::Render> rendering;
     const Interrupts::Scope scope(interrupts);
-    std::optional<playback::Mixdown> silence;
-    playback::RunResult result;
+    const std::string temporary = output->temporary();
+    Mixed mixed;
+    FailureTally failures;
     if (!sounds.empty()) {
-        rendering.emplace(kRenderFormat);
-        const std::string temporary = output->temporary();
-        interrupts.onInterrupt([&rendering] { rendering->clock().interrupt(); },
+        mixed.render.emplace(mixFormat);
+        interrupts.onInterrupt([&mixed] { mixed.render->clock().interrupt(); },
                                [temporary] {
                                    if (!temporary.empty())
                                        ::unlink(temporary.c_str());
                                });
-        playback::RenderPlayer mp(*rendering);
-        playback::RenderPlayer mp1(*rendering);
-        result = playback::RunLoop(mp, mp1, rendering->clock(), *folder).run(sounds, reportFailure);
-    } else {
-        silence.emplace(kRenderFormat);
-    }
-    const playback::Mixdown &mix = rendering ? rendering->mixdown() : *silence;
-    if (result.interrupted) {
-        output->abandon();
-        return 128 + interrupts.received();
-    }
-
-    progress.naming(output->name());
-    try {
-        const bool whole = mix.write(output->fd(), [&](double done) {
-            progress.update(done);
-            return interrupts.received() == 0;
-        });
-        progress.clear();
-        if (!whole) {
-            output->abandon();
+        playback::RenderPlayer mp(*mixed.render);
+        playback::RenderPlayer mp1(*mixed.render);
+        const playback::RunResult result =
+            playback::RunLoop(mp, mp1, mixed.render->clock(), *folder)
+                .run(sounds, [&failures](const playback::DeviceError &error) { failures.add(error); });
+        if (result.interrupted)
             return 128 + interrupts.received();
-        }
-        output->finish();
-    } catch (const std::system_error &error) {
-        progress.clear();
-        return fail(error.code().message());
-    } catch (const std::length_error &) {
-        progress.clear();
-        return fail("the text is too long for one WAV file");
+    } else {
+        mixed.silence.emplace(mixFormat);
     }
-    return result.failures > 0 ? statusFailed : statusOk;
+    const bool failed = failures.tellAll() > 0;
+
+    try {
+        SoundWriter writer(output->fd(), format, kChannels);
+        Progress progress(output->name());
+        const playback::Mixdown &mixdown = mixed.mixdown();
+        const std::int64_t total = mixdown.frames();
+        std::vector<std::int16_t> block;
+        for (std::int64_t from = 0; from < total; from += kBlockFrames) {
+            block.resize(static_cast<std::size_t>(std::min(kBlockFrames, total - from) * kChannels));
+            mixdown.mixer().mix(from, block);
+            writer.write(block);
+            progress.update(static_cast<double>(from) / static_cast<double>(total));
+            if (interrupts.received() != 0)
+                return 128 + interrupts.received();
+        }
+        writer.finish();
+        output->finish();
+    } catch (const WriteError &error) {
+        const messages::Message reason =
+            error.error() != 0 ? messages::systemReason(error.error()) : messages::Message(std::string(error.what()));
+        tell(messages::Message(texts::cannotWrite, {output->name(), reason}));
+        return statusFailed;
+    } catch (const messages::Error &error) {
+        tell(error.message());
+        return statusFailed;
+    }
+    // The rename is the point of no return: a signal after it leaves the whole file, and still ends the program.
+    if (interrupts.received() != 0)
+        return 128 + interrupts.received();
+    return failed ? statusFailed : statusOk;
 }
 
 } // namespace say

@@ -1,33 +1,119 @@
 #include "report.h"
 
 #include "error_text.h"
-
-#include "convert/utf8.h"
+#include "messages/say_texts.h"
+#include "messages/user_language.h"
 #include "playback/device_error.h"
 
+#include "convert/utf8.h"
+
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
+#include <utf8proc.h>
+
 namespace say {
 
-std::string boxLine(std::string_view message)
+namespace {
+
+bool showsVisibly(char32_t c)
 {
-    // Bytes that are not UTF-8 become U+FFFD, as in the window's box.
-    std::u32string text;
-    while (!message.empty()) {
-        std::optional<convert::Utf8Error> error;
-        text += convert::decodeUtf8(message, &error);
-        if (!error)
-            break;
-        text += U'\uFFFD';
-        message.remove_prefix(error->offset + 1);
+    if (c == U' ')
+        return true;
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_CC: // controls
+    case UTF8PROC_CATEGORY_CF: // format: U+FEFF, the bidi controls, zero widths
+    case UTF8PROC_CATEGORY_CS: // surrogates
+    case UTF8PROC_CATEGORY_CO: // private use
+    case UTF8PROC_CATEGORY_CN: // unassigned
+    case UTF8PROC_CATEGORY_ZS: // spaces other than the plain one
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+    case UTF8PROC_CATEGORY_MN: // combining marks, which join whatever stands before them
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+        return false;
+    default:
+        return true;
     }
-    return "slogofon-say: " + convert::encodeUtf8(errorBoxText(text));
 }
 
-void reportFailure(const playback::DeviceError &error)
+} // namespace
+
+std::string visible(std::string_view utf8)
 {
-    std::cerr << boxLine(error.what()) << '\n';
+    std::string shown;
+    while (!utf8.empty()) {
+        std::optional<convert::Utf8Error> error;
+        const std::u32string text = convert::decodeUtf8(utf8, &error);
+        for (const char32_t c : text) {
+            if (showsVisibly(c)) {
+                shown += convert::encodeUtf8(std::u32string_view(&c, 1));
+            } else {
+                char escape[16];
+                std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(c));
+                shown += escape;
+            }
+        }
+        if (!error)
+            break;
+        utf8.remove_prefix(error->offset);
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(utf8.front()));
+        shown += escape;
+        utf8.remove_prefix(1);
+    }
+    return shown;
+}
+
+void tell(const messages::Message &message)
+{
+    std::cerr << messages::inUserLanguage(messages::Message(messages::say::programName)) << ": "
+              << visible(messages::inUserLanguage(message)) << '\n'
+              << std::flush;
+}
+
+messages::Message asErrorBox(const messages::Message &failure)
+{
+    std::string text = messages::inUserLanguage(failure);
+    // The box's rule reads the last character; a byte that is not UTF-8 counts as U+FFFD, as in the box.
+    std::optional<convert::Utf8Error> error;
+    std::u32string decoded = convert::decodeUtf8(text, &error);
+    if (error)
+        decoded += U'\uFFFD';
+    if (errorBoxText(decoded).size() > decoded.size())
+        text += '.';
+    return messages::Message(text);
+}
+
+} // namespace say
+
+namespace say {
+
+void FailureTally::add(const playback::DeviceError &failure)
+{
+    const std::string english = failure.message().english();
+    for (Failed &failed : failed_) {
+        if (failed.english == english) {
+            ++failed.times;
+            return;
+        }
+    }
+    failed_.push_back({failure.message(), english, 1});
+}
+
+std::size_t FailureTally::tellAll() const
+{
+    std::size_t codes = 0;
+    for (const Failed &failed : failed_) {
+        codes += failed.times;
+        if (failed.times == 1)
+            tell(asErrorBox(failed.failure));
+        else
+            tell(asErrorBox(messages::Message(messages::say::neededTimes, {failed.failure, std::to_string(failed.times)})));
+    }
+    return codes;
 }
 
 } // namespace say

@@ -1,7 +1,28 @@
 #pragma once
 
+#include "messages/message.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace say {
+
+// Every character a terminal would not show as a visible mark (controls,
+// format characters such as U+FEFF and the bidi controls, combining marks
+// alone, unusual spaces, unassigned code points, bytes that are not UTF-8)
+// written as \u{XXXX} or \xXX, so that a name always reads as it is.
+std::string visible(std::string_view utf8);
+
+// One line on standard error: "slogofon-say: " and `message` in the user's
+// language, made visible.
+void tell(const messages::Message &message);
+
+// A failure of the players as the window's error box words it, in the
+// user's language: its text with a period added where the box adds one.
+messages::Message asErrorBox(const messages::Message &failure);
+
+} // namespace say
 
 namespace playback {
 class DeviceError;
@@ -9,8 +30,21 @@ class DeviceError;
 
 namespace say {
 
-// A failure as the window's error box words it, as one line for standard error.
-std::string boxLine(std::string_view message);
-void reportFailure(const playback::DeviceError &error);
+// The recordings that failed in a run, each told once with how many codes
+// needed it, in the order they first failed.
+class FailureTally {
+public:
+    void add(const playback::DeviceError &failure);
+    // Tells them all; returns how many codes failed.
+    std::size_t tellAll() const;
+
+private:
+    struct Failed {
+        messages::Message failure;
+        std::string english;
+        std::size_t times;
+    };
+    std::vector<Failed> failed_;
+};
 
 } // namespace say

@@ -3,6 +3,7 @@
 #include "exit_status.h"
 #include "report.h"
 
+#include "messages/say_texts.h"
 #include "playback/device_error.h"
 #include "playback/live_player.h"
 #include "playback/run_loop.h"
@@ -27,7 +28,8 @@ int speak(const std::u32string &sounds, const std::filesystem::path &folder, Int
     try {
         output->open();
     } catch (const playback::DeviceError &error) {
-        reportFailure(error);
+        // The sound library's reason, and what works without a sound card.
+        tell(messages::Message(messages::say::noSoundCard, {error.message()}));
         return statusFailed;
     }
     playback::RealClock clock;
@@ -37,11 +39,13 @@ int speak(const std::u32string &sounds, const std::filesystem::path &folder, Int
     const Interrupts::Scope scope(interrupts);
     interrupts.onInterrupt([&clock] { clock.interrupt(); });
 
+    FailureTally failures;
     playback::RunLoop loop(mp, mp1, clock, folder);
     const playback::RunResult result =
-        loop.run(sounds, reportFailure,
+        loop.run(sounds, [&failures](const playback::DeviceError &error) { failures.add(error); },
                  {[&] { return output->sounding(); },
                   std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kOutputDrain});
+    failures.tellAll();
     if (result.interrupted)
         return 128 + interrupts.received();
     return result.failures > 0 ? statusFailed : statusOk;

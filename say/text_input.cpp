@@ -1,12 +1,14 @@
 #include "text_input.h"
 
 #include "line_reader.h"
+#include "report.h"
 
+#include "convert/nfc.h"
 #include "convert/utf8.h"
+#include "messages/say_texts.h"
+#include "messages/system_reason.h"
 
 #include <cerrno>
-#include <cstring>
-#include <iostream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,36 +17,33 @@ namespace say {
 
 namespace {
 
-std::string joinedWords(const std::vector<std::string> &words)
-{
-    std::string text;
-    for (std::size_t i = 0; i < words.size(); ++i)
-        text += (i == 0 ? "" : " ") + words[i];
-    return text;
-}
+namespace texts = messages::say;
+
+// A binary file given as text is named in a few lines, not hundreds.
+constexpr std::size_t kInvalidLinesShown = 5;
 
 bool fromStandardInput(const Options &options)
 {
-    return !options.textFile || *options.textFile == "-";
+    return !options.textFile ? options.readsInput() : *options.textFile == "-";
 }
 
 } // namespace
 
-std::string TextInput::nameOf(const Options &options)
+messages::Message TextInput::nameOf(const Options &options)
 {
-    return fromStandardInput(options) ? "standard input" : *options.textFile;
+    return fromStandardInput(options) ? messages::Message(texts::standardInput) : messages::Message(*options.textFile);
 }
 
-TextInput::TextInput(const Options &options) : name_(nameOf(options))
+TextInput::TextInput(const Options &options)
 {
     if (fromStandardInput(options)) {
         fd_ = STDIN_FILENO;
         return;
     }
-    lineLabel_ = name_ + ": ";
-    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+    lineLabel_ = *options.textFile + ": ";
+    fd_ = ::open(options.textFile->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0)
-        throw InputError(std::strerror(errno));
+        throw InputError(messages::systemReason(errno));
 }
 
 TextInput::~TextInput()
@@ -53,41 +52,62 @@ TextInput::~TextInput()
         ::close(fd_);
 }
 
+Utf8Lines::~Utf8Lines()
+{
+    if (invalid_ > kInvalidLinesShown)
+        tell(messages::Message(texts::moreLinesNotUtf8, {label_, std::to_string(invalid_ - kInvalidLinesShown)}));
+}
+
 std::optional<std::u32string> Utf8Lines::decode(std::string_view line, std::size_t number)
 {
     std::optional<convert::Utf8Error> error;
     std::u32string text = convert::decodeUtf8(line, &error);
     if (!error)
-        return text;
-    ++invalid_;
-    std::cerr << "slogofon-say: " << label_;
-    if (number > 0)
-        std::cerr << "line " << number << ": ";
-    std::cerr << "not valid UTF-8 (byte " << error->offset + 1 << ")\n";
+        return convert::toNfc(std::move(text));
+    if (++invalid_ <= kInvalidLinesShown)
+        tell(messages::Message(texts::lineNotUtf8,
+                               {label_, std::to_string(number), std::to_string(error->offset + 1)}));
+    return std::nullopt;
+}
+
+std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        joined += (i == 0 ? "" : " ") + words[i];
+    std::optional<convert::Utf8Error> error;
+    std::u32string text = convert::decodeUtf8(joined, &error);
+    if (!error)
+        return convert::toNfc(std::move(text));
+    tell(messages::Message(texts::argumentsNotUtf8, {std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
 
 std::optional<std::u32string> readText(const Options &options)
 {
-    if (!options.words.empty())
-        return Utf8Lines("TEXT: ").decode(joinedWords(options.words), 0);
+    if (!options.readsInput())
+        return textOfWords(options.words);
     try {
         const TextInput input(options);
-        Utf8Lines lines(input.lineLabel());
-        LineReader reader(input.fd());
         std::u32string text;
-        std::string_view line;
-        while (reader.next(line)) {
-            if (reader.lineNumber() > 1)
-                text += U' ';
-            if (const auto decoded = lines.decode(line, reader.lineNumber()))
-                text += *decoded;
+        bool valid = true;
+        {
+            Utf8Lines lines(input.lineLabel());
+            LineReader reader(input.fd());
+            std::string_view line;
+            while (reader.next(line)) {
+                if (reader.lineNumber() > 1)
+                    text += U' ';
+                if (const auto decoded = lines.decode(line, reader.lineNumber()))
+                    text += *decoded;
+            }
+            valid = !lines.anyInvalid();
         }
-        if (lines.anyInvalid())
+        if (!valid)
             return std::nullopt;
         return text;
     } catch (const InputError &error) {
-        std::cerr << "slogofon-say: " << TextInput::nameOf(options) << ": " << error.what() << '\n';
+        tell(messages::Message(texts::nameAndReason, {TextInput::nameOf(options), error.reason()}));
         return std::nullopt;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "options.h"
 
+#include "messages/message.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,29 +20,29 @@ public:
     TextInput(const TextInput &) = delete;
     TextInput &operator=(const TextInput &) = delete;
 
-    // How messages name the input of `options`: "FILE", "standard input".
-    static std::string nameOf(const Options &options);
+    // How messages name the input of `options`: FILE, or standard input.
+    static messages::Message nameOf(const Options &options);
 
     int fd() const { return fd_; }
-    // As messages name it: "FILE", "standard input".
-    const std::string &name() const { return name_; }
-    // What messages about its lines start with: "FILE: ", or "" for standard input.
+    // What messages about its lines start with: "FILE: ", or nothing for standard input.
     const std::string &lineLabel() const { return lineLabel_; }
 
 private:
     int fd_;
-    std::string name_;
     std::string lineLabel_;
 };
 
-// Turns lines of bytes into text, and names the lines that are not UTF-8.
+// Turns lines of bytes into text in Normalization Form C, and names the
+// lines that are not UTF-8: the first few, and at the end how many more.
 class Utf8Lines {
 public:
-    // `label` starts each message: "" for standard input, "FILE: ", "TEXT: ".
+    // `label` starts each message: "" for standard input, "FILE: ".
     explicit Utf8Lines(std::string label) : label_(std::move(label)) {}
+    ~Utf8Lines();
+    Utf8Lines(const Utf8Lines &) = delete;
+    Utf8Lines &operator=(const Utf8Lines &) = delete;
 
-    // The text of line `number` (0: the input has no lines, as TEXT), or
-    // nothing when it is not UTF-8.
+    // The text of line `number`, or nothing when it is not UTF-8.
     std::optional<std::u32string> decode(std::string_view line, std::size_t number);
     bool anyInvalid() const { return invalid_ > 0; }
 
@@ -48,6 +50,9 @@ private:
     std::string label_;
     std::size_t invalid_ = 0;
 };
+
+// TEXT in Normalization Form C; nothing, reported, when it is not UTF-8.
+std::optional<std::u32string> textOfWords(const std::vector<std::string> &words);
 
 // The text to say: TEXT, or the lines of -f FILE or standard input joined by
 // spaces. Nothing when it cannot be read or is not UTF-8, which is reported.

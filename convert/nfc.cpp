@@ -1,0 +1,68 @@
+#include "nfc.h"
+
+#include "utf8.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <utf8proc.h>
+
+namespace convert {
+
+namespace {
+
+constexpr auto kCompose = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE);
+
+// Hangul vowels and trailing consonants join the syllable before them by
+// rule, not by the library's table of pairs.
+bool isHangulJamoToJoin(char32_t c)
+{
+    return (c >= 0x1161 && c <= 0x1175) || (c >= 0x11A8 && c <= 0x11C2);
+}
+
+// The character as it is, whatever stands around it: normalisation leaves it
+// alone (Normalization Form C's quick check answers yes) and it never
+// combines with the one before. Below U+0300 every character is such.
+bool standsAlone(char32_t c)
+{
+    if (c < 0x300)
+        return true;
+    const auto code = static_cast<utf8proc_int32_t>(c);
+    const utf8proc_property_t *property = utf8proc_get_property(code);
+    if (property->combining_class != 0 || isHangulJamoToJoin(c))
+        return false;
+    // The library marks the second of a pair that composes at 0x8000 and above.
+    if (property->comb_index != UINT16_MAX && property->comb_index >= 0x8000)
+        return false;
+    if (property->decomp_seqindex == UINT16_MAX || property->decomp_type != 0)
+        return true;
+    // Composed ("й", "ё"): it stands when it composes back to itself, and not
+    // when it is a singleton or excluded from composition.
+    utf8proc_int32_t parts[8];
+    const utf8proc_ssize_t count = utf8proc_decompose_char(
+        code, parts, 8, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE), nullptr);
+    if (count < 2 || count > 8)
+        return false;
+    return utf8proc_normalize_utf32(parts, count, kCompose) == 1 && parts[0] == code;
+}
+
+} // namespace
+
+std::u32string toNfc(std::u32string text)
+{
+    if (std::all_of(text.begin(), text.end(), standsAlone))
+        return text;
+    const std::string bytes = encodeUtf8(text);
+    utf8proc_uint8_t *normal = nullptr;
+    const utf8proc_ssize_t length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t *>(bytes.data()),
+                                                 static_cast<utf8proc_ssize_t>(bytes.size()), &normal, kCompose);
+    const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(normal, &std::free);
+    // Only code points the library does not know fail; the text is then left as it is.
+    if (length < 0)
+        return text;
+    return decodeUtf8(std::string_view(reinterpret_cast<const char *>(normal), static_cast<std::size_t>(length)));
+}
+
+} // namespace convert

@@ -1,0 +1,62 @@
+#include "output_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include <sndfile.h>
+
+namespace say {
+
+namespace {
+
+// The RIFF size field counts all but its own 8 bytes in 32 bits, and the
+// header takes 36 of them.
+constexpr std::int64_t kWavFrames = (std::int64_t{std::numeric_limits<std::uint32_t>::max()} - 36) / 4;
+
+// CD quality, where every usual recording rate converts to and 300 ms is a
+// whole number of frames; Opus knows 48 kHz only among the high rates.
+const OutputFormat kFormats[] = {
+    {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, kWavFrames},
+    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 0},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 0},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 0},
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 0},
+};
+
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+const OutputFormat *formatOfType(std::string_view type)
+{
+    for (const OutputFormat &format : kFormats) {
+        if (sameIgnoringCase(type, format.type))
+            return &format;
+    }
+    return nullptr;
+}
+
+const OutputFormat *formatOfFile(std::string_view file)
+{
+    const std::string_view name = file.substr(file.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return nullptr;
+    return formatOfType(name.substr(dot + 1));
+}
+
+std::string knownTypes()
+{
+    std::string types;
+    for (const OutputFormat &format : kFormats)
+        types += (types.empty() ? "" : ", ") + std::string(format.type);
+    return types;
+}
+
+} // namespace say

@@ -1,0 +1,118 @@
+#include "sound_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace say {
+
+namespace {
+
+template <typename Target> Target &targetOf(void *data)
+{
+    return *static_cast<Target *>(data);
+}
+
+} // namespace
+
+SoundWriter::SoundWriter(int fd, const OutputFormat &format, int channels) : target_{fd}, channels_(channels)
+{
+    using T = Target;
+    static SF_VIRTUAL_IO io = {
+        [](void *data) -> sf_count_t {
+            struct stat info {};
+            T &target = targetOf<T>(data);
+            if (::fstat(target.fd, &info) != 0) {
+                target.error = errno;
+                return -1;
+            }
+            return info.st_size;
+        },
+        [](sf_count_t offset, int whence, void *data) -> sf_count_t {
+            T &target = targetOf<T>(data);
+            const off_t at = ::lseek(target.fd, offset, whence);
+            if (at < 0)
+                target.error = errno;
+            return at;
+        },
+        [](void *buffer, sf_count_t count, void *data) -> sf_count_t {
+            T &target = targetOf<T>(data);
+            ssize_t got = 0;
+            do {
+                got = ::read(target.fd, buffer, static_cast<std::size_t>(count));
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
+                target.error = errno;
+                return 0;
+            }
+            return got;
+        },
+        [](const void *buffer, sf_count_t count, void *data) -> sf_count_t {
+            T &target = targetOf<T>(data);
+            const auto *bytes = static_cast<const char *>(buffer);
+            sf_count_t done = 0;
+            while (done < count) {
+                const ssize_t wrote = ::write(target.fd, bytes + done, static_cast<std::size_t>(count - done));
+                if (wrote < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    target.error = errno;
+                    break;
+                }
+                done += wrote;
+            }
+            return done;
+        },
+        [](void *data) -> sf_count_t {
+            T &target = targetOf<T>(data);
+            const off_t at = ::lseek(target.fd, 0, SEEK_CUR);
+            if (at < 0)
+                target.error = errno;
+            return at;
+        },
+    };
+    SF_INFO info{};
+    info.samplerate = format.rate;
+    info.channels = channels;
+    info.format = format.libraryFormat;
+    file_ = sf_open_virtual(&io, SFM_WRITE, &info, &target_);
+    if (!file_)
+        fail();
+}
+
+SoundWriter::~SoundWriter()
+{
+    if (file_)
+        sf_close(file_);
+}
+
+void SoundWriter::fail()
+{
+    if (target_.error != 0)
+        throw WriteError(std::strerror(target_.error), target_.error);
+    throw WriteError(sf_strerror(file_));
+}
+
+void SoundWriter::write(std::span<const std::int16_t> samples)
+{
+    const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels_));
+    if (sf_writef_short(file_, samples.data(), frames) != frames || target_.error != 0)
+        fail();
+}
+
+void SoundWriter::finish()
+{
+    // Closing writes the header and what the encoder still holds.
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0 || target_.error != 0) {
+        if (target_.error != 0)
+            throw WriteError(std::strerror(target_.error), target_.error);
+        throw WriteError(sf_error_number(closed));
+    }
+}
+
+} // namespace say

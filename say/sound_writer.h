@@ -1,0 +1,53 @@
+#pragma once
+
+#include "output_format.h"
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+struct sf_private_tag;
+
+namespace say {
+
+// Writing failed; what() says why, in the system's or libsndfile's words.
+class WriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    // errno when the system refused, else 0.
+    WriteError(const std::string &reason, int error) : std::runtime_error(reason), error_(error) {}
+    int error() const { return error_; }
+
+private:
+    int error_ = 0;
+};
+
+// 16-bit frames encoded by libsndfile into a file that can seek, through
+// calls of our own, so that a failure keeps the system's reason.
+class SoundWriter {
+public:
+    // Throws WriteError.
+    SoundWriter(int fd, const OutputFormat &format, int channels);
+    ~SoundWriter();
+    SoundWriter(const SoundWriter &) = delete;
+    SoundWriter &operator=(const SoundWriter &) = delete;
+
+    // Interleaved samples, whole frames. Throws WriteError.
+    void write(std::span<const std::int16_t> samples);
+    // Completes the file (its header, the encoder's last bytes). Throws WriteError.
+    void finish();
+
+private:
+    [[noreturn]] void fail();
+
+    struct Target {
+        int fd;
+        int error = 0; // of the last call that failed
+    };
+    Target target_;
+    int channels_;
+    sf_private_tag *file_ = nullptr;
+};
+
+} // namespace say
