@@ -12,7 +12,7 @@ inline constexpr Text version = fixed("slogofon-say %1");
 
 inline constexpr Text usage = N_(
     "Usage: slogofon-say [OPTION]... [TEXT]...\n"
-    "Reads TEXT aloud as the Слогофон window does: one recording every 300 ms, on\n"
+    "Reads TEXT aloud as the slogofon window does: one recording every 300 ms, on\n"
     "two players in turn, and returns when the last one has ended. TEXT is the\n"
     "arguments joined by single spaces; without TEXT, or when TEXT is -, standard\n"
     "input is read to its end, its lines joined by spaces.\n"

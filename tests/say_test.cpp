@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -148,6 +150,16 @@ struct Launch {
     std::map<std::string, std::string> env;
     std::string program = SLOGOFON_SAY;
     std::optional<std::chrono::milliseconds> interruptAfter;
+    // A signal sent once `when` holds (or after interruptAfter).
+    int signal = SIGINT;
+    std::function<bool()> when;
+    // Standard input and output from these files instead; descriptors left closed.
+    std::optional<std::string> inputFrom;
+    std::optional<std::string> outputTo;
+    std::set<int> closed;
+    bool outputToTerminal = false;
+    // Run as the user nobody, for whom permissions hold (the tests may run as root).
+    bool asNobody = false;
 };
 
 Launch launchOf(std::vector<std::string> args, std::string input = "", fs::path cwd = {})
@@ -164,6 +176,16 @@ Ran run(const Launch &launch)
     char pattern[] = "/tmp/say-io-XXXXXX";
     const fs::path io = ::mkdtemp(pattern);
     std::ofstream(io / "in", std::ios::binary) << launch.input;
+    int terminal = -1;
+    std::string terminalName;
+    if (launch.outputToTerminal) {
+        terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return {};
+        }
+        terminalName = ::ptsname(terminal);
+    }
 
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
@@ -172,11 +194,19 @@ Ran run(const Launch &launch)
             ::_exit(126);
         for (const auto &[name, value] : launch.env)
             ::setenv(name.c_str(), value.c_str(), 1);
-        const int in = ::open((io / "in").c_str(), O_RDONLY);
-        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string inPath = launch.inputFrom.value_or((io / "in").string());
+        const std::string outPath = launch.outputToTerminal ? terminalName : launch.outputTo.value_or((io / "out").string());
+        const int in = ::open(inPath.c_str(), O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
         const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(126);
+        for (const int fd : launch.closed)
+            ::close(fd);
+        for (int fd = 3; fd < 64; ++fd)
+            ::close(fd);
+        if (launch.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(125);
         std::vector<char *> argv{const_cast<char *>(launch.program.c_str())};
         for (const std::string &arg : launch.args)
             argv.push_back(const_cast<char *>(arg.c_str()));
@@ -186,27 +216,31 @@ Ran run(const Launch &launch)
     }
 
     Ran ran;
-    bool interrupted = false;
+    bool signalled = false;
     int status = 0;
     // Bounded, so that a hang fails the test instead of stopping the suite.
-    const auto deadline = started + 30s;
+    const auto deadline = started + 60s;
     for (;;) {
         const pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == child)
             break;
         const auto now = std::chrono::steady_clock::now();
-        if (launch.interruptAfter && !interrupted && now - started >= *launch.interruptAfter) {
-            ::kill(child, SIGINT);
-            interrupted = true;
+        const bool due = (launch.interruptAfter && now - started >= *launch.interruptAfter) ||
+                         (launch.when && launch.when());
+        if (due && !signalled) {
+            ::kill(child, launch.signal);
+            signalled = true;
         }
         if (now > deadline) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "slogofon-say did not end within 30 s";
+            ADD_FAILURE() << "slogofon-say did not end within 60 s";
             break;
         }
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(1ms);
     }
+    if (terminal >= 0)
+        ::close(terminal);
     ran.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     ran.out = readFile(io / "out");
@@ -370,11 +404,11 @@ const RenderCase kRenderCases[] = {
         .without({"б"})
         .hearing({{"а", 0, 600}, {"в", 600, 1300}, {"г", 900, 1600}})
         .failing({kMissingB}),
-    RenderCase("failing_code_reported_each_time")
+    RenderCase("failing_code_reported_once_with_its_count")
         .saying({"абаб"})
         .without({"б"})
         .hearing({{"а", 0, 600}, {"а", 600, 1300}})
-        .failing({kMissingB, kMissingB}),
+        .failing({"slogofon-say: Cannot open \"DIR/б.wav\": No such file or directory (needed 2 times)"}),
     RenderCase("failing_last_code_leaves_the_one_before_ringing")
         .saying({"аб"})
         .without({"б"})
@@ -554,22 +588,36 @@ TEST_P(say_bad_options, GiveUsageAndStatusTwo)
     const TempFolder temp;
     const Ran ran = run(launchOf(c.args, "", temp.path()));
     EXPECT_EQ(ran.status, 2);
-    ASSERT_FALSE(ran.errLines().empty());
-    EXPECT_EQ(ran.errLines().front(), "slogofon-say: " + c.error);
-    EXPECT_NE(ran.err.find("Usage: slogofon-say"), std::string::npos);
+    // The GNU way: the reason, and where to read more; not the whole help.
+    EXPECT_EQ(ran.errLines(), (std::vector<std::string>{"slogofon-say: " + c.error,
+                                                         "Try 'slogofon-say --help' for more information."}));
     EXPECT_EQ(ran.out, "");
     EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, say_bad_options,
-    ::testing::Values(BadOptions{"unknown", {"--loud", "а"}, "unknown option --loud"},
-                      BadOptions{"w_without_file", {"а", "-w"}, "option -w needs a value"},
-                      BadOptions{"f_without_file", {"-f"}, "option -f needs a value"},
-                      BadOptions{"sounds_without_folder", {"--sounds="}, "option --sounds needs a value"},
-                      BadOptions{"w_twice", {"-w", "a.wav", "-w", "b.wav", "а"}, "-w given twice"},
-                      BadOptions{"codes_and_w", {"--codes", "-w", "a.wav", "а"}, "--codes and -w cannot go together"},
-                      BadOptions{"file_and_text", {"-f", "t.txt", "а"}, "-f and TEXT cannot go together"}),
+    ::testing::Values(
+        BadOptions{"unknown", {"--loud", "а"}, "unrecognized option '--loud'"},
+        BadOptions{"unknown_short", {"-x", "а"}, "unrecognized option '-x'"},
+        BadOptions{"unknown_in_a_group", {"-xh"}, "unrecognized option '-x'"},
+        BadOptions{"value_for_a_switch", {"--codes=yes", "а"}, "option '--codes' doesn't allow an argument"},
+        BadOptions{"w_without_file", {"а", "-w"}, "option '-w' requires an argument"},
+        BadOptions{"f_without_file", {"-f"}, "option '-f' requires an argument"},
+        BadOptions{"sounds_without_folder", {"--sounds="}, "option '--sounds' needs a value that is not empty"},
+        BadOptions{"w_twice", {"-w", "a.wav", "--write=b.wav", "а"}, "option '--write' given twice"},
+        BadOptions{"codes_and_w", {"--codes", "-w", "a.wav", "а"}, "--codes and -w cannot go together"},
+        BadOptions{"file_and_text", {"-f", "t.txt", "а"}, "-f and TEXT cannot go together"},
+        BadOptions{"sounds_and_voice", {"--sounds", "s", "--voice", "v", "а"}, "--sounds and --voice cannot go together"},
+        BadOptions{"type_without_w", {"-t", "wav", "а"}, "-t gives the type of -w FILE: there is no -w"},
+        BadOptions{"unknown_type", {"-t", "aiff", "-w", "-", "а"},
+                   "unknown type 'aiff' for -t; the types are: wav, flac, ogg, opus, mp3"},
+        BadOptions{"unknown_extension", {"-w", "out.xyz", "а"},
+                   "out.xyz: a sound file's name ends in .wav, .flac, .ogg, .opus or .mp3 (or give -t TYPE, one "
+                   "of: wav, flac, ogg, opus, mp3)"},
+        BadOptions{"no_extension", {"-w", "out", "а"},
+                   "out: a sound file's name ends in .wav, .flac, .ogg, .opus or .mp3 (or give -t TYPE, one of: "
+                   "wav, flac, ogg, opus, mp3)"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(say_options, CodesPrintTheSoundStringOfEachLine)
@@ -590,30 +638,93 @@ TEST(say_options, EndOfOptionsLetsATextStartWithADash)
     EXPECT_EQ(ran.out, "-w\n");
 }
 
+// The long options that a line of the help or an entry of the manual page
+// names ("--name" in the help, "\\-\\-name" in roff).
+std::set<std::string> longOptionsIn(const std::string &text, const std::string &lineStart, const std::string &dashes)
+{
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    std::string previous;
+    for (std::string line; std::getline(lines, line); previous = line) {
+        const std::size_t first = line.find_first_not_of(' ');
+        const bool entry = lineStart == ".B" ? line.starts_with(".B") && previous == ".TP"
+                                             : line.starts_with(lineStart) && first != std::string::npos && line[first] == '-';
+        if (!entry)
+            continue;
+        for (std::size_t at = line.find(dashes); at != std::string::npos; at = line.find(dashes, at + 1)) {
+            std::size_t end = at + dashes.size();
+            while (end < line.size() && (std::islower(static_cast<unsigned char>(line[end])) || line.compare(end, 2, "\\-") == 0 ||
+                                         line[end] == '-'))
+                end += line.compare(end, 2, "\\-") == 0 ? 2 : 1;
+            std::string name = line.substr(at + dashes.size(), end - at - dashes.size());
+            for (std::size_t dash = name.find("\\-"); dash != std::string::npos; dash = name.find("\\-"))
+                name.replace(dash, 2, "-");
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
 // The help gives each option a line, and the manual page an entry.
 TEST(say_options, HelpAndManualPageNameEveryOption)
 {
     const Ran help = run(launchOf({"--help"}));
     ASSERT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
     const std::string manual = readFile(SLOGOFON_MAN_PAGE);
     ASSERT_FALSE(manual.empty());
-    const std::vector<std::string> options = {"-f", "-w", "--sounds", "--codes", "--help", "--version"};
-    const auto count = [](const std::string &text, const std::string &what) {
-        std::size_t found = 0;
-        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++found;
-        return found;
-    };
-    for (const std::string &option : options) {
-        EXPECT_EQ(count(help.out, "\n  " + option + " "), 1u) << option;
-        // roff writes a dash as \-.
-        std::string roff;
-        for (const char c : option)
-            roff += c == '-' ? std::string("\\-") : std::string(1, c);
-        EXPECT_EQ(count(manual, ".TP\n.B " + roff), 1u) << option;
-    }
-    EXPECT_EQ(count(help.out, "\n  -"), options.size()) << "an option the test does not know";
-    EXPECT_EQ(count(manual, ".TP\n.B \\-"), options.size()) << "an option the test does not know";
+    const std::set<std::string> options = {"file", "write", "type", "sounds", "voice", "list-voices",
+                                           "codes", "help", "version"};
+    EXPECT_EQ(longOptionsIn(help.out, "  ", "--"), options);
+    EXPECT_EQ(longOptionsIn(manual, ".B", "\\-\\-"), options);
+}
+
+struct Habit {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+};
+
+void PrintTo(const Habit &c, std::ostream *out) { *out << c.name; }
+
+class say_habits : public ::testing::TestWithParam<Habit> {};
+
+// What users of GNU programs type, and what they get.
+TEST_P(say_habits, AsGnuProgramsDo)
+{
+    const Habit &c = GetParam();
+    const Ran ran = run(launchOf(c.args, c.input));
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    if (c.out.ends_with("..."))
+        EXPECT_TRUE(ran.out.starts_with(c.out.substr(0, c.out.size() - 3))) << ran.out;
+    else
+        EXPECT_EQ(ran.out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, say_habits,
+    ::testing::Values(Habit{"short_help", {"-h"}, "", "Usage: slogofon-say [OPTION]... [TEXT]...\n..."},
+                      Habit{"long_help", {"--help"}, "", "Usage: slogofon-say [OPTION]... [TEXT]...\n..."},
+                      Habit{"abbreviated_help", {"--he"}, "", "Usage: slogofon-say [OPTION]... [TEXT]...\n..."},
+                      Habit{"short_version", {"-V"}, "", "slogofon-say 1.0.0\n"},
+                      Habit{"long_version", {"--version"}, "", "slogofon-say 1.0.0\n"},
+                      Habit{"dash_dash_ends_the_options", {"--codes", "--", "-w"}, "", "-w\n"},
+                      Habit{"dash_is_standard_input", {"--codes", "-"}, "мир\n", "мир\n"},
+                      Habit{"file_dash_is_standard_input", {"--codes", "-f", "-"}, "мир\n", "мир\n"},
+                      Habit{"options_after_the_text", {"мир", "--codes"}, "", "мир\n"},
+                      Habit{"abbreviated_option", {"--cod", "мир"}, "", "мир\n"},
+                      Habit{"value_after_equals", {"--codes", "--file=-"}, "мир\n", "мир\n"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(say_options, HelpIntoAFullDiskFails)
+{
+    Launch launch = launchOf({"--help"});
+    launch.outputTo = "/dev/full";
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: cannot write standard output: No space left on device"});
 }
 
 // ---- Where the recordings come from ----
@@ -704,7 +815,8 @@ TEST(say_huge, RenderLongerThanAWavFileHoldsIsRefusedBeforeAnyWork)
     const Ran ran = run(launchOf({"--sounds", "tones", "-w", "out.wav"}, repeated("аб", 45000) + "\n", temp.path()));
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: the text is too long for one WAV file "
-                                                       "(90000 codes; a WAV file holds at most 405 minutes)"});
+                                                       "(90000 codes; a WAV file holds at most 405 minutes; FLAC "
+                                                       "has no such limit)"});
     EXPECT_FALSE(fs::exists(temp.path() / "out.wav"));
 }
 
@@ -786,6 +898,7 @@ TEST(say_speak, NoSoundCardIsReportedOnce)
     EXPECT_EQ(ran.status, 1);
     ASSERT_EQ(ran.errLines().size(), 1u) << ran.err;
     EXPECT_EQ(ran.errLines().front().rfind("slogofon-say: No audio device: ", 0), 0u) << ran.err;
+    EXPECT_TRUE(ran.errLines().front().ends_with("; to write the sound into a file instead, use -w FILE")) << ran.err;
 }
 
 TEST(say_render_interrupt, CtrlCDuringALongRenderLeavesNoFile)
