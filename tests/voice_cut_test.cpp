@@ -162,6 +162,15 @@ TEST(voice_cut, VowelWithAGlideKeepsTheGlideAndSustainsAfterIt)
     const voice::Cut cut = voice::cut(take, voice::Kind::vowel, {0.0, 0.06, std::nullopt, false}, rules);
     EXPECT_NEAR(double(cut.recording.samples.size()) / rate, 0.06 + rules.vowelLength, 0.006);
     EXPECT_NEAR(cut.begin, 0.0, 0.001);
+
+    // 30 ms of vowel after the glide are too little to hold for 400 ms.
+    const voice::Take tooShort{joined({noise(0.06, 0.05), vowelLike(0.03, 0.4)}), rate};
+    try {
+        voice::cut(tooShort, voice::Kind::vowel, {0.0, 0.06, std::nullopt, false}, rules);
+        ADD_FAILURE() << "no error";
+    } catch (const voice::CutError &error) {
+        EXPECT_EQ(error.problem(), voice::CutError::Problem::tooShort) << error.what();
+    }
 }
 
 TEST(voice_cut, LongWordIsTrimmedAndFittedShortOfTheCut)

@@ -128,7 +128,8 @@ Cut cutVowel(const Take &take, const Hints &hints, const Rules &rules)
     const size_t start = lead ? soundBegin : std::min(onset + at(rules.vowelSkip, rate), soundEnd - 1);
     const size_t held = lead ? std::min(onset + at(shortestSound, rate), soundEnd - 1) : start;
     const size_t wanted = (lead ? onset - start : 0) + at(rules.vowelLength, rate);
-    if (soundEnd - start < at(shortestSound, rate) * 2)
+    // What is stretched must hold a few of the stretch's 20 ms pieces.
+    if (soundEnd - held < at(shortestSound, rate) * 2)
         throw CutError(CutError::Problem::tooShort, "the vowel is too short to sustain");
 
     std::vector<float> x(take.samples.begin() + std::ptrdiff_t(start), take.samples.begin() + std::ptrdiff_t(held));
