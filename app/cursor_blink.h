@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include "long_text.h"
 
 // Qt repaints a line edit's whole text at each blink of its cursor: a
 // quarter of a second for a megabyte, twice a second, and the ticks wait
@@ -9,7 +9,7 @@
 // is destroyed.
 class CursorBlink {
 public:
-    static constexpr qsizetype kSteadyFrom = 16384; // characters
+    static constexpr qsizetype kSteadyFrom = kLongText;
 
     CursorBlink();
     ~CursorBlink();

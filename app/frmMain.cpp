@@ -16,13 +16,11 @@
 
 #include <limits>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 std::unique_ptr<playback::Timer> tickingTimer(TForm1 *window)
 {
-    return std::make_unique<WindowTimer>(300ms, [window] { window->tmrTimer(); });
+    return std::make_unique<WindowTimer>(playback::kTickInterval, [window] { window->tmrTimer(); });
 }
 
 QPushButton *addButton(QWidget *window, const char *name, messages::Text text, QRect geometry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "long_text.h"
+
 #include <QLineEdit>
 
 #include <string>
@@ -15,7 +17,7 @@ class SoundStringField : public QLineEdit {
 
 public:
     // Longer strings wait for the line edit; shorter ones lay out in a few ms.
-    static constexpr std::size_t kLaidOutAtOnce = 16384;
+    static constexpr std::size_t kLaidOutAtOnce = kLongText;
 
     explicit SoundStringField(QWidget *parent);
 

@@ -2,6 +2,7 @@
 
 #include "sound_tables.h"
 
+#include <algorithm>
 #include <array>
 
 namespace convert {
@@ -20,6 +21,27 @@ constexpr auto asciiWordRows = [] {
     return rows;
 }();
 
+// The span of characters past ASCII that have a row: the letters of a text
+// (Cyrillic, below "№") skip the scan.
+struct Span {
+    char32_t lowest = U'\U0010FFFF';
+    char32_t highest = 0;
+    constexpr bool holds(char32_t c) const { return c >= lowest && c <= highest; }
+};
+template <typename Table, typename Key> constexpr Span spanOf(const Table &table, Key key, char32_t from = 0)
+{
+    Span span;
+    for (const auto &row : table) {
+        const char32_t c = key(row);
+        if (c >= from) {
+            span.lowest = std::min(span.lowest, c);
+            span.highest = std::max(span.highest, c);
+        }
+    }
+    return span;
+}
+constexpr Span wordsPastAscii = spanOf(wordTable, [](const SpokenWord &row) { return row.character; }, 128);
+
 std::u32string_view wordFor(std::u32string_view cur)
 {
     if (cur.size() != 1)
@@ -28,8 +50,7 @@ std::u32string_view wordFor(std::u32string_view cur)
         const int row = asciiWordRows[cur[0]];
         return row < 0 ? cur : wordTable[static_cast<std::size_t>(row)].word;
     }
-    // Past ASCII only "№" has a row: the letters of the text skip the scan.
-    if (cur[0] != U'№')
+    if (!wordsPastAscii.holds(cur[0]))
         return cur;
     for (const SpokenWord &row : wordTable) {
         if (cur[0] == row.character)
@@ -38,10 +59,20 @@ std::u32string_view wordFor(std::u32string_view cur)
     return cur;
 }
 
+// Past the highest separator no character can fold.
+constexpr char32_t highestSeparator = [] {
+    char32_t highest = U' ';
+    for (const char32_t mark : separatorMarks)
+        highest = std::max(highest, mark);
+    return highest;
+}();
+
+constexpr Span softeningLetters = spanOf(softeningTable, [](const SofteningLetter &row) { return row.letter; });
+
 // Called twice for every character: keep it in the loop.
 [[gnu::always_inline]] inline std::u32string_view foldSeparator(std::u32string_view c)
 {
-    if (c.size() != 1 || c[0] > U'?')
+    if (c.size() != 1 || c[0] > highestSeparator)
         return c; // letters, and the words of the word table
     if (separatorMarks.find(c[0]) != std::u32string_view::npos)
         c = U" ";
@@ -52,7 +83,7 @@ std::u32string_view wordFor(std::u32string_view cur)
 
 const SofteningLetter *softeningLetter(std::u32string_view cur)
 {
-    if (cur.size() != 1 || cur[0] < U'ъ' || cur[0] > U'ё')
+    if (cur.size() != 1 || !softeningLetters.holds(cur[0]))
         return nullptr;
     for (const SofteningLetter &row : softeningTable) {
         if (cur[0] == row.letter)

@@ -15,7 +15,7 @@ struct SpokenWord {
 };
 
 // Tested in this order.
-inline constexpr std::array<SpokenWord, 23> wordTable{{
+inline constexpr auto wordTable = std::to_array<SpokenWord>({
     {U'1', U"один"},
     {U'2', U"два"},
     {U'3', U"три"},
@@ -39,7 +39,7 @@ inline constexpr std::array<SpokenWord, 23> wordTable{{
     {U'|', U"палочка"},
     {U'<', U"меnше"},
     {U'>', U"боlшэ"},
-}};
+});
 
 // Punctuation that is heard as a pause, like a space.
 inline constexpr std::u32string_view separatorMarks = U".,!?;:";
@@ -62,12 +62,12 @@ struct SofteningLetter {
     std::u32string_view alone;  // written when no hard consonant comes before
 };
 
-inline constexpr std::array<SofteningLetter, 5> softeningTable{{
+inline constexpr auto softeningTable = std::to_array<SofteningLetter>({
     {U'я', false, U"а", U"йа"},
     {U'ё', false, U"о", U"йо"},
     {U'ъ', true,  U"",  U"й"},
     {U'ь', false, U"",  U"й"},
     {U'ю', false, U"у", U"йу"},
-}};
+});
 
 } // namespace convert

@@ -2,6 +2,7 @@
 
 #include "device_error.h"
 #include "player.h"
+#include "timer.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,9 +15,6 @@
 #include <string>
 
 namespace playback {
-
-// The period of the window's timer: one code starts every tick.
-inline constexpr std::chrono::milliseconds kTickInterval{300};
 
 // The time a run goes by, counted from its start.
 class RunClock {

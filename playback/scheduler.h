@@ -18,7 +18,7 @@ public:
     // The sound string is read where its owner keeps it, afresh at each tick:
     // the user may edit it during a run.
     Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &soundString,
-              std::filesystem::path soundsFolder = "sounds");
+              std::filesystem::path soundsFolder = kSoundsFolder);
     Scheduler(Player &, Player &, Timer &, std::u32string &&, std::filesystem::path = {}) = delete;
 
     // A new run from the first code at the next tick. Throws TimerError when

@@ -16,7 +16,11 @@ struct SoundFile {
     std::string shownPath() const;
 };
 
+// Where the recordings are looked for when no folder is named: under the
+// current directory.
+inline constexpr std::string_view kSoundsFolder = "sounds";
+
 // The file of one sound code (UTF-8) in `folder`.
-SoundFile soundFileOf(std::string_view code, const std::filesystem::path &folder = "sounds");
+SoundFile soundFileOf(std::string_view code, const std::filesystem::path &folder = kSoundsFolder);
 
 } // namespace playback

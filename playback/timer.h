@@ -6,7 +6,12 @@
 #include <chrono>
 #include <optional>
 
+#include <chrono>
+
 namespace playback {
+
+// The period of the timer: one code starts every tick.
+inline constexpr std::chrono::milliseconds kTickInterval{300};
 
 // Raised when the system refuses a timer.
 class TimerError : public messages::Error {
@@ -14,7 +19,7 @@ public:
     TimerError() : messages::Error(messages::Message(messages::player::timersExhausted)) {}
 };
 
-// The on/off switch of the 300 ms timer.
+// The on/off switch of the timer that ticks every kTickInterval.
 class Timer {
 public:
     virtual ~Timer() = default;

@@ -1,5 +1,7 @@
 #include "data_folder.h"
 
+#include "playback/sound_file.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -25,7 +27,7 @@ std::optional<fs::path> dataFolder()
         return std::nullopt;
     const fs::path folder = program.parent_path();
     for (const fs::path &data : {folder / ".." / "share" / "slogofon", folder / "share" / "slogofon"}) {
-        if (isDirectory(data / "sounds"))
+        if (isDirectory(data / playback::kSoundsFolder))
             return data.lexically_normal();
     }
     return std::nullopt;
@@ -33,10 +35,10 @@ std::optional<fs::path> dataFolder()
 
 std::optional<fs::path> defaultSounds()
 {
-    if (isDirectory("sounds"))
-        return fs::path("sounds");
+    if (isDirectory(playback::kSoundsFolder))
+        return fs::path(playback::kSoundsFolder);
     if (const auto data = dataFolder())
-        return *data / "sounds";
+        return *data / playback::kSoundsFolder;
     return std::nullopt;
 }
 
@@ -48,7 +50,7 @@ std::vector<std::string> voiceNames()
         return names;
     std::error_code error;
     for (fs::directory_iterator voice(*data / "voices", error), end; !error && voice != end; voice.increment(error)) {
-        if (isDirectory(voice->path() / "sounds"))
+        if (isDirectory(voice->path() / playback::kSoundsFolder))
             names.push_back(voice->path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -61,7 +63,7 @@ std::optional<fs::path> voiceSounds(const std::string &name)
     // Only a name from the list: "../x" must not reach outside the voices.
     if (std::find(names.begin(), names.end(), name) == names.end())
         return std::nullopt;
-    return *dataFolder() / "voices" / name / "sounds";
+    return *dataFolder() / "voices" / name / playback::kSoundsFolder;
 }
 
 } // namespace say

@@ -103,8 +103,8 @@ protected:
     {
         if (event->type() == QEvent::Timer) {
             const auto *timer = qobject_cast<QTimer *>(watched);
-            // Only the window's timer repeats every 300 ms; ours are single shots.
-            if (timer && !timer->isSingleShot() && timer->interval() == 300) {
+            // Only the window's timer repeats every tick; ours are single shots.
+            if (timer && !timer->isSingleShot() && timer->intervalAsDuration() == playback::kTickInterval) {
                 ticks.push_back(Clock::now());
                 if (afterTick)
                     QMetaObject::invokeMethod(this, afterTick, Qt::QueuedConnection);

@@ -1,4 +1,5 @@
 #include "convert/sound_string.h"
+#include "convert/sound_tables.h"
 #include "convert/utf8.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,20 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, SoundStringTest, ::testing::ValuesIn(cases));
+
+// The word table is searched through shortcuts built from it: a row they
+// missed (a new symbol past ASCII, say) would be read as its own code.
+TEST(SoundString, EveryRowOfTheWordTableIsReached)
+{
+    std::u32string seen;
+    for (const convert::SpokenWord &row : convert::wordTable) {
+        if (seen.find(row.character) != std::u32string::npos)
+            continue; // the first row of a character is the one that counts
+        seen += row.character;
+        EXPECT_EQ(convert::toSoundString(std::u32string(1, row.character)), row.word)
+            << convert::encodeUtf8(std::u32string(1, row.character));
+    }
+}
 
 TEST(SoundString, NonEmptyTextNeverGivesEmptySounds)
 {
