@@ -3,13 +3,16 @@
 # slogofon-say finds a recording for every code the converter makes of the
 # letters, digits and symbols of ordinary text in either case, and the
 # recordings pass tools/check-sounds. Needs python3 and slogofon-say, not the
-# generators: the sets are committed, not made here.
+# generators: the sets are committed, not made here. With MAX-DIP, no
+# consonant-to-vowel join of check-sounds' phrases dips deeper than that (dB).
 #
-# Usage: tests/sounds_complete_test.sh FOLDER SLOGOFON-SAY
+# Usage: tests/sounds_complete_test.sh FOLDER SLOGOFON-SAY [MAX-DIP]
 set -u
 
 folder=${1:?usage: sounds_complete_test.sh FOLDER SLOGOFON-SAY}
-say=${2:?usage: sounds_complete_test.sh FOLDER SLOGOFON-SAY}
+say=${2:?usage: sounds_complete_test.sh FOLDER SLOGOFON-SAY [MAX-DIP]}
+dip=()
+[ -n "${3:-}" ] && dip=(--max-dip "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 passed=0
 failed=0
@@ -68,7 +71,7 @@ print(" ".join(n for n in sorted(os.listdir(sys.argv[1]))
                and not re.fullmatch(r"U\+[0-9A-F]{4}\.wav", n)))' "$folder")
 if [ -z "$upper" ]; then pass "no upper-case file names"; else fail "upper-case file names: $upper"; fi
 
-if python3 "$here/../tools/check-sounds" "$folder" --say "$say" --out "$out"; then
+if python3 "$here/../tools/check-sounds" "$folder" --say "$say" --out "$out" "${dip[@]}"; then
     pass "check-sounds"
 else
     fail "check-sounds"

@@ -146,7 +146,10 @@ Cut cutVowel(const Take &take, const Hints &hints, const Rules &rules)
 
     const double gain = levellingGain(x, x, rules);
     scale(x, gain);
-    signal::fadeIn(x, at(lead ? rules.fadeIn : rules.crossFade, rate));
+    if (lead)
+        signal::fadeIn(x, at(rules.fadeIn, rate));
+    else
+        signal::fadeIn(x, at(rules.crossFade, rate), signal::Fade::equalPower);
     signal::fadeOut(x, at(rules.vowelFadeOut, rate));
 
     return cutOf(std::move(x), rate, start, soundEnd, onset, gain, stretch);
@@ -178,7 +181,7 @@ Cut cutConsonant(const Take &take, const Hints &hints, const Rules &rules)
     const double gain = levellingGain(region, x, rules);
     scale(x, gain);
     signal::fadeIn(x, at(cutInside ? rules.fadeIn : 0.002, rate));
-    signal::fadeOut(x, end - joint);
+    signal::fadeOut(x, end - joint, signal::Fade::equalPower);
 
     std::vector<float> placed(slot - (joint - begin), 0.0f);
     placed.insert(placed.end(), x.begin(), x.end());

@@ -37,18 +37,27 @@ Span sounding(std::span<const float> x, double relativeDb)
     return {size_t(first - x.begin()), size_t(x.rend() - last)};
 }
 
-void fadeIn(std::vector<float> &x, size_t length)
+namespace {
+
+double rising(double t, Fade shape)
 {
-    length = std::min(length, x.size());
-    for (size_t i = 0; i < length; ++i)
-        x[i] *= float(double(i) / double(length));
+    return shape == Fade::linear ? t : std::sin(t * std::numbers::pi / 2);
 }
 
-void fadeOut(std::vector<float> &x, size_t length)
+} // namespace
+
+void fadeIn(std::vector<float> &x, size_t length, Fade shape)
 {
     length = std::min(length, x.size());
     for (size_t i = 0; i < length; ++i)
-        x[x.size() - 1 - i] *= float(double(i) / double(length));
+        x[i] *= float(rising(double(i) / double(length), shape));
+}
+
+void fadeOut(std::vector<float> &x, size_t length, Fade shape)
+{
+    length = std::min(length, x.size());
+    for (size_t i = 0; i < length; ++i)
+        x[x.size() - 1 - i] *= float(rising(double(i) / double(length), shape));
 }
 
 std::vector<float> stretched(std::span<const float> x, double factor, int rate)

@@ -19,9 +19,13 @@ struct Span {
 };
 Span sounding(std::span<const float> x, double relativeDb);
 
-// Linear fades over the first and last samples.
-void fadeIn(std::vector<float> &x, size_t length);
-void fadeOut(std::vector<float> &x, size_t length);
+// Fades over the first and last samples. Linear ones end a sound; the
+// equal-power ones (sine and cosine) are the two halves of a cross-fade
+// between two different recordings of a vowel, whose powers, not their
+// samples, add up, so that the join keeps its level.
+enum class Fade { linear, equalPower };
+void fadeIn(std::vector<float> &x, size_t length, Fade shape = Fade::linear);
+void fadeOut(std::vector<float> &x, size_t length, Fade shape = Fade::linear);
 
 // The length changed by `factor`, pitch kept: each piece of 20 ms is laid
 // where it continues the one before it best (WSOLA), so that the periods of
