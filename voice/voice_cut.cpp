@@ -18,6 +18,8 @@ constexpr const char *usage =
     "Times are seconds from the start of IN.wav: where the sound begins and ends,\n"
     "and where its vowel begins by a label (looked for near it). Prints what was cut.\n";
 
+constexpr double longestSilence = 60;
+
 int usageError(const std::string &text)
 {
     std::cerr << "voice-cut: " << text << '\n' << usage;
@@ -60,7 +62,9 @@ int main(int argc, char **argv)
             std::cout << usage;
             return 0;
         }
-        if (arg == "--kind" && i + 1 < argc) {
+        if (arg == "--kind") {
+            if (i + 1 >= argc)
+                return usageError("--kind needs vowel, consonant or word");
             const std::string_view name = argv[++i];
             if (name == "vowel")
                 kind = voice::Kind::vowel;
@@ -88,8 +92,8 @@ int main(int argc, char **argv)
 
     try {
         if (silence) {
-            if (kind || files.size() != 1 || *silence < 0)
-                return usageError("--silence takes a length and one file");
+            if (kind || files.size() != 1 || !(*silence >= 0 && *silence <= longestSilence))
+                return usageError("--silence takes a length of 0 to 60 s and one file");
             voice::writeRecording(files[0], voice::silence(*silence));
             std::cout << "silence " << fixed(*silence) << '\n';
             return 0;
