@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "convert/nfc.h"
 #include "convert/sound_string.h"
 #include "messages/window_texts.h"
 #include "window_accessibility.h"
@@ -165,7 +166,9 @@ void TForm1::btnSpeakClick()
         showEnterTextMessage();
         return;
     }
-    txtText->setSoundString(convert::toSoundString(text.toStdU32String()));
+    // Letters pasted as a base and a combining mark sound as the letter;
+    // the field keeps what was typed.
+    txtText->setSoundString(convert::toSoundString(convert::toNfc(text.toStdU32String())));
     run_->start();
 }
 

@@ -133,8 +133,8 @@ int run(const Options &options)
     // Never destroyed: its thread may wake at any time until the process ends.
     Interrupts &interrupts = *new Interrupts;
     if (options.output) {
-        const OutputFormat *format = options.type ? formatOfType(*options.type) : formatOfFile(*options.output);
-        return render(sounds, folder, *options.output, format ? *format : *formatOfType("wav"), interrupts);
+        const OutputFormat *format = options.type ? formatOfType(*options.type) : formatOfOutput(*options.output);
+        return render(sounds, folder, *options.output, *format, interrupts);
     }
     if (sounds.empty())
         return statusOk;

@@ -138,7 +138,7 @@ std::variant<Options, int> parseOptions(int argc, char **argv)
         return usageError(messages::Message(texts::typeWithoutOutput));
     if (options.type && !formatOfType(*options.type))
         return usageError(messages::Message(texts::unknownType, {*options.type, knownTypes()}));
-    if (options.output && !options.type && *options.output != "-" && !formatOfFile(*options.output))
+    if (options.output && !options.type && !formatOfOutput(*options.output))
         return usageError(messages::Message(texts::unknownExtension, {*options.output, knownTypes()}));
     return options;
 }

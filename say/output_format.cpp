@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 namespace say {
 
@@ -49,6 +50,18 @@ const OutputFormat *formatOfFile(std::string_view file)
     if (dot == std::string_view::npos || dot == 0)
         return nullptr;
     return formatOfType(name.substr(dot + 1));
+}
+
+const OutputFormat *formatOfOutput(const std::string &name)
+{
+    if (const OutputFormat *format = formatOfFile(name))
+        return format;
+    const std::string_view file = std::string_view(name).substr(name.find_last_of('/') + 1);
+    const bool noExtension = file.find('.') == std::string_view::npos;
+    struct stat info {};
+    if (name == "-" || (noExtension && ::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)))
+        return formatOfType("wav");
+    return nullptr;
 }
 
 std::string knownTypes()

@@ -20,6 +20,9 @@ const OutputFormat *formatOfType(std::string_view type);
 // By the extension of `file`, in any case; nothing for a name without one
 // or with one that is not known.
 const OutputFormat *formatOfFile(std::string_view file);
+// The type of the output -w names without -t: by its extension; WAV for
+// standard output ("-") and for a device or a pipe named without one.
+const OutputFormat *formatOfOutput(const std::string &name);
 // The types known, for messages: "wav, flac, ogg, opus, mp3".
 std::string knownTypes();
 

@@ -259,6 +259,15 @@ TEST_F(WindowTest, SpeakWritesTheSoundStringAndStartsARun)
     EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/n.wav", "0 mp1 play"}));
 }
 
+TEST_F(WindowTest, DecomposedLettersSoundAsTheLetterAndStayAsTyped)
+{
+    const QString typed = QStringLiteral("е\u0308ж и\u0306од");
+    field("txtWords")->setText(typed);
+    button("btnSpeak")->click();
+    EXPECT_EQ(field("txtText")->text(), QStringLiteral("йож-йод"));
+    EXPECT_EQ(field("txtWords")->text(), typed);
+}
+
 // The box of a recording that cannot be opened: Russian, as the window is,
 // with the folder in full and the alphabet of the code.
 TEST_F(WindowTest, MissingRecordingIsToldInRussianWithItsFolder)

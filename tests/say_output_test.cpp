@@ -1,0 +1,504 @@
+// slogofon-say keeps what it is given: no file lost or corrupted, no failure
+// called a success, text read as people save it, the sound file in the type
+// its name asks for. Each case with the smallest fixture that shows it.
+
+#include "say_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <sndfile.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace say_fixture;
+
+const std::string kTryHelp = "Try 'slogofon-say --help' for more information.";
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Whether a temporary file of a render is in `folder`.
+bool renderingInto(const fs::path &folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->path().filename().string().starts_with(".slogofon-"))
+            return true;
+    }
+    return false;
+}
+
+// Five hours of codes: long enough that a signal always comes mid-render.
+void writeLongText(const fs::path &file)
+{
+    std::ofstream out(file);
+    for (int i = 0; i < 20000; ++i)
+        out << "аб ";
+}
+
+// A folder that the user nobody may write into.
+void openToAll(const fs::path &folder)
+{
+    fs::permissions(folder, fs::perms::all);
+}
+
+// ---- Files that must survive ----
+
+struct Keeping {
+    std::string name;
+    // Lays out the folder, and returns how the program is started in it.
+    std::function<Launch(const fs::path &)> arrange;
+    int status;
+    std::vector<std::string> errors; // "DIR" stands for the folder
+    // What must hold of the folder afterwards.
+    std::function<void(const fs::path &)> check;
+    bool needsRoot = false;
+};
+
+void PrintTo(const Keeping &c, std::ostream *out) { *out << c.name; }
+
+class say_keeps_files : public ::testing::TestWithParam<Keeping> {};
+
+TEST_P(say_keeps_files, AndSaysWhy)
+{
+    const Keeping &c = GetParam();
+    if (c.needsRoot && !isRoot())
+        GTEST_SKIP() << "needs root, to be another user or to mount a small file system";
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    Launch launch = c.arrange(temp.path());
+    launch.cwd = temp.path();
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    std::vector<std::string> errors;
+    for (std::string line : c.errors) {
+        if (const std::size_t at = line.find("DIR"); at != std::string::npos)
+            line.replace(at, 3, temp.path().string());
+        errors.push_back(line);
+    }
+    EXPECT_EQ(ran.errLines(), errors);
+    c.check(temp.path());
+    EXPECT_FALSE(renderingInto(temp.path())) << "a temporary file stayed behind";
+}
+
+Launch renderOf(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"--sounds", "tones"});
+    return launchOf(std::move(args));
+}
+
+const Keeping kKeeping[] = {
+    {"link_target_survives_an_interrupted_render",
+     [](const fs::path &dir) {
+         fs::create_directory(dir / "real");
+         std::ofstream(dir / "real" / "old.wav") << "old";
+         fs::create_symlink("real/old.wav", dir / "out.wav");
+         writeLongText(dir / "long.txt");
+         Launch launch = renderOf({"-w", "out.wav", "-f", "long.txt"});
+         launch.when = [dir] { return renderingInto(dir / "real"); };
+         return launch;
+     },
+     130,
+     {},
+     [](const fs::path &dir) {
+         EXPECT_EQ(readFile(dir / "real" / "old.wav"), "old");
+         EXPECT_TRUE(fs::is_symlink(dir / "out.wav"));
+         EXPECT_FALSE(renderingInto(dir / "real"));
+     }},
+    {"link_stays_a_link_and_its_target_is_written",
+     [](const fs::path &dir) {
+         fs::create_directory(dir / "real");
+         std::ofstream(dir / "real" / "old.wav") << "old";
+         fs::create_symlink("real/old.wav", dir / "out.wav");
+         return renderOf({"-w", "out.wav", "аб"});
+     },
+     0,
+     {},
+     [](const fs::path &dir) {
+         EXPECT_TRUE(fs::is_symlink(dir / "out.wav"));
+         EXPECT_TRUE(parseWav(readFile(dir / "real" / "old.wav")));
+     }},
+    {"file_in_a_read_only_folder_is_refused",
+     [](const fs::path &dir) {
+         openToAll(dir);
+         fs::create_directory(dir / "ro");
+         std::ofstream(dir / "ro" / "out.wav") << "old";
+         fs::permissions(dir / "ro" / "out.wav", fs::perms::all);
+         fs::permissions(dir / "ro", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+         Launch launch = renderOf({"-w", "ro/out.wav", "аб"});
+         launch.asNobody = true;
+         return launch;
+     },
+     1,
+     {"slogofon-say: cannot write ro/out.wav: no temporary file can be made in ro (Permission denied), and the "
+      "file is not written over in place"},
+     [](const fs::path &dir) { EXPECT_EQ(readFile(dir / "ro" / "out.wav"), "old"); },
+     true},
+    {"read_only_file_is_refused",
+     [](const fs::path &dir) {
+         openToAll(dir);
+         std::ofstream(dir / "out.wav") << "old";
+         fs::permissions(dir / "out.wav", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         Launch launch = renderOf({"-w", "out.wav", "аб"});
+         launch.asNobody = true;
+         return launch;
+     },
+     1,
+     {"slogofon-say: cannot write out.wav: Permission denied"},
+     [](const fs::path &dir) { EXPECT_EQ(readFile(dir / "out.wav"), "old"); },
+     true},
+    {"full_disk_keeps_the_old_file",
+     [](const fs::path &dir) {
+         fs::create_directory(dir / "disk");
+         // 64 KiB: a second of sound does not fit.
+         if (::mount("tmpfs", (dir / "disk").c_str(), "tmpfs", 0, "size=64k") != 0)
+             ADD_FAILURE() << "cannot mount a small file system: " << std::strerror(errno);
+         std::ofstream(dir / "disk" / "out.wav") << "old";
+         return renderOf({"-w", "disk/out.wav", "абвг"});
+     },
+     1,
+     {"slogofon-say: cannot write disk/out.wav: No space left on device"},
+     [](const fs::path &dir) {
+         EXPECT_EQ(readFile(dir / "disk" / "out.wav"), "old");
+         EXPECT_FALSE(renderingInto(dir / "disk"));
+         ::umount((dir / "disk").c_str());
+     },
+     true},
+    {"closed_standard_error_stays_out_of_the_file",
+     [](const fs::path &dir) {
+         fs::remove(dir / "tones" / "б.wav");
+         Launch launch = renderOf({"-w", "out.wav", "аб"});
+         launch.closed = {STDERR_FILENO};
+         return launch;
+     },
+     1,
+     {},
+     [](const fs::path &dir) {
+         const std::string wav = readFile(dir / "out.wav");
+         EXPECT_TRUE(parseWav(wav));
+         EXPECT_EQ(wav.find("Cannot open"), std::string::npos);
+     }},
+    {"name_as_long_as_the_system_allows",
+     [](const fs::path &) { return renderOf({"-w", std::string(251, 'x') + ".wav", "аб"}); },
+     0,
+     {},
+     [](const fs::path &dir) { EXPECT_TRUE(parseWav(readFile(dir / (std::string(251, 'x') + ".wav")))); }},
+    {"standard_output_on_a_terminal_is_refused",
+     [](const fs::path &) {
+         Launch launch = renderOf({"-w", "-", "аб"});
+         launch.outputToTerminal = true;
+         return launch;
+     },
+     2,
+     {"slogofon-say: -w -: standard output is a terminal; send it to a file or a program"},
+     [](const fs::path &) {}},
+    {"dev_stdout_on_a_terminal_is_refused",
+     [](const fs::path &) {
+         Launch launch = renderOf({"-w", "/dev/stdout", "аб"});
+         launch.outputToTerminal = true;
+         return launch;
+     },
+     2,
+     {"slogofon-say: -w /dev/stdout: standard output is a terminal; send it to a file or a program"},
+     [](const fs::path &) {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, say_keeps_files, ::testing::ValuesIn(kKeeping),
+                         [](const auto &info) { return info.param.name; });
+
+// ---- Signals ----
+
+struct Ending {
+    std::string name;
+    int signal;
+    std::string file;
+};
+
+void PrintTo(const Ending &c, std::ostream *out) { *out << c.name; }
+
+class say_signals : public ::testing::TestWithParam<Ending> {};
+
+// Every signal that ends a program by default (Ctrl+C: say_render_interrupt)
+// ends a render with nothing half written left, the old file kept, and the
+// shell's status 128 + N.
+TEST_P(say_signals, LeaveNoPartialFile)
+{
+    const Ending &c = GetParam();
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    writeLongText(temp.path() / "long.txt");
+    std::ofstream(temp.path() / c.file) << "old";
+    Launch launch = launchOf({"--sounds", "tones", "-w", c.file, "-f", "long.txt"}, "", temp.path());
+    launch.signal = c.signal;
+    launch.when = [&temp] { return renderingInto(temp.path()); };
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 128 + c.signal) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(readFile(temp.path() / c.file), "old");
+    EXPECT_FALSE(renderingInto(temp.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, say_signals,
+                         ::testing::Values(Ending{"hang_up", SIGHUP, "out.wav"},
+                                           Ending{"terminate", SIGTERM, "out.wav"},
+                                           Ending{"user_1", SIGUSR1, "out.wav"},
+                                           Ending{"alarm", SIGALRM, "out.wav"},
+                                           Ending{"interrupt_flac", SIGINT, "out.flac"},
+                                           Ending{"terminate_mp3", SIGTERM, "out.mp3"}),
+                         [](const auto &info) { return info.param.name; });
+
+// ---- The codes: every failure told ----
+
+struct CodesFault {
+    std::string name;
+    Launch launch;
+    int status;
+    std::string error;
+};
+
+void PrintTo(const CodesFault &c, std::ostream *out) { *out << c.name; }
+
+class say_codes_faults : public ::testing::TestWithParam<CodesFault> {};
+
+TEST_P(say_codes_faults, AreNotSuccess)
+{
+    const CodesFault &c = GetParam();
+    const Ran ran = run(c.launch);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: " + c.error});
+}
+
+Launch codesWith(std::function<void(Launch &)> set)
+{
+    Launch launch = launchOf({"--codes"}, "мир\n");
+    set(launch);
+    return launch;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, say_codes_faults,
+    ::testing::Values(
+        CodesFault{"full_output", codesWith([](Launch &l) { l.outputTo = "/dev/full"; }), 1,
+                   "standard output: No space left on device"},
+        CodesFault{"closed_output", codesWith([](Launch &l) { l.closed = {STDOUT_FILENO}; }), 1,
+                   "standard output: Bad file descriptor"},
+        CodesFault{"folder_as_input", codesWith([](Launch &l) { l.inputFrom = "/tmp"; }), 2,
+                   "standard input: Is a directory"},
+        CodesFault{"endless_input", codesWith([](Launch &l) { l.inputFrom = "/dev/zero"; }), 2,
+                   "standard input: longer than 64 MiB"},
+        CodesFault{"closed_input", codesWith([](Launch &l) { l.closed = {STDIN_FILENO}; }), 2,
+                   "standard input: Bad file descriptor"}),
+    [](const auto &info) { return info.param.name; });
+
+// ---- Text as people save it ----
+
+struct Saved {
+    std::string name;
+    std::string input;
+    std::string codes;
+};
+
+void PrintTo(const Saved &c, std::ostream *out) { *out << c.name; }
+
+class say_saved_text : public ::testing::TestWithParam<Saved> {};
+
+TEST_P(say_saved_text, ReadsAsItLooks)
+{
+    const Saved &c = GetParam();
+    const TempFolder temp;
+    std::ofstream(temp.path() / "text.txt", std::ios::binary) << c.input;
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--codes"}, std::vector<std::string>{"--codes", "-f", "text.txt"}}) {
+        const Ran ran = run(launchOf(args, c.input, temp.path()));
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        EXPECT_EQ(ran.out, c.codes) << args.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, say_saved_text,
+    ::testing::Values(Saved{"byte_order_mark", "\xEF\xBB\xBFмир\n", "мир\n"},
+                      Saved{"byte_order_mark_alone", "\xEF\xBB\xBF", ""},
+                      Saved{"cr_alone_ends_lines", "мир\rдом\r", "мир\nдом\n"},
+                      Saved{"cr_lf_ends_lines", "мир\r\nдом\r\n", "мир\nдом\n"},
+                      Saved{"mixed_endings", "а\rб\r\n\rв\n", "а\nб\n\nв\n"},
+                      Saved{"decomposed_short_i", "ми\xD0\xB8\xCC\x86\n", "мий\n"},
+                      Saved{"decomposed_yo", "е\xCC\x88ж\n", "йож\n"}),
+    [](const auto &info) { return info.param.name; });
+
+// ---- Messages a terminal shows as they are ----
+
+TEST(say_messages, InvisibleCharactersInANameAreSpelledOut)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path());
+    // A zero-width no-break space, a right-to-left mark, a combining acute alone.
+    const Ran ran = run(launchOf({"-w", "out.wav", "--sounds", temp.path().string(), "а\uFEFFб\u200F", "\u0301"}, "",
+                                 temp.path()));
+    EXPECT_EQ(ran.status, 1);
+    const std::string folder = temp.path().string();
+    EXPECT_EQ(ran.errLines(),
+              (std::vector<std::string>{
+                  "slogofon-say: Cannot open \"" + folder + "/\\u{FEFF}.wav\": No such file or directory.",
+                  "slogofon-say: Cannot open \"" + folder + "/\\u{200F}.wav\": No such file or directory.",
+                  "slogofon-say: Cannot open \"" + folder + "/\\u{0301}.wav\": No such file or directory."}));
+}
+
+TEST(say_messages, BinaryFileIsNamedInAFewLines)
+{
+    const TempFolder temp;
+    std::string binary;
+    for (int i = 0; i < 20; ++i)
+        binary += "\xFF\xFE\n";
+    std::ofstream(temp.path() / "bin.txt", std::ios::binary) << binary;
+    const Ran ran = run(launchOf({"--codes", "-f", "bin.txt"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 2);
+    std::vector<std::string> wanted;
+    for (int line = 1; line <= 5; ++line)
+        wanted.push_back("slogofon-say: bin.txt: line " + std::to_string(line) + ": not valid UTF-8 (byte 1)");
+    wanted.push_back("slogofon-say: bin.txt: 15 more lines are not valid UTF-8");
+    EXPECT_EQ(ran.errLines(), wanted);
+}
+
+TEST(say_messages, MissingRecordingIsToldOncePerFile)
+{
+    const TempFolder temp;
+    fs::create_directory(temp.path() / "empty");
+    const Ran ran = run(launchOf({"--sounds", "empty", "-w", "out.wav", "мама мыла"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.errLines(),
+              (std::vector<std::string>{
+                  "slogofon-say: Cannot open \"empty/м.wav\": No such file or directory (needed 3 times)",
+                  "slogofon-say: Cannot open \"empty/а.wav\": No such file or directory (needed 3 times)",
+                  "slogofon-say: Cannot open \"empty/-.wav\": No such file or directory.",
+                  "slogofon-say: Cannot open \"empty/ы.wav\": No such file or directory.",
+                  "slogofon-say: Cannot open \"empty/л.wav\": No such file or directory."}));
+}
+
+TEST(say_messages, RussianUnderARussianLocale)
+{
+    const TempFolder temp;
+    Launch launch = launchOf({"--loud"}, "", temp.path());
+    launch.env = {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "ru"}};
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.errLines(), (std::vector<std::string>{"slogofon-say: неизвестный параметр «--loud»",
+                                                         "Попробуйте «slogofon-say --help» для получения подробной "
+                                                         "справки."}));
+}
+
+// ---- Sound files of every type ----
+
+struct Decoded {
+    int format = 0;
+    int rate = 0;
+    int channels = 0;
+    std::vector<std::int16_t> samples;
+};
+
+std::optional<Decoded> decode(const fs::path &file)
+{
+    SF_INFO info{};
+    SNDFILE *sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound) {
+        ADD_FAILURE() << file << ": " << sf_strerror(nullptr);
+        return std::nullopt;
+    }
+    Decoded decoded{info.format, info.samplerate, info.channels, {}};
+    decoded.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_short(sound, decoded.samples.data(), info.frames);
+    sf_close(sound);
+    return decoded;
+}
+
+struct Type {
+    std::string name;
+    std::vector<std::string> args; // how the output is named
+    std::string file;
+    int format;
+    int rate;
+    bool lossless;
+};
+
+void PrintTo(const Type &c, std::ostream *out) { *out << c.name; }
+
+class say_types : public ::testing::TestWithParam<Type> {};
+
+// "аб": а from 0 to 700 ms, б from 300 to 1000 ms.
+TEST_P(say_types, FileIsOfTheTypeItsNameAsks)
+{
+    const Type &c = GetParam();
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    std::vector<std::string> args = {"--sounds", "tones"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("аб");
+    const Ran ran = run(launchOf(args, "", temp.path()));
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const auto decoded = decode(temp.path() / c.file);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->format & SF_FORMAT_TYPEMASK, c.format & SF_FORMAT_TYPEMASK);
+    EXPECT_EQ(decoded->format & SF_FORMAT_SUBMASK, c.format & SF_FORMAT_SUBMASK);
+    EXPECT_EQ(decoded->rate, c.rate);
+    EXPECT_EQ(decoded->channels, 2);
+    const double seconds = static_cast<double>(decoded->samples.size()) / 2 / c.rate;
+    // Lossy encoders pad the start and end a little.
+    EXPECT_NEAR(seconds, 1.0, c.lossless ? 0.0001 : 0.1);
+    EXPECT_TRUE(std::any_of(decoded->samples.begin(), decoded->samples.end(), [](std::int16_t s) { return s > 10000; }));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2)
+        << "only the recordings and the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, say_types,
+    ::testing::Values(Type{"wav", {"-w", "out.wav"}, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, true},
+                      Type{"flac", {"-w", "out.flac"}, "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, true},
+                      Type{"ogg", {"-w", "out.ogg"}, "out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, false},
+                      Type{"opus", {"-w", "out.opus"}, "out.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, false},
+                      Type{"mp3", {"-w", "out.mp3"}, "out.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100,
+                           false},
+                      Type{"upper_case_name", {"-w", "OUT.FLAC"}, "OUT.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                           44100, true},
+                      Type{"type_over_the_name", {"-t", "flac", "-w", "out.snd"}, "out.snd",
+                           SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, true}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(say_types, FlacDecodesToTheWavSamples)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    for (const char *file : {"out.wav", "out.flac"}) {
+        const Ran ran = run(launchOf({"--sounds", "tones", "-w", file, "абвг ж"}, "", temp.path()));
+        ASSERT_EQ(ran.status, 0) << ran.err;
+    }
+    const auto wav = decode(temp.path() / "out.wav");
+    const auto flac = decode(temp.path() / "out.flac");
+    ASSERT_TRUE(wav && flac);
+    EXPECT_GT(wav->samples.size(), 100000u);
+    EXPECT_TRUE(wav->samples == flac->samples);
+}
+
+// A pipe cannot seek back to a header: it gets the whole file at the end.
+TEST(say_types, PipeGetsTheSameFileAsADisk)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    for (const char *type : {"wav", "flac"}) {
+        const std::string file = std::string("out.") + type;
+        ASSERT_EQ(run(launchOf({"--sounds", "tones", "-w", file, "абвг"}, "", temp.path())).status, 0);
+        const std::string command = "cd '" + temp.path().string() + "' && " SLOGOFON_SAY " --sounds tones -t " +
+                                    type + " -w - абвг | cat > piped";
+        ASSERT_EQ(std::system(command.c_str()), 0) << type;
+        EXPECT_TRUE(readFile(temp.path() / "piped") == readFile(temp.path() / file)) << type;
+    }
+}
+
+} // namespace
