@@ -148,7 +148,11 @@ SdlOutput::SdlOutput()
     // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
     // program could then only be killed.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    watcher_ = std::thread([this] { watch(); });
+    watcher_ = std::thread([this] {
+        watch();
+        // SDL keeps its error text per thread, freed only for threads of its own.
+        SDL_TLSCleanup();
+    });
 }
 
 SdlOutput::~SdlOutput()
