@@ -34,6 +34,8 @@ char32_t lowerCase(char32_t c)
         return c + 1;
     if (c == U'\u0178') // Ÿ
         return U'\u00FF';
+    if (c >= U'\u0218' && c <= U'\u021B') // Ș Ț of Romanian
+        return c | 1;
     if (c >= U'\u0410' && c <= U'\u042F') // А–Я
         return c + 0x20;
     if (c >= U'\u0400' && c <= U'\u040F') // Ѐ–Џ, Ё among them

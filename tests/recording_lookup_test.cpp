@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         Match{"latin_y_diaeresis", {"é.wav", "ž.wav", "ÿ.wav", "ł.wav"}, "Ÿ.wav", "ÿ.wav"},
         Match{"latin_stroke", {"é.wav", "ž.wav", "ÿ.wav", "ł.wav"}, "Ł.wav", "ł.wav"},
         Match{"times_is_no_capital", {"÷.wav"}, "×.wav", "×.wav"},
+        Match{"romanian_comma_below", {"ș.wav"}, "Ș.wav", "ș.wav"},
         // Codes that cannot be file names, by their spelled-out names.
         Match{"tab_spelled_out", {"U+0009.wav"}, "\t.wav", "U+0009.wav"},
         Match{"slash_spelled_out", {"U+002F.wav"}, "/.wav", "U+002F.wav"},

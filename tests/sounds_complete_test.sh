@@ -52,7 +52,9 @@ chars = letters + [c + "ь" for c in letters] + [c + "я" for c in letters] + la
 chars += [chr(c) for c in range(0x21, 0x7f)]
 chars += [c for c in list(sound_codes.shared_codes()) + list(sound_codes.WORDS)
           if c not in "\n\r\x0b\x0c\x00\u2028\u2029"]
-chars += [c.upper() for c in chars]
+# The capitals of each, where they fold back to it (the capital of the micro
+# sign is the Greek Μ, another letter).
+chars += [c.upper() for c in chars if c.upper().lower() == c]
 print(" ".join(chars))
 EOF
 if "$say" --sounds "$folder" -w "$out/everything.wav" -f "$out/everything.txt" 2>"$out/errors"; then

@@ -21,22 +21,25 @@ PAUSES = (
     "\u00a0\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
     "\u200a\u202f\u205f\u3000"
     ".,!?;:"
-    "\u2010\u2011\u2012\u2013\u2014\u2015\u2e3a"   # ‐ ‑ ‒ – — ― ⸺
+    "\u2010\u2011\u2012\u2013\u2014\u2015\u2e3a\u2e3b"   # ‐ ‑ ‒ – — ― ⸺ ⸻
     "()[]{}\u27e8\u27e9"
     "\u2026"                                       # …
-    "\u2022\u2023\u25e6\u2043\u00b7"               # • ‣ ◦ ⁃ ·
+    "\u2022\u2023\u25e6\u2043\u00b7\u2219\u25cf\u25aa"   # • ‣ ◦ ⁃ · ∙ ● ▪
+    "\u2192\u2190\u2194\u21d2"                       # → ← ↔ ⇒
     "\u2028\u2029"
 )
 
 # Quotation marks, marks inside words and characters a reader does not say.
 SILENT = (
     "\"'\u00ab\u00bb\u201e\u201c\u201d\u201a\u2018\u2019\u2039\u203a\u2032\u2033"
+    "\u201b\u201f\u2044\u2215"                       # ‛ ‟ ⁄ ∕
     "`^_\\~\u00a8\u00b4"
     "\u00ad\u200b\u200c\u200d\u200e\u200f\u2060\ufeff\x00"
-    # Combining marks: the stress mark first; ё and й written with a mark
-    # are composed before they get here.
-    "\u0301\u0300\u0302\u0303\u0304\u0306\u0307\u0308\u030b\u030c\u0323"
-    "\u0326\u0327\u0328"
+    # Combining marks, the stress mark U+0301 among them, and the Cyrillic
+    # ones (titlo); ё and й written with a mark are composed before they get
+    # here.
+    + "".join(chr(c) for c in range(0x0300, 0x0370))
+    + "".join(chr(c) for c in range(0x0483, 0x048a))
 )
 
 # The nearest Russian sound. Latin consonant letters that name soft Russian
@@ -63,6 +66,11 @@ SAME_AS = {
     "њ": "n", "ћ": "ч", "ђ": "d", "џ": "ж", "ѓ": "g", "ќ": "k", "ѕ": "з",
     "ә": "э", "ө": "о", "ү": "у", "ұ": "у", "қ": "к", "ғ": "г", "ң": "н",
     "һ": "х", "ҳ": "х", "ӣ": "и", "ӯ": "у", "ҷ": "ч", "ҹ": "ч",
+    "ѐ": "е", "ѝ": "и",
+    # the letters of the old orthography
+    "ѣ": "е", "ѳ": "ф", "ѵ": "и",
+    # Romanian
+    "ș": "ш", "ț": "ц",
 }
 
 # Digits and symbols a reader says aloud. The converter itself spells the
@@ -82,6 +90,8 @@ WORDS = {
     "≤": "не больше", "≥": "не меньше", "²": "в квадрате", "³": "в кубе",
     "½": "половина", "¼": "четверть", "‰": "промилле", "©": "копирайт",
     "®": "марка", "™": "тэ эм", "∞": "бесконечность",
+    "¶": "абзац", "¾": "три четверти", "µ": "микро", "√": "корень",
+    "₴": "гривна", "₸": "тенге",
 }
 
 
