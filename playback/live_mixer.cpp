@@ -9,8 +9,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // A sound card's clock and the system's part slowly; past this the voices
-// are placed afresh, and one onset moves by that much.
-constexpr auto kMostDrift = 4ms;
+// are placed afresh, and one onset moves by that much. Well within the
+// latency's margin, so that a start is never placed where the output has
+// mixed already.
+constexpr auto kMostDrift = 25ms;
+// Ticks come every 300 ms: an event after this long starts a new run.
+constexpr auto kNewRun = 1s;
+// How far back the asks tell the output's clock.
+constexpr auto kClockWindow = 1s;
 // A start due this long ago was held up (by an output that woke slowly, say),
 // not merely late: it starts now, whole, rather than mostly cut away.
 constexpr auto kHeldUp = 100ms;
@@ -22,8 +28,8 @@ std::chrono::nanoseconds durationOf(std::int64_t frames, int rate)
 
 } // namespace
 
-LiveMixer::LiveMixer(MixFormat format, Clock::duration latency)
-    : format_(format), latency_(latency), mixer_(format)
+LiveMixer::LiveMixer(MixFormat format, Clock::duration latency, std::function<Clock::time_point()> now)
+    : format_(format), now_(std::move(now)), latency_(latency), mixer_(format)
 {
 }
 
@@ -41,26 +47,25 @@ void LiveMixer::setLatency(Clock::duration latency)
 
 std::int64_t LiveMixer::frameAt(Clock::time_point at)
 {
-    const auto toFrame = [this](Clock::time_point t) {
-        const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t + latency_ - *origin_).count();
-        // Rounded to the nearest frame, so that a grid of whole frames stays exact.
-        return (ns * format_.rate + 500'000'000) / 1'000'000'000;
-    };
-    const auto now = Clock::now();
-    if (!earliest_) // nothing asked yet: the next frame goes now
-        latest_ = earliest_ = now - durationOf(next_, format_.rate);
-    if (!origin_ || *origin_ - *earliest_ > kMostDrift)
-        origin_ = earliest_; // the output runs ahead of the system's clock
-    // Now plus the latency is always yet to be mixed, unless the output
-    // stalled or runs behind: then its latest ask tells the time.
-    if (toFrame(now) < next_)
-        origin_ = earliest_ = latest_;
-    return toFrame(at);
+    const auto now = now_();
+    // Nothing asked yet: the next frame goes now.
+    Clock::time_point clock = now - durationOf(next_, format_.rate);
+    if (!recentAsks_.empty())
+        clock = std::min_element(recentAsks_.begin(), recentAsks_.end(), [](const auto &a, const auto &b) {
+                    return a.second < b.second;
+                })->second;
+    const bool newRun = !lastEvent_ || now - *lastEvent_ > kNewRun;
+    if (!origin_ || newRun || *origin_ - clock > kMostDrift || clock - *origin_ > kMostDrift)
+        origin_ = clock;
+    lastEvent_ = now;
+    const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at + latency_ - *origin_).count();
+    // Rounded to the nearest frame, so that a grid of whole frames stays exact.
+    return (ns * format_.rate + 500'000'000) / 1'000'000'000;
 }
 
 LiveMixer::Clock::time_point LiveMixer::timeOf(std::int64_t frame) const
 {
-    return origin_.value_or(Clock::now()) + durationOf(frame, format_.rate);
+    return origin_.value_or(now_()) + durationOf(frame, format_.rate);
 }
 
 Mixer::VoiceId LiveMixer::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
@@ -70,14 +75,14 @@ Mixer::VoiceId LiveMixer::start(std::shared_ptr<const Recording> recording, Cloc
         return 0;
     // A start already mixed past (the caller ran later than the latency)
     // keeps its place: what is left of the recording sounds on the grid.
-    const auto now = Clock::now();
+    const auto now = now_();
     return mixer_.start(std::move(recording), frameAt(now - at > kHeldUp ? now : at));
 }
 
-void LiveMixer::cut(Mixer::VoiceId voice, Clock::time_point at)
+void LiveMixer::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at)
 {
     const std::lock_guard lock(mutex_);
-    mixer_.cut(voice, std::max(frameAt(at), next_));
+    mixer_.cut(voice, at ? std::max(frameAt(*at), next_) : next_);
 }
 
 bool LiveMixer::sounding(Mixer::VoiceId voice) const
@@ -99,8 +104,9 @@ void LiveMixer::fill(std::span<std::int16_t> out, Clock::time_point now)
 {
     const std::lock_guard lock(mutex_);
     ++asks_;
-    latest_ = now - durationOf(next_, format_.rate);
-    earliest_ = earliest_ ? std::min(*earliest_, *latest_) : *latest_;
+    recentAsks_.emplace_back(now, now - durationOf(next_, format_.rate));
+    while (recentAsks_.front().first < now - kClockWindow)
+        recentAsks_.pop_front();
     mixer_.mix(next_, out);
     next_ += static_cast<std::int64_t>(out.size()) / format_.channels;
     mixer_.forget(next_);
@@ -115,8 +121,7 @@ std::int64_t LiveMixer::asks() const
 void LiveMixer::restartClock()
 {
     const std::lock_guard lock(mutex_);
-    latest_.reset();
-    earliest_.reset();
+    recentAsks_.clear();
     origin_.reset();
 }
 

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,7 +24,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // `latency` must cover one buffer of the output and the caller's lateness.
-    LiveMixer(MixFormat format, Clock::duration latency);
+    // `now` tells the time (the steady clock; tests pass their own).
+    LiveMixer(MixFormat format, Clock::duration latency, std::function<Clock::time_point()> now = Clock::now);
 
     const MixFormat &format() const { return format_; }
     Clock::duration latency() const;
@@ -30,7 +33,8 @@ public:
 
     // Ignored for a recording of another format.
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at);
-    void cut(Mixer::VoiceId voice, Clock::time_point at);
+    // None: as soon as the output can.
+    void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at);
     bool sounding(Mixer::VoiceId voice) const;
     // When the last of what sounds will have been mixed; none when all is silent.
     std::optional<Clock::time_point> soundsUntil() const;
@@ -48,19 +52,20 @@ private:
     Clock::time_point timeOf(std::int64_t frame) const;
 
     const MixFormat format_;
+    const std::function<Clock::time_point()> now_;
     Clock::duration latency_;
     mutable std::mutex mutex_;
     Mixer mixer_;
     std::int64_t next_ = 0; // the first frame not yet mixed
     std::int64_t asks_ = 0;
-    // When frame 0 was due by the latest ask of the output, and by the
-    // earliest: the output asks on time or late but never early, so the
-    // earliest is its clock.
-    std::optional<Clock::time_point> latest_;
-    std::optional<Clock::time_point> earliest_;
-    // Frame 0 in steady time, as the voices are placed; moved only when the
-    // output's clock has drifted away from it.
+    // When frame 0 was due by each ask of the last second: the output asks
+    // on time or late but never early, so the earliest of them is its clock.
+    std::deque<std::pair<Clock::time_point, Clock::time_point>> recentAsks_;
+    // Frame 0 in steady time, as the voices of a run are placed: kept for the
+    // whole run, so that its onsets keep their grid to the frame in the
+    // output's own clock, unless that clock drifts far from the system's.
     std::optional<Clock::time_point> origin_;
+    std::optional<Clock::time_point> lastEvent_;
 };
 
 } // namespace playback

@@ -18,12 +18,9 @@ LivePlayer::~LivePlayer()
     close();
 }
 
-LivePlayer::Clock::time_point LivePlayer::now() const
+std::optional<LivePlayer::Clock::time_point> LivePlayer::tickDue() const
 {
-    if (tickTime_)
-        if (const auto due = tickTime_())
-            return *due;
-    return Clock::now();
+    return tickTime_ ? tickTime_() : std::nullopt;
 }
 
 void LivePlayer::prepare()
@@ -34,15 +31,14 @@ void LivePlayer::prepare()
 void LivePlayer::open()
 {
     close();
-    const MixFormat format = output_->open();
-    recording_ = std::make_shared<const Recording>(file_, format);
+    recording_ = output_->load(file_);
 }
 
 void LivePlayer::play()
 {
     if (!recording_)
         return;
-    const Clock::time_point at = now();
+    const Clock::time_point at = tickDue().value_or(Clock::now());
     if (voice_) // played again: it starts over
         output_->cut(*voice_, at);
     voice_ = output_->start(recording_, at);
@@ -51,7 +47,7 @@ void LivePlayer::play()
 void LivePlayer::close()
 {
     if (voice_)
-        output_->cut(*voice_, now());
+        output_->cut(*voice_, tickDue());
     voice_.reset();
     recording_.reset();
 }

@@ -11,9 +11,11 @@
 
 namespace playback {
 
-// A player on the sound card: its recording is decoded whole at open, and
-// play and close take effect at the time of the tick that calls them (or at
-// once outside a tick), a constant latency later, to the sample.
+// A player on the sound card: its recording is decoded whole at open (once
+// for as long as the file stays as it is). Within a tick, play and close
+// take effect at the time the tick was due, a constant latency later, to the
+// sample; outside one (Стоп, exit) a close silences as soon as the output
+// can, and a play starts a latency from now.
 class LivePlayer final : public Player {
 public:
     using Clock = std::chrono::steady_clock;
@@ -38,7 +40,7 @@ public:
     bool sounding() const;
 
 private:
-    Clock::time_point now() const;
+    std::optional<Clock::time_point> tickDue() const;
 
     std::shared_ptr<SoundOutput> output_;
     TickTime tickTime_;

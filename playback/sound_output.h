@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace playback {
 
@@ -23,10 +24,13 @@ public:
     // Opens the output unless it is open, and returns the format recordings
     // must be decoded to. Throws DeviceError "No audio device: <reason>".
     virtual MixFormat open() = 0;
+    // The recording of `file` decoded to the output's format, opening the
+    // output first. Throws DeviceError.
+    virtual std::shared_ptr<const Recording> load(const SoundFile &file) = 0;
     // Starts `recording` at `at`; a voice that cannot sound is silent (0).
     virtual Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) = 0;
-    // Fades the voice out from `at`, or from now when that has passed.
-    virtual void cut(Mixer::VoiceId voice, Clock::time_point at) = 0;
+    // Fades the voice out from `at`, or as soon as the output can (none).
+    virtual void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) = 0;
     virtual bool sounding(Mixer::VoiceId voice) const = 0;
 };
 

@@ -2,17 +2,21 @@
 // the program is put together, and prints when each tick ran, so that a
 // recording of the output can be held against the ticks.
 //
-// Usage: live_run TEXT [--stop-after MS] [--linger MS]
+// Usage: live_run TEXT [--stop-after MS] [--again-after MS] [--linger MS]
 //
 // Types TEXT into the text field and presses "Сказать"; with --stop-after it
-// presses "Стоп" MS after that. It quits once the run has ended and LINGER ms
-// more have passed (default 800, so that the last recordings ring out).
+// presses "Стоп" MS after that; with --again-after it presses "Сказать" once
+// more MS after the run has ended by itself. It quits once the (last) run has
+// ended and LINGER ms more have passed (default 800, so that the last
+// recordings ring out).
 // Prints, all times in ms since the press of "Сказать" (steady clock):
 //   open MS         how long the output took to wake before the press
 //   clock MS        the steady clock at the press, for relating other clocks
 //   codes STRING    the sound string of the run
 //   tick N MS       the Nth tick of the window's timer began
 //   stop MS         "Стоп" was pressed
+//   again MS OPEN   "Сказать" was pressed again; OPEN 1 if the output was
+//                   open just before, else 0
 //   end MS          the run was over
 //   error TEXT      an error box the window showed (the exit status is then 1)
 // Exits 2 on a bad command line, 3 when the run does not end in time.
@@ -50,6 +54,7 @@ double msBetween(Clock::time_point from, Clock::time_point to)
 struct Options {
     QString text;
     std::optional<int> stopAfterMs;
+    std::optional<int> againAfterMs;
     int lingerMs = 800;
 };
 
@@ -68,12 +73,14 @@ std::optional<Options> parseOptions(int argc, char **argv)
     bool haveText = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--stop-after" || arg == "--linger") && i + 1 < argc) {
+        if ((arg == "--stop-after" || arg == "--again-after" || arg == "--linger") && i + 1 < argc) {
             const std::optional<int> ms = parseMs(argv[++i]);
             if (!ms)
                 return std::nullopt;
             if (arg == "--stop-after")
                 options.stopAfterMs = ms;
+            else if (arg == "--again-after")
+                options.againAfterMs = ms;
             else
                 options.lingerMs = *ms;
         } else if (!haveText && !arg.starts_with("--")) {
@@ -139,7 +146,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: live_run TEXT [--stop-after MS] [--linger MS]\n");
+        std::fprintf(stderr, "usage: live_run TEXT [--stop-after MS] [--again-after MS] [--linger MS]\n");
         return 2;
     }
 
@@ -174,6 +181,8 @@ int main(int argc, char **argv)
     Clock::time_point pressed;
     std::optional<Clock::time_point> stopped;
     std::optional<Clock::time_point> ended;
+    std::optional<Clock::time_point> again;
+    bool openBeforeAgain = false;
     int status = 0;
 
     // After the linger, whatever the output still has to sound (a sound
@@ -193,7 +202,16 @@ int main(int argc, char **argv)
         if (ended || window.timer().enabled())
             return;
         ended = observer.ticks.back();
-        finishAfterLinger();
+        if (!options->againAfterMs || again) {
+            finishAfterLinger();
+            return;
+        }
+        QTimer::singleShot(*options->againAfterMs, Qt::PreciseTimer, &app, [&] {
+            openBeforeAgain = output->isOpen();
+            again = Clock::now();
+            ended.reset();
+            speak->click();
+        });
     };
 
     QTimer::singleShot(0, &app, [&] {
@@ -214,7 +232,9 @@ int main(int argc, char **argv)
 
     // A character becomes at most a word of eight codes ("4" is "четыре").
     const qsizetype mostCodes = options->text.size() * 8 + 1;
-    const auto limitMs = std::min<qsizetype>(mostCodes * 300 + 5000 + options->lingerMs, 3600000);
+    const auto limitMs = std::min<qsizetype>(mostCodes * 300 * (options->againAfterMs ? 2 : 1) + 5000 +
+                                                 options->againAfterMs.value_or(0) + options->lingerMs,
+                                             3600000);
     QTimer::singleShot(static_cast<int>(limitMs), &app, [&] {
         std::fprintf(stderr, "live_run: the run did not end in time\n");
         status = 3;
@@ -232,6 +252,8 @@ int main(int argc, char **argv)
         std::printf("tick %zu %.3f\n", i + 1, msBetween(pressed, observer.ticks[i]));
     if (stopped)
         std::printf("stop %.3f\n", msBetween(pressed, *stopped));
+    if (again)
+        std::printf("again %.3f %d\n", msBetween(pressed, *again), openBeforeAgain ? 1 : 0);
     if (ended)
         std::printf("end %.3f\n", msBetween(pressed, *ended));
     for (const QString &error : observer.errors)

@@ -23,8 +23,9 @@ std::atomic<bool> outputExists{false};
 // can wait for us that long under any load, and it is inaudible against the
 // 300 ms grid, since every sound is late by the same latency.
 constexpr double kBufferSeconds = 0.02;
-// How late a tick may run without its sound being cut short at its start.
-constexpr auto kLatencyMargin = 15ms;
+// How late a tick may run (a first recording decoded while every core is
+// busy takes tens of ms) without its sound being cut short at its start.
+constexpr auto kLatencyMargin = 75ms;
 // How long the output stays open after the last sound.
 constexpr auto kIdleClose = 3s;
 constexpr int kUsualRate = 48000;
@@ -255,6 +256,11 @@ MixFormat SdlOutput::open()
     return mixer_->format();
 }
 
+std::shared_ptr<const Recording> SdlOutput::load(const SoundFile &file)
+{
+    return recordings_.load(file, open());
+}
+
 Mixer::VoiceId SdlOutput::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
 {
     const std::lock_guard lock(mutex_);
@@ -264,7 +270,7 @@ Mixer::VoiceId SdlOutput::start(std::shared_ptr<const Recording> recording, Cloc
     return mixer_ ? mixer_->start(std::move(recording), at) : 0;
 }
 
-void SdlOutput::cut(Mixer::VoiceId voice, Clock::time_point at)
+void SdlOutput::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at)
 {
     const std::lock_guard lock(mutex_);
     if (mixer_)

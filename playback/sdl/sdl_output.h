@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/live_mixer.h"
+#include "playback/recording_cache.h"
 #include "playback/sound_output.h"
 
 #include <condition_variable>
@@ -29,8 +30,9 @@ public:
 
     void prepare() override;
     MixFormat open() override;
+    std::shared_ptr<const Recording> load(const SoundFile &file) override;
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
-    void cut(Mixer::VoiceId voice, Clock::time_point at) override;
+    void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override;
 
     // Whether anything still sounds, or is yet to.
@@ -54,6 +56,7 @@ private:
     bool quitting_ = false;
     Clock::time_point lastUse_;
     std::thread watcher_;
+    RecordingCache recordings_; // the players' thread only
 };
 
 } // namespace playback

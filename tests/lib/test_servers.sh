@@ -160,9 +160,10 @@ window_count_is() { [ "$(windows | wc -l)" -eq "$1" ]; }
 shown_or_ended() { window_count_is 1 || gone "$app_pid"; }
 
 # --- the sound server: private, with one null sink (cap) and nothing else ---
-# In $pa_pid, its log in $tmp/pulseaudio.log; false if it does not answer
-# within 15 s.
+# start_pulseaudio [RATE]: the sink runs at RATE (48000), stereo. In $pa_pid,
+# its log in $tmp/pulseaudio.log; false if it does not answer within 15 s.
 start_pulseaudio() {
+    local rate=${1:-48000}
     [ -d "$tmp/xdg" ] || mkdir -m 700 "$tmp/xdg"
     mkdir -p "$tmp/home"
     export XDG_RUNTIME_DIR=$tmp/xdg
@@ -176,17 +177,18 @@ start_pulseaudio() {
     env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
         pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$tmp/xdg/native" \
-        -L "module-null-sink sink_name=cap rate=48000 channels=2 format=s16le" >"$tmp/pulseaudio.log" 2>&1 &
+        -L "module-null-sink sink_name=cap rate=$rate channels=2 format=s16le" >"$tmp/pulseaudio.log" 2>&1 &
     pa_pid=$!
     watch_pid "$pa_pid"
     wait_until 15 server_up
 }
 server_up() { pactl info >/dev/null 2>&1; }
 
-# start_recorder FILE: records the null sink's monitor into FILE, in
-# $rec_pid; returns once it records (false if not within 10 s).
+# start_recorder FILE [RATE CHANNELS]: records the null sink's monitor into
+# FILE (48000 Hz mono), in $rec_pid; returns once it records and the sink
+# takes sound at once (false if not within 10 s).
 start_recorder() {
-    parecord --latency-msec=10 --device=cap.monitor --rate=48000 --channels=1 --format=s16le \
+    parecord --latency-msec=10 --device=cap.monitor --rate="${2:-48000}" --channels="${3:-1}" --format=s16le \
         --file-format=wav "$1" >"$tmp/parecord.log" 2>&1 &
     rec_pid=$!
     wait_until 10 recording || return 1
