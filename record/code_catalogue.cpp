@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace record {
@@ -91,10 +92,23 @@ std::vector<double> alphabetical(const std::string &text)
     return key;
 }
 
+// The code the user says whose default recording is the same as `code`'s.
+std::optional<std::string> said(const std::set<std::string> &present, const std::string &code,
+                                const std::function<bool(const std::string &, const std::string &)> &sameRecording)
+{
+    static const std::map<std::string, Known> known = knownCodes();
+    for (const auto &[candidate, info] : known) {
+        if (info.source == Source::take && present.count(candidate) && sameRecording(code, candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<CodeInfo> catalogueOf(const std::vector<std::string> &defaultCodes,
-                                  const std::function<bool(const std::string &)> &isSilent)
+                                  const std::function<bool(const std::string &)> &isSilent,
+                                  const std::function<bool(const std::string &, const std::string &)> &sameRecording)
 {
     static const std::map<std::string, Known> known = knownCodes();
     const std::set<std::string> present(defaultCodes.begin(), defaultCodes.end());
@@ -113,6 +127,12 @@ std::vector<CodeInfo> catalogueOf(const std::vector<std::string> &defaultCodes,
             info.kind = k.kind;
             info.soft = k.soft;
             info.sameAs = k.sameAs;
+        } else if (const auto twin = sameRecording ? said(present, code, sameRecording) : std::nullopt) {
+            info.group = Group::otherLetters;
+            info.shown = code;
+            info.prompt = "как «" + known.at(*twin).shown + "»";
+            info.source = Source::sameAs;
+            info.sameAs = *twin;
         } else {
             info.group = Group::digitsAndSymbols;
             info.shown = code;

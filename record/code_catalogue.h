@@ -47,10 +47,13 @@ struct CodeInfo {
 // Every code of the default set, described for the recorder, in list order.
 // `isSilent` tells whether the default set's recording of a code is heard as
 // nothing; such codes and the codes this list knows as pauses are written
-// from the default set. Codes the list has no word for are words that may be
-// taken from the default set.
-std::vector<CodeInfo> catalogueOf(const std::vector<std::string> &defaultCodes,
-                                  const std::function<bool(const std::string &)> &isSilent);
+// from the default set. A code this list does not know whose default
+// recording `sameRecording` finds equal to that of a code the user says (an
+// "à" that is the default set's "а") sounds as that code. Any other code is a
+// word that may be taken from the default set.
+std::vector<CodeInfo> catalogueOf(
+    const std::vector<std::string> &defaultCodes, const std::function<bool(const std::string &)> &isSilent,
+    const std::function<bool(const std::string &, const std::string &)> &sameRecording = {});
 
 // The group's title in the list.
 std::string groupTitle(Group group);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace record {
@@ -71,7 +73,18 @@ VoiceFolder::VoiceFolder(fs::path folder, fs::path defaultSounds)
                           (error ? error.message() : "на этом месте лежит файл"));
     removeLeftovers(soundsFolder());
 
-    codes_ = catalogueOf(defaults, [this](const std::string &code) { return silentFile(defaultFileOf(code)); });
+    std::map<std::string, std::string> bytes; // of the default recordings, read once
+    const auto bytesOf = [&](const std::string &code) -> const std::string & {
+        auto [it, added] = bytes.try_emplace(code);
+        if (added) {
+            std::ifstream in(defaultFileOf(code), std::ios::binary);
+            it->second.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return it->second;
+    };
+    codes_ = catalogueOf(
+        defaults, [this](const std::string &code) { return silentFile(defaultFileOf(code)); },
+        [&](const std::string &a, const std::string &b) { return !bytesOf(a).empty() && bytesOf(a) == bytesOf(b); });
     for (const CodeInfo &info : codes_)
         measure(info.code);
     try {

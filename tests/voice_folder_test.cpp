@@ -23,11 +23,11 @@ using record::Source;
 
 constexpr int kRate = 22050;
 
-voice::Take tone(double seconds, double amplitude)
+voice::Take tone(double seconds, double amplitude, double hz = 200)
 {
     voice::Take take{{}, kRate};
     for (std::size_t i = 0; i < std::size_t(seconds * kRate); ++i)
-        take.samples.push_back(float(amplitude * std::sin(2 * M_PI * 200 * double(i) / kRate)));
+        take.samples.push_back(float(amplitude * std::sin(2 * M_PI * hz * double(i) / kRate)));
     return take;
 }
 
@@ -57,10 +57,13 @@ protected:
         defaults = top / "default";
         voiceDir = top / "my voice";
         fs::create_directories(defaults);
-        // Sounds, silences, a code that sounds as another, and two codes the
-        // recorder has no word for: a silent one and a sounding one.
+        // Sounds, silences, a code that sounds as another, and three codes the
+        // recorder has no word for: a silent one, a sounding one and one whose
+        // recording is the default "а".
+        double hz = 200;
         for (const char *code : {"а", "н", "n", "1", "a", "€"})
-            voice::writeRecording(defaults / (std::string(code) + ".wav"), tone(0.3, 0.2));
+            voice::writeRecording(defaults / (std::string(code) + ".wav"), tone(0.3, 0.2, hz += 50));
+        fs::copy_file(defaults / "а.wav", defaults / "à.wav");
         for (const char *code : {"-", "", "ъ", "«"})
             voice::writeRecording(defaults / (std::string(code) + ".wav"), tone(0.05, 0.0001));
         take = top / "take.wav";
@@ -77,7 +80,7 @@ TEST_F(VoiceFolderTest, NewFolderGetsItsSilencesAndNothingElse)
     EXPECT_EQ(namesIn(voice.soundsFolder()), (std::set<std::string>{"-.wav", ".wav", "ъ.wav", "«.wav"}));
     for (const char *code : {"-", "", "ъ", "«"})
         EXPECT_EQ(bytesOf(voice.fileOf(code)), bytesOf(defaults / (std::string(code) + ".wav"))) << code;
-    EXPECT_EQ(voice.missing(), (std::vector<std::string>{"а", "н", "n", "1", "€", "a"})) << "in list order";
+    EXPECT_EQ(voice.missing(), (std::vector<std::string>{"а", "н", "n", "1", "€", "a", "à"})) << "in list order";
     EXPECT_FALSE(voice.complete());
     EXPECT_FALSE(voice.level("-").has_value()) << "silence has no level";
 }
@@ -88,6 +91,7 @@ TEST_F(VoiceFolderTest, AcceptedTakeIsWrittenForItsCodeAndTheCodesThatSoundAsIt)
     voice.accept("а", take);
     EXPECT_EQ(bytesOf(voice.fileOf("а")), bytesOf(take));
     EXPECT_EQ(bytesOf(voice.fileOf("a")), bytesOf(take)) << "the Latin a sounds as а";
+    EXPECT_EQ(bytesOf(voice.fileOf("à")), bytesOf(take)) << "the default set says à as а";
     ASSERT_TRUE(voice.level("а").has_value());
     // A sine of amplitude 0.1: RMS 0.0707, -23 dBFS.
     EXPECT_NEAR(*voice.level("а"), -23.0, 0.2);
@@ -104,7 +108,7 @@ TEST_F(VoiceFolderTest, ReopenedFolderGoesOnWhereItStopped)
     EXPECT_TRUE(again.recorded("н"));
     EXPECT_TRUE(again.recorded("1"));
     EXPECT_EQ(bytesOf(again.fileOf("1")), bytesOf(defaults / "1.wav"));
-    EXPECT_EQ(again.missing(), (std::vector<std::string>{"а", "n", "€", "a"}));
+    EXPECT_EQ(again.missing(), (std::vector<std::string>{"а", "n", "€", "a", "à"}));
 
     // A code that sounds as one recorded in an earlier session is written on opening.
     fs::copy_file(take, again.fileOf("а"));
@@ -118,6 +122,7 @@ TEST_F(VoiceFolderTest, CompleteOnceEveryCodeHasItsFile)
     record::VoiceFolder voice(voiceDir, defaults);
     for (const char *code : {"а", "н", "n"})
         voice.accept(code, take);
+    EXPECT_TRUE(voice.recorded("à"));
     EXPECT_FALSE(voice.complete());
     voice.takeDefault("1");
     voice.takeDefault("€");

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace record {
+
+// The default set, which names every code and lends its silences: installed
+// beside the program (../share/slogofon/sounds), or, for a program run from
+// its build tree, the source tree's.
+std::optional<std::filesystem::path> defaultSoundsFolder(const std::filesystem::path &programFolder);
+
+} // namespace record

@@ -1,0 +1,615 @@
+#include "recorder_window.h"
+
+#include "atomic_file.h"
+#include "convert/sound_string.h"
+#include "playback/device_error.h"
+#include "window_timer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCodeRole = Qt::UserRole;
+constexpr int kMeterFloorDb = -60;
+constexpr auto kHearEvery = 20ms;
+
+enum Column { columnCode, columnPrompt, columnState, columnLevel };
+
+QString text(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+QPushButton *addButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(QString(caption).remove(u'&'));
+    // Space and Enter belong to the recorder wherever the focus is.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString promptOf(const record::CodeInfo &info)
+{
+    switch (info.source) {
+    case record::Source::fromDefault: return QStringLiteral("(тишина, пишется сама)");
+    case record::Source::sameAs: return text(info.prompt) + QStringLiteral(" (пишется сама)");
+    case record::Source::take:
+    case record::Source::takeOrDefault: break;
+    }
+    return text(info.prompt);
+}
+
+} // namespace
+
+RecorderWindow::RecorderWindow(fs::path defaultSounds, std::unique_ptr<record::Capture> capture,
+                               std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playback::Player> mp1Player,
+                               std::unique_ptr<playback::Timer> timer, Launcher launcher)
+    : defaultSounds_(std::move(defaultSounds)), capture_(std::move(capture)), mp(std::move(mpPlayer)),
+      mp1(std::move(mp1Player)),
+      tmr(timer ? std::move(timer) : std::make_unique<WindowTimer>(300ms, [this] { tmrTimer(); })),
+      launcher_(std::move(launcher)), rules_(record::rulesFor(defaultSounds_))
+{
+    setObjectName(QStringLiteral("RecorderWindow"));
+    setWindowTitle(QStringLiteral("Слогофон: запись голоса"));
+    hearing_.setInterval(kHearEvery);
+    createControls();
+    connectHandlers();
+    refreshControls();
+    say(QStringLiteral("Откройте папку для своего голоса: Ctrl+O."));
+}
+
+RecorderWindow::~RecorderWindow()
+{
+    stopListening();
+    removeEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->removeEventFilter(this);
+}
+
+void RecorderWindow::createControls()
+{
+    lblFolder = new QLabel(QStringLiteral("Папка не открыта"), this);
+    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    lblFolder->setAccessibleName(QStringLiteral("Папка голоса"));
+    btnOpen = addButton(this, "btnOpen", QStringLiteral("&Открыть папку…"));
+    btnOpen->setShortcut(QKeySequence::Open);
+
+    lstCodes = new QTreeWidget(this);
+    lstCodes->setObjectName(QStringLiteral("lstCodes"));
+    lstCodes->setAccessibleName(QStringLiteral("Звуки набора"));
+    lstCodes->setHeaderLabels(
+        {QStringLiteral("Звук"), QStringLiteral("Что сказать"), QStringLiteral("Записан"), QStringLiteral("Уровень")});
+    lstCodes->setRootIsDecorated(true);
+    lstCodes->setUniformRowHeights(true);
+    lstCodes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lstCodes->setMinimumSize(560, 360);
+
+    lblLevel = new QLabel(QStringLiteral("Микрофон:"), this);
+    barLevel = new QProgressBar(this);
+    barLevel->setObjectName(QStringLiteral("barLevel"));
+    barLevel->setAccessibleName(QStringLiteral("Уровень микрофона"));
+    barLevel->setRange(kMeterFloorDb, 0);
+    barLevel->setValue(kMeterFloorDb);
+    barLevel->setFormat(QStringLiteral("%v дБ"));
+    lblLevel->setBuddy(barLevel);
+
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setAccessibleName(QStringLiteral("Что делать"));
+    lblStatus->setWordWrap(true);
+
+    btnRecord = addButton(this, "btnRecord", QStringLiteral("&Записать (Пробел)"));
+    btnAccept = addButton(this, "btnAccept", QStringLiteral("&Принять (Enter)"));
+    btnListen = addButton(this, "btnListen", QStringLiteral("П&рослушать"));
+    btnDefault = addButton(this, "btnDefault", QStringLiteral("Из &стандартного набора"));
+    btnAllDefaults = addButton(this, "btnAllDefaults", QStringLiteral("&Все цифры и символы из стандартного"));
+
+    lblTry = new QLabel(QStringLiteral("Попробовать &слово:"), this);
+    txtTry = new QLineEdit(this);
+    txtTry->setObjectName(QStringLiteral("txtTry"));
+    txtTry->setAccessibleName(QStringLiteral("Слово на пробу"));
+    lblTry->setBuddy(txtTry);
+    btnTry = addButton(this, "btnTry", QStringLiteral("Ска&зать"));
+    btnStart = addButton(this, "btnStart", QStringLiteral("Запустить Слог&офон"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(lblFolder, 1);
+    top->addWidget(btnOpen);
+    auto *meter = new QHBoxLayout;
+    meter->addWidget(lblLevel);
+    meter->addWidget(barLevel, 1);
+    auto *takes = new QHBoxLayout;
+    for (QPushButton *b : {btnRecord, btnAccept, btnListen, btnDefault, btnAllDefaults})
+        takes->addWidget(b);
+    auto *trying = new QHBoxLayout;
+    trying->addWidget(lblTry);
+    trying->addWidget(txtTry, 1);
+    trying->addWidget(btnTry);
+    trying->addStretch();
+    trying->addWidget(btnStart);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(lstCodes, 1);
+    layout->addLayout(meter);
+    layout->addWidget(lblStatus);
+    layout->addLayout(takes);
+    layout->addLayout(trying);
+
+    setTabOrder(lstCodes, btnRecord);
+    setTabOrder(btnRecord, btnAccept);
+    setTabOrder(btnAccept, btnListen);
+    setTabOrder(btnListen, btnDefault);
+    setTabOrder(btnDefault, btnAllDefaults);
+    setTabOrder(btnAllDefaults, txtTry);
+    setTabOrder(txtTry, btnTry);
+    setTabOrder(btnTry, btnStart);
+    setTabOrder(btnStart, btnOpen);
+    lstCodes->setFocus();
+}
+
+void RecorderWindow::connectHandlers()
+{
+    connect(btnOpen, &QPushButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для своего голоса"));
+        if (!chosen.isEmpty())
+            openFolder(chosen.toStdString());
+    });
+    connect(btnRecord, &QPushButton::clicked, this, &RecorderWindow::recordClick);
+    connect(btnAccept, &QPushButton::clicked, this, &RecorderWindow::acceptClick);
+    connect(btnListen, &QPushButton::clicked, this, &RecorderWindow::listenClick);
+    connect(btnDefault, &QPushButton::clicked, this, &RecorderWindow::defaultClick);
+    connect(btnAllDefaults, &QPushButton::clicked, this, &RecorderWindow::allDefaultsClick);
+    connect(btnTry, &QPushButton::clicked, this, &RecorderWindow::tryClick);
+    connect(btnStart, &QPushButton::clicked, this, &RecorderWindow::startClick);
+    connect(&hearing_, &QTimer::timeout, this, &RecorderWindow::hearMore);
+    connect(lstCodes, &QTreeWidget::currentItemChanged, this, [this] {
+        stopListening();
+        refreshControls();
+    });
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+bool RecorderWindow::openFolder(const fs::path &folder)
+{
+    stopListening();
+    if (run_)
+        run_->stop();
+    try {
+        folder_.emplace(folder, defaultSounds_);
+        pending_.emplace();
+    } catch (const std::exception &e) {
+        folder_.reset();
+        tell(text(e.what()));
+        fillList();
+        return false;
+    }
+    run_.emplace(*mp, *mp1, *tmr, soundString_, folder_->soundsFolder());
+    offeredStart_ = folder_->complete(); // a finished voice needs no offer on opening
+    lblFolder->setText(QStringLiteral("Папка: ") + QString::fromStdString(folder_->folder().string()));
+    fillList();
+    selectNextMissing();
+    const std::size_t left = folder_->missing().size();
+    say(left == 0 ? QStringLiteral("Все звуки записаны. Слово на пробу или «Запустить Слогофон».")
+                  : QStringLiteral("Осталось записать: %1. Пробел — запись, Enter — принять.").arg(left));
+    return true;
+}
+
+void RecorderWindow::fillList()
+{
+    lstCodes->clear();
+    if (!folder_)
+        return;
+    std::optional<record::Group> group;
+    QTreeWidgetItem *parent = nullptr;
+    for (const record::CodeInfo &info : folder_->codes()) {
+        if (group != info.group) {
+            group = info.group;
+            parent = new QTreeWidgetItem(lstCodes, {text(record::groupTitle(info.group))});
+            parent->setFlags(Qt::ItemIsEnabled);
+            parent->setExpanded(true);
+        }
+        auto *item = new QTreeWidgetItem(parent, {text(info.shown), promptOf(info)});
+        item->setData(columnCode, kCodeRole, text(info.code));
+        refreshRow(info.code);
+    }
+}
+
+void RecorderWindow::refreshRow(const std::string &code)
+{
+    const QString wanted = text(code);
+    for (QTreeWidgetItemIterator it(lstCodes); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        if (item->parent() == nullptr || item->data(columnCode, kCodeRole).toString() != wanted)
+            continue;
+        QString state = folder_->recorded(code) ? QStringLiteral("да") : QStringLiteral("нет");
+        if (pending_ && pending_->of(code))
+            state += QStringLiteral(", новый дубль");
+        item->setText(columnState, state);
+        const std::optional<double> level = folder_->level(code);
+        item->setText(columnLevel, level ? QStringLiteral("%1 дБ").arg(*level, 0, 'f', 1) : QString());
+        return;
+    }
+}
+
+std::string RecorderWindow::currentCode() const
+{
+    const QTreeWidgetItem *item = lstCodes->currentItem();
+    if (!item || !item->parent())
+        return {};
+    return item->data(columnCode, kCodeRole).toString().toStdString();
+}
+
+bool RecorderWindow::hasPendingTake() const
+{
+    const std::string code = currentCode();
+    return pending_ && !code.empty() && pending_->of(code).has_value();
+}
+
+void RecorderWindow::refreshControls()
+{
+    const record::CodeInfo *info = folder_ ? folder_->find(currentCode()) : nullptr;
+    const bool recordable =
+        info && (info->source == record::Source::take || info->source == record::Source::takeOrDefault);
+    btnRecord->setEnabled(recordable);
+    btnRecord->setText(listening_ ? QStringLiteral("&Стоп (Пробел)") : QStringLiteral("&Записать (Пробел)"));
+    btnAccept->setEnabled(hasPendingTake());
+    btnListen->setEnabled(info != nullptr);
+    btnDefault->setEnabled(info && info->source == record::Source::takeOrDefault);
+    btnAllDefaults->setEnabled(folder_.has_value());
+    txtTry->setEnabled(folder_.has_value());
+    btnTry->setEnabled(folder_.has_value());
+    btnStart->setEnabled(folder_ && folder_->complete());
+}
+
+void RecorderWindow::selectCode(const std::string &code)
+{
+    const QString wanted = text(code);
+    for (QTreeWidgetItemIterator it(lstCodes); *it; ++it) {
+        if ((*it)->parent() && (*it)->data(columnCode, kCodeRole).toString() == wanted) {
+            lstCodes->setCurrentItem(*it);
+            lstCodes->scrollToItem(*it);
+            return;
+        }
+    }
+}
+
+void RecorderWindow::moveSelection(int step)
+{
+    QTreeWidgetItem *item = lstCodes->currentItem();
+    if (!item) {
+        selectNextMissing();
+        return;
+    }
+    do {
+        item = step > 0 ? lstCodes->itemBelow(item) : lstCodes->itemAbove(item);
+    } while (item && !item->parent());
+    if (item)
+        lstCodes->setCurrentItem(item);
+}
+
+void RecorderWindow::selectNextMissing()
+{
+    if (!folder_)
+        return;
+    const std::vector<std::string> missing = folder_->missing();
+    if (missing.empty())
+        return;
+    // The current code or the next one to say after it, round to the start.
+    const std::string current = currentCode();
+    const auto &codes = folder_->codes();
+    const auto at = std::find_if(codes.begin(), codes.end(), [&](const record::CodeInfo &c) { return c.code == current; });
+    const std::ptrdiff_t from = at == codes.end() ? -1 : at - codes.begin();
+    const auto count = std::ptrdiff_t(codes.size());
+    for (std::ptrdiff_t i = from < 0 ? 1 : 0; i <= count; ++i) {
+        const record::CodeInfo &candidate = codes[std::size_t((from + i) % count)];
+        const bool said = candidate.source == record::Source::take || candidate.source == record::Source::takeOrDefault;
+        if (said && !folder_->recorded(candidate.code)) {
+            selectCode(candidate.code);
+            return;
+        }
+    }
+}
+
+void RecorderWindow::recordClick()
+{
+    if (listening_) {
+        stopListening();
+        say(QStringLiteral("Запись остановлена."));
+        return;
+    }
+    const record::CodeInfo *info = folder_ ? folder_->find(currentCode()) : nullptr;
+    if (!info || !(info->source == record::Source::take || info->source == record::Source::takeOrDefault))
+        return;
+    if (run_)
+        run_->stop();
+    mp->close();
+    try {
+        capture_->start();
+    } catch (const record::CaptureError &e) {
+        tell(QStringLiteral("Нет микрофона: %1. Подключите микрофон и нажмите Пробел ещё раз.").arg(text(e.what())));
+        return;
+    }
+    record::VoiceActivity::Settings settings;
+    settings.rate = capture_->rate();
+    activity_.emplace(settings);
+    listening_ = true;
+    listeningClock_.start();
+    hearing_.start();
+    say(QStringLiteral("Говорите: «%1».").arg(text(info->prompt)));
+    refreshControls();
+}
+
+void RecorderWindow::stopListening()
+{
+    if (!listening_)
+        return;
+    hearing_.stop();
+    capture_->stop();
+    listening_ = false;
+    barLevel->setValue(kMeterFloorDb);
+    refreshControls();
+}
+
+void RecorderWindow::hearMore()
+{
+    if (!listening_ || !activity_)
+        return;
+    const std::vector<float> samples = capture_->take();
+    const record::VoiceActivity::State state = activity_->hear(samples);
+    barLevel->setValue(std::clamp(int(std::lround(activity_->level())), kMeterFloorDb, 0));
+    if (state == record::VoiceActivity::State::done) {
+        takeHeard();
+    } else if (state == record::VoiceActivity::State::silence) {
+        stopListening();
+        tell(QStringLiteral("Микрофон ничего не слышит. Проверьте, что он подключён и не выключен, "
+                            "и нажмите Пробел ещё раз. Ничего не записано."));
+    }
+}
+
+void RecorderWindow::takeHeard()
+{
+    const int rate = capture_->rate();
+    const double soundEndedMs = 1000.0 * double(activity_->soundEndedAt()) / rate;
+    const voice::Take heard{activity_->take(), rate};
+    stopListening();
+    const std::string code = currentCode();
+    const record::CodeInfo *info = folder_->find(code);
+    try {
+        const voice::Cut cut = record::cutTake(*info, heard, rules_);
+        const fs::path &file = pending_->put(code, cut.recording);
+        refreshRow(code);
+        refreshControls();
+        // From the end of the sound, counted from when listening began: the
+        // input's own delay makes this a little more, never less.
+        lastLatency_ = double(listeningClock_.elapsed()) - soundEndedMs;
+        say(QStringLiteral("Дубль готов: Enter — принять, Пробел — записать заново, «Прослушать» — ещё раз."));
+        play(file);
+    } catch (const record::TakeError &e) {
+        say(text(e.what()));
+    }
+}
+
+void RecorderWindow::acceptClick()
+{
+    const std::string code = currentCode();
+    if (!folder_ || !pending_ || !pending_->of(code))
+        return;
+    try {
+        folder_->accept(code, *pending_->of(code));
+    } catch (const record::WriteError &e) {
+        tell(QStringLiteral("Не удаётся записать: %1").arg(text(e.what())));
+        return;
+    }
+    pending_->drop(code);
+    for (const record::CodeInfo &info : folder_->codes())
+        refreshRow(info.code);
+    selectNextMissing();
+    refreshControls();
+    offerStart();
+}
+
+void RecorderWindow::listenClick()
+{
+    const std::string code = currentCode();
+    if (!folder_ || code.empty())
+        return;
+    // Not yet recorded, the default set's recording tells what to say.
+    if (pending_ && pending_->of(code))
+        play(*pending_->of(code));
+    else if (folder_->recorded(code))
+        play(folder_->fileOf(code));
+    else
+        play(folder_->defaultFileOf(code));
+}
+
+void RecorderWindow::defaultClick()
+{
+    const record::CodeInfo *info = folder_ ? folder_->find(currentCode()) : nullptr;
+    if (!info || info->source != record::Source::takeOrDefault)
+        return;
+    try {
+        folder_->takeDefault(info->code);
+    } catch (const record::WriteError &e) {
+        tell(QStringLiteral("Не удаётся записать: %1").arg(text(e.what())));
+        return;
+    }
+    refreshRow(info->code);
+    selectNextMissing();
+    refreshControls();
+    offerStart();
+}
+
+void RecorderWindow::allDefaultsClick()
+{
+    if (!folder_)
+        return;
+    try {
+        for (const record::CodeInfo &info : folder_->codes()) {
+            if (info.source == record::Source::takeOrDefault && !folder_->recorded(info.code)) {
+                folder_->takeDefault(info.code);
+                refreshRow(info.code);
+            }
+        }
+    } catch (const record::WriteError &e) {
+        tell(QStringLiteral("Не удаётся записать: %1").arg(text(e.what())));
+    }
+    selectNextMissing();
+    refreshControls();
+    offerStart();
+}
+
+void RecorderWindow::tryClick()
+{
+    if (!run_)
+        return;
+    const QString word = txtTry->text();
+    if (word.isEmpty()) {
+        say(QStringLiteral("Напишите слово, чтобы его услышать."));
+        return;
+    }
+    stopListening();
+    soundString_ = convert::toSoundString(word.toStdU32String());
+    try {
+        run_->start();
+    } catch (const std::exception &e) {
+        say(text(e.what()));
+    }
+}
+
+void RecorderWindow::tmrTimer()
+{
+    if (!run_)
+        return;
+    try {
+        run_->tick();
+    } catch (const playback::DeviceError &e) {
+        say(QStringLiteral("Не звучит: %1").arg(text(e.what())));
+    }
+}
+
+void RecorderWindow::startClick()
+{
+    if (!folder_ || !folder_->complete())
+        return;
+    const bool started = launcher_ ? launcher_(folder_->folder()) : false;
+    if (!started)
+        tell(QStringLiteral("Не удаётся запустить Слогофон."));
+}
+
+void RecorderWindow::offerStart()
+{
+    if (offeredStart_ || !folder_ || !folder_->complete())
+        return;
+    offeredStart_ = true;
+    say(QStringLiteral("Все звуки записаны."));
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Все звуки записаны. Запустить Слогофон с этим голосом?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Запустить"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Не сейчас"));
+    if (box.exec() == QMessageBox::Yes)
+        startClick();
+}
+
+void RecorderWindow::play(const fs::path &file)
+{
+    if (run_)
+        run_->stop();
+    mp->close();
+    mp->setFileName(playback::SoundFile{file.parent_path(), file.filename().string()});
+    try {
+        mp->open();
+        mp->play();
+    } catch (const playback::DeviceError &e) {
+        say(QStringLiteral("Не звучит: %1").arg(text(e.what())));
+    }
+}
+
+void RecorderWindow::say(const QString &status)
+{
+    lblStatus->setText(status);
+}
+
+void RecorderWindow::tell(const QString &message)
+{
+    say(message);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void RecorderWindow::closeEvent(QCloseEvent *event)
+{
+    stopListening();
+    if (run_)
+        run_->stop();
+    event->accept();
+}
+
+bool RecorderWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool RecorderWindow::handleKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held != Qt::NoModifier && held != Qt::KeypadModifier)
+        return false;
+    const bool typing = QApplication::focusWidget() == txtTry;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (typing)
+            return false;
+        recordClick();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (typing)
+            tryClick();
+        else
+            acceptClick();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (typing)
+            return false;
+        moveSelection(event->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    case Qt::Key_Escape:
+        if (listening_) {
+            stopListening();
+            say(QStringLiteral("Запись остановлена."));
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,296 @@
+// The recorder's window driven by its keys, over a microphone that plays what
+// the test gives it and players that write down what they do.
+
+#include "fake_playback.h"
+#include "recorder_window.h"
+#include "widget_waits.h"
+
+#include "voice/take.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMicRate = 16000;
+
+// What the microphone hears, handed out 20 ms at a time as a sound card does.
+class FakeCapture : public record::Capture {
+public:
+    explicit FakeCapture(bool &present) : present_(present) {}
+
+    void start() override
+    {
+        if (!present_)
+            throw record::CaptureError("no capture device");
+        ++starts;
+        listening = true;
+    }
+    void stop() override { listening = false; }
+    std::vector<float> take() override
+    {
+        std::vector<float> out;
+        const std::size_t n = std::min(chunk, heard.size());
+        out.assign(heard.begin(), heard.begin() + std::ptrdiff_t(n));
+        heard.erase(heard.begin(), heard.begin() + std::ptrdiff_t(n));
+        if (out.size() < kMicRate / 50 && silenceAfter)
+            out.resize(kMicRate / 50, 0.0f);
+        return out;
+    }
+    int rate() const override { return kMicRate; }
+
+    // A vowel-like sound (a few harmonics of 140 Hz) between silences.
+    void speak(double seconds, double amplitude)
+    {
+        heard.insert(heard.end(), std::size_t(0.4 * kMicRate), 0.0f);
+        for (std::size_t i = 0; i < std::size_t(seconds * kMicRate); ++i) {
+            const double t = double(i) / kMicRate;
+            double v = 0;
+            for (int h = 1; h <= 6; ++h)
+                v += std::sin(2 * M_PI * 140 * h * t) / h;
+            heard.push_back(float(amplitude * v));
+        }
+    }
+
+    std::deque<float> heard;
+    std::size_t chunk = kMicRate / 50;
+    bool silenceAfter = true; // a room with nothing in it once the test's sound is over
+    bool listening = false;
+    int starts = 0;
+
+private:
+    bool &present_;
+};
+
+std::string bytesOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// To the control with the focus, or to the window once a box has taken the focus away.
+void press(QWidget *window, int key, const QString &text = {})
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &up);
+}
+
+class RecorderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "recorder-window-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        top = pattern;
+        defaults = top / "default";
+        voiceDir = top / "voice";
+        fs::create_directories(defaults);
+        // Two codes to say, a word, a pause and a code that sounds as another.
+        voice::Take tone{{}, 22050};
+        for (int i = 0; i < 6000; ++i)
+            tone.samples.push_back(float(0.2 * std::sin(i * 0.05)));
+        for (const char *code : {"а", "о", "1", "a"})
+            voice::writeRecording(defaults / (std::string(code) + ".wav"), tone);
+        voice::writeRecording(defaults / "-.wav", voice::Take{std::vector<float>(3000, 0.0f), 22050});
+
+        auto capture = std::make_unique<FakeCapture>(micPresent);
+        auto fakeTimer = std::make_unique<FakeTimer>();
+        timer = fakeTimer.get();
+        mic = capture.get();
+        window = std::make_unique<RecorderWindow>(
+            defaults, std::move(capture), std::make_unique<FakePlayer>("mp", log, missing),
+            std::make_unique<FakePlayer>("mp1", log, missing), std::move(fakeTimer),
+            [this](const fs::path &folder) {
+                launchedIn = folder;
+                return true;
+            });
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        fs::remove_all(top);
+    }
+
+    QPushButton *button(const char *name) const
+    {
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+
+    // Closes the next message box, writing down its text.
+    void closeBoxesAsTheyOpen()
+    {
+        QTimer::singleShot(0, window.get(), [this] {
+            for (QMessageBox *box : openBoxes()) {
+                boxes.push_back(box->text());
+                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+            }
+            if (watchBoxes)
+                closeBoxesAsTheyOpen();
+        });
+    }
+
+    // Space, the sound, and the take shown.
+    bool recordTake(double seconds = 0.35)
+    {
+        mic->speak(seconds, 0.15);
+        press(window.get(), Qt::Key_Space, QStringLiteral(" "));
+        return waitUntil([&] { return window->hasPendingTake(); }, 5000);
+    }
+
+    fs::path top, defaults, voiceDir;
+    bool micPresent = true;
+    FakeCapture *mic = nullptr;
+    FakeTimer *timer = nullptr;
+    OperationLog log;
+    std::set<std::string> missing;
+    std::unique_ptr<RecorderWindow> window;
+    std::optional<fs::path> launchedIn;
+    std::vector<QString> boxes;
+    bool watchBoxes = false;
+};
+
+TEST_F(RecorderWindowTest, SpaceRecordsEnterAcceptsAndTheNextCodeComes)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    EXPECT_TRUE(fs::exists(voiceDir / "sounds" / "-.wav")) << "the pause is written without asking";
+    ASSERT_EQ(window->currentCode(), "а");
+
+    ASSERT_TRUE(recordTake());
+    EXPECT_FALSE(mic->listening) << "the microphone is let go once the take is heard";
+    EXPECT_FALSE(fs::exists(voiceDir / "sounds" / "а.wav")) << "nothing written before Enter";
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().find("mp play"), std::string::npos) << "the take is heard at once";
+
+    press(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(fs::exists(voiceDir / "sounds" / "а.wav"));
+    EXPECT_EQ(bytesOf(voiceDir / "sounds" / "a.wav"), bytesOf(voiceDir / "sounds" / "а.wav"));
+    EXPECT_EQ(window->currentCode(), "о");
+    // A vowel is sustained to 400 ms and levelled, whatever length and level it was said at.
+    const voice::Take written = voice::readTake(voiceDir / "sounds" / "а.wav");
+    EXPECT_NEAR(written.seconds(), 0.4, 0.01);
+    EXPECT_NEAR(*window->voiceFolder()->level("а"), -18.0, 1.0);
+
+    press(window.get(), Qt::Key_Up);
+    EXPECT_EQ(window->currentCode(), "а");
+    press(window.get(), Qt::Key_Down);
+    press(window.get(), Qt::Key_Down);
+    EXPECT_EQ(window->currentCode(), "-") << "arrows pass over the group titles";
+}
+
+TEST_F(RecorderWindowTest, ReRecordKeepsTheTakeBeforeUntilTheNewOneIsAccepted)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    ASSERT_TRUE(recordTake());
+    press(window.get(), Qt::Key_Return);
+    const fs::path file = voiceDir / "sounds" / "а.wav";
+    const std::string first = bytesOf(file);
+    press(window.get(), Qt::Key_Up);
+    ASSERT_EQ(window->currentCode(), "а");
+
+    ASSERT_TRUE(recordTake(0.2));
+    EXPECT_EQ(bytesOf(file), first) << "the accepted take stays while the new one is heard";
+    press(window.get(), Qt::Key_Return);
+    EXPECT_NE(bytesOf(file), first);
+}
+
+TEST_F(RecorderWindowTest, NoMicrophoneOrOnlySilenceGivesOneMessageAndWritesNothing)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    const auto before = std::distance(fs::directory_iterator(voiceDir / "sounds"), fs::directory_iterator());
+
+    micPresent = false;
+    closeBoxesAsTheyOpen();
+    press(window.get(), Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Нет микрофона"))) << boxes[0].toStdString();
+    EXPECT_FALSE(window->listening());
+
+    micPresent = true;
+    boxes.clear();
+    watchBoxes = true;
+    closeBoxesAsTheyOpen();
+    press(window.get(), Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_TRUE(window->listening());
+    // Ten seconds of nothing, at once.
+    mic->chunk = std::size_t(11 * kMicRate);
+    mic->heard.assign(mic->chunk, 0.0f);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.empty(); }, 5000));
+    watchBoxes = false;
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("ничего не слышит"))) << boxes[0].toStdString();
+    EXPECT_FALSE(window->listening());
+    EXPECT_FALSE(window->hasPendingTake());
+    EXPECT_EQ(std::distance(fs::directory_iterator(voiceDir / "sounds"), fs::directory_iterator()), before);
+}
+
+TEST_F(RecorderWindowTest, TriedWordIsSpokenWithTheVoiceAsItStands)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    auto *field = window->findChild<QLineEdit *>(QStringLiteral("txtTry"));
+    field->setFocus();
+    field->setText(QStringLiteral("оа"));
+    log.lines.clear();
+    press(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(timer->enabled());
+    window->tmrTimer();
+    window->tmrTimer();
+    EXPECT_FALSE(timer->enabled()) << "the run ends after its last code";
+    const std::string sounds = (voiceDir / "sounds").generic_string() + "/";
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open " + sounds + "о.wav", "0 mp1 play",
+                                                   "0 mp open " + sounds + "а.wav", "0 mp play"}));
+}
+
+TEST_F(RecorderWindowTest, CompleteVoiceOffersToStartSlogofonInItsFolder)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    button("btnAllDefaults")->click();
+    EXPECT_TRUE(fs::exists(voiceDir / "sounds" / "1.wav"));
+    ASSERT_TRUE(recordTake());
+    press(window.get(), Qt::Key_Return);
+    ASSERT_EQ(window->currentCode(), "о");
+    ASSERT_TRUE(recordTake());
+    closeBoxesAsTheyOpen();
+    press(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(window->voiceFolder()->complete());
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(launchedIn.has_value());
+    EXPECT_EQ(*launchedIn, voiceDir);
+}
+
+TEST_F(RecorderWindowTest, EveryControlHasARussianAccessibleName)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->focusPolicy() == Qt::NoFocus || !w->isVisible() || w->parentWidget() != window.get())
+            continue;
+        const QString name = w->accessibleName();
+        const bool cyrillic = std::any_of(name.begin(), name.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+        EXPECT_TRUE(cyrillic) << w->objectName().toStdString() << ": \"" << name.toStdString() << "\"";
+    }
+}
+
+} // namespace
