@@ -5,8 +5,8 @@
 #include "recorder_window.h"
 #include "sdl_capture.h"
 
-#include "playback/audio_device.h"
-#include "playback/sdl_player.h"
+#include "playback/live_player.h"
+#include "playback/sdl/sdl_output.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -54,10 +54,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    auto device = std::make_shared<playback::AudioDevice>();
-    RecorderWindow window(*defaults, std::make_unique<record::SdlCapture>(),
-                          std::make_unique<playback::SdlPlayer>(device), std::make_unique<playback::SdlPlayer>(device),
-                          nullptr, startSlogofon);
+    // Opened when something is played and closed when all is silent.
+    auto output = std::make_shared<playback::SdlOutput>();
+    auto mp = std::make_unique<playback::LivePlayer>(output);
+    auto mp1 = std::make_unique<playback::LivePlayer>(output);
+    playback::LivePlayer *players[] = {mp.get(), mp1.get()};
+    RecorderWindow window(*defaults, std::make_unique<record::SdlCapture>(), std::move(mp), std::move(mp1), nullptr,
+                          startSlogofon);
+    // A tried word keeps the grid of its ticks, as in Слогофон.
+    for (playback::LivePlayer *player : players)
+        player->setTickTime([&window] { return window.timer().tickDue(); });
     window.show();
     if (!options.positionalArguments().isEmpty())
         window.openFolder(options.positionalArguments().first().toStdString());

@@ -395,11 +395,12 @@ void RecorderWindow::takeHeard()
     const int rate = capture_->rate();
     const double soundEndedMs = 1000.0 * double(activity_->soundEndedAt()) / rate;
     const voice::Take heard{activity_->take(), rate};
+    const double soundStart = activity_->soundBeganAt();
     stopListening();
     const std::string code = currentCode();
     const record::CodeInfo *info = folder_->find(code);
     try {
-        const voice::Cut cut = record::cutTake(*info, heard, rules_);
+        const voice::Cut cut = record::cutTake(*info, heard, soundStart, rules_);
         const fs::path &file = pending_->put(code, cut.recording);
         refreshRow(code);
         refreshControls();

@@ -54,6 +54,8 @@ public:
     void startClick();
     void tmrTimer();
 
+    playback::Timer &timer() { return *tmr; }
+
     // What the tests and the figures look at.
     const record::VoiceFolder *voiceFolder() const { return folder_ ? &*folder_ : nullptr; }
     std::string currentCode() const;

@@ -1,9 +1,13 @@
 #include "sdl_capture.h"
 
+#include "playback/sdl/quiet_alsa.h"
+
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace record {
 
@@ -16,6 +20,53 @@ std::string sdlReason()
 {
     const std::string reason = SDL_GetError();
     return reason.empty() ? "неизвестная ошибка" : reason;
+}
+
+// The default input, opened to give one channel of floats; the rate may be
+// the device's own. 0 when it cannot be opened.
+SDL_AudioDeviceID openInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained)
+{
+    return SDL_OpenAudioDevice(nullptr, 1, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+}
+
+// The same order as the output's: PulseAudio (or PipeWire's layer for it),
+// PipeWire alone, the sound card itself; a driver the user names alone. The
+// audio subsystem may already run for the output, with its driver. Returns
+// the device, or 0 with `reason` said.
+SDL_AudioDeviceID startInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained, std::string &reason)
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (const SDL_AudioDeviceID device = openInput(wanted, obtained))
+            return device;
+        reason = sdlReason();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    const char *named = std::getenv("SDL_AUDIODRIVER");
+    std::vector<const char *> drivers{"pulseaudio", "pipewire", "alsa"};
+    if (named && *named)
+        drivers = {named};
+    for (const char *driver : drivers) {
+        if (std::string(driver).find("alsa") != std::string::npos)
+            playback::quietAlsa();
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+        SDL_ClearError();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (reason.empty())
+                reason = sdlReason();
+            continue;
+        }
+        if (const SDL_AudioDeviceID device = openInput(wanted, obtained)) {
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            return device;
+        }
+        // A driver that started and then found no microphone says the most.
+        reason = sdlReason();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return 0;
 }
 
 } // namespace
@@ -31,11 +82,6 @@ void SdlCapture::start()
         return;
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон: запись");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_ClearError();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw CaptureError(sdlReason());
-    audioStarted_ = true;
-
     SDL_AudioSpec wanted{};
     wanted.freq = kWantedRate;
     wanted.format = AUDIO_F32SYS;
@@ -44,13 +90,11 @@ void SdlCapture::start()
     wanted.callback = &SdlCapture::heard;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    // SDL converts to one float channel; the rate may be the device's own.
-    device_ = SDL_OpenAudioDevice(nullptr, 1, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) {
-        const std::string reason = sdlReason();
-        stop();
+    std::string reason;
+    device_ = startInput(wanted, obtained, reason);
+    if (device_ == 0)
         throw CaptureError(reason);
-    }
+    audioStarted_ = true;
     rate_ = obtained.freq;
     {
         const std::lock_guard lock(mutex_);

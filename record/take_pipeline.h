@@ -22,8 +22,9 @@ public:
 voice::Rules rulesFor(const std::filesystem::path &defaultSounds);
 
 // What the user said for `code`, cut into its recording by the rules of the
-// default set's generator. Throws TakeError.
-voice::Cut cutTake(const CodeInfo &code, const voice::Take &heard, const voice::Rules &rules);
+// default set's generator. `soundStart` is where voice activity heard the
+// sound begin, in seconds of `heard`. Throws TakeError.
+voice::Cut cutTake(const CodeInfo &code, const voice::Take &heard, double soundStart, const voice::Rules &rules);
 
 // Takes not yet accepted, as WAV files in a temporary folder of their own, so
 // that they can be played and then installed whole; the recording already in

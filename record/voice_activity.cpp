@@ -84,6 +84,7 @@ void VoiceActivity::frameDone(double db)
     const std::size_t from = soundBegin_ - std::min(soundBegin_, samplesOf(settings_.before, rate));
     const std::size_t to = std::min(heard_, soundEnd_ + samplesOf(settings_.after, rate));
     take_.assign(history_.begin() + std::ptrdiff_t(from), history_.begin() + std::ptrdiff_t(to));
+    takeLead_ = double(soundBegin_ - from) / rate;
     history_.clear();
     history_.shrink_to_fit();
     state_ = State::done;

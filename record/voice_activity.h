@@ -47,6 +47,8 @@ public:
     // Where the take's sound ended, in samples heard since listening began:
     // the time from there to now is how long the user waited.
     std::size_t soundEndedAt() const { return soundEnd_; }
+    // Where the take's first sound is, in seconds of the take.
+    double soundBeganAt() const { return takeLead_; }
     // The level of the latest frame, dBFS, for the meter.
     double level() const { return level_; }
     std::size_t heard() const { return heard_; }
@@ -68,6 +70,7 @@ private:
     std::size_t soundBegin_ = 0;
     std::size_t soundEnd_ = 0;
     std::size_t soundFrames_ = 0;
+    double takeLead_ = 0;
 };
 
 } // namespace record

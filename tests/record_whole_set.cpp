@@ -9,13 +9,14 @@
 #include "recorder_window.h"
 #include "sdl_capture.h"
 
-#include "playback/audio_device.h"
-#include "playback/sdl_player.h"
+#include "playback/live_player.h"
+#include "playback/sdl/sdl_output.h"
 #include "voice/take.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QMessageBox>
@@ -99,9 +100,9 @@ int main(int argc, char **argv)
     const fs::path defaults = argv[1], folder = argv[2], takes = argv[3];
     fs::create_directories(takes);
 
-    auto device = std::make_shared<playback::AudioDevice>();
+    auto output = std::make_shared<playback::SdlOutput>();
     RecorderWindow window(defaults, std::make_unique<record::SdlCapture>(),
-                          std::make_unique<playback::SdlPlayer>(device), std::make_unique<playback::SdlPlayer>(device));
+                          std::make_unique<playback::LivePlayer>(output), std::make_unique<playback::LivePlayer>(output));
     window.show();
     if (!window.openFolder(folder))
         return 1;
@@ -160,7 +161,8 @@ int main(int argc, char **argv)
         QProcess player;
         player.start(QStringLiteral("paplay"), {QString::fromStdString(take.string())});
         if (!waitFor([&] { return window.hasPendingTake(); }, 8000)) {
-            std::cerr << "record_whole_set: no take heard for \"" << code << "\", again\n";
+            std::cerr << "record_whole_set: no take for \"" << code << "\" ("
+                      << window.findChild<QLabel *>(QStringLiteral("lblStatus"))->text().toStdString() << "), again\n";
             player.waitForFinished(3000);
             if (window.listening())
                 press(&window, Qt::Key_Space, QStringLiteral(" "));

@@ -31,7 +31,7 @@ QT_QPA_PLATFORM=offscreen timeout 600 "$driver" "$defaults" "$tmp/voice" "$tmp/t
     >"$tmp/figures.txt" 2>"$tmp/driver.log"
 status=$?
 sed 's/^/  /' "$tmp/figures.txt"
-check "a whole voice is recorded from the microphone alone" [ "$status" -eq 0 ]
+check "a whole voice is recorded from the microphone alone" [ "$status" -eq 0 ] || give_up "no voice to check"
 
 python3 "$here/../tools/check-sounds" "$tmp/voice/sounds" --out "$tmp/phrases" >"$tmp/check-sounds.log" 2>&1
 check "the recorded voice passes check-sounds" [ $? -eq 0 ] || grep FAULT "$tmp/check-sounds.log" | head -20

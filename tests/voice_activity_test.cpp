@@ -82,6 +82,7 @@ TEST(VoiceActivity, TakeRunsFromTheFirstSoundToTheSilenceAfterIt)
     const double length = ms(activity.take().size());
     EXPECT_NEAR(length, ms(end - begin) + 100, 25) << "50 ms kept on either side";
     EXPECT_NEAR(ms(activity.soundEndedAt()), ms(end), 15);
+    EXPECT_NEAR(activity.soundBeganAt(), 0.05, 0.011);
     // The take is the sound: its loudest part is where the tone was.
     const std::size_t toneAt = begin - std::size_t(0.05 * kRate) + std::size_t(0.2 * kRate);
     EXPECT_EQ(activity.take()[std::size_t(0.2 * kRate)], s.samples[toneAt]);
