@@ -1,6 +1,7 @@
 #include "code_catalogue.h"
 
 #include "convert/utf8.h"
+#include "messages/record_texts.h"
 
 #include <algorithm>
 #include <map>
@@ -34,11 +35,12 @@ std::map<std::string, Known> knownCodes()
 {
     std::map<std::string, Known> known;
     const auto vowel = [&](const std::string &code, TakeKind kind = TakeKind::vowel) {
-        known[code] = entry(Group::vowels, code, "«" + code + "», долго", Source::take, kind);
+        known[code] = entry(Group::vowels, code, messages::fillIn(messages::record::vowelPrompt.source, {code}),
+                            Source::take, kind);
     };
     for (const char *v : {"а", "о", "у", "и", "ы", "э"})
         vowel(v);
-    known["е"] = entry(Group::vowels, "е", "«е», долго, без «й»: как в «лес»", Source::take, TakeKind::vowel);
+    known["е"] = entry(Group::vowels, "е", messages::record::ePrompt.source, Source::take, TakeKind::vowel);
     for (const char *v : {"я", "ё", "ю"})
         vowel(v, TakeKind::glide);
 
@@ -58,8 +60,8 @@ std::map<std::string, Known> knownCodes()
     }
     known["й"] = entry(Group::yot, "й", "йа", Source::take, TakeKind::consonant, true);
 
-    known["-"] = entry(Group::signsAndPauses, "пауза", "", Source::fromDefault, TakeKind::word);
-    known[""] = entry(Group::signsAndPauses, "пусто", "", Source::fromDefault, TakeKind::word);
+    known["-"] = entry(Group::signsAndPauses, messages::record::pause.source, "", Source::fromDefault, TakeKind::word);
+    known[""] = entry(Group::signsAndPauses, messages::record::empty.source, "", Source::fromDefault, TakeKind::word);
     known["ъ"] = entry(Group::signsAndPauses, "ъ", "", Source::fromDefault, TakeKind::word);
     known["ь"] = entry(Group::signsAndPauses, "ь", "", Source::fromDefault, TakeKind::word);
 
@@ -77,7 +79,7 @@ std::map<std::string, Known> knownCodes()
         {"o", "о"}, {"q", "к"}, {"u", "у"}, {"w", "в"}, {"y", "ы"}, {"&", "и"},
     };
     for (const auto &[code, like] : same)
-        known[code] = entry(Group::otherLetters, code, "как «" + std::string(like) + "»", Source::sameAs,
+        known[code] = entry(Group::otherLetters, code, messages::fillIn(messages::record::sameAsPrompt.source, {like}), Source::sameAs,
                        TakeKind::word, false, like);
     known["x"] = entry(Group::otherLetters, "x", "кса", Source::take, TakeKind::consonant);
     return known;
@@ -130,13 +132,13 @@ std::vector<CodeInfo> catalogueOf(const std::vector<std::string> &defaultCodes,
         } else if (const auto twin = sameRecording ? said(present, code, sameRecording) : std::nullopt) {
             info.group = Group::otherLetters;
             info.shown = code;
-            info.prompt = "как «" + known.at(*twin).shown + "»";
+            info.prompt = messages::fillIn(messages::record::sameAsPrompt.source, {known.at(*twin).shown});
             info.source = Source::sameAs;
             info.sameAs = *twin;
         } else {
             info.group = Group::digitsAndSymbols;
             info.shown = code;
-            info.prompt = "как в стандартном наборе";
+            info.prompt = messages::record::asInDefaultSet.source;
             info.source = Source::takeOrDefault;
         }
         // What the default set holds as silence is silence here too.
@@ -156,13 +158,13 @@ std::vector<CodeInfo> catalogueOf(const std::vector<std::string> &defaultCodes,
 std::string groupTitle(Group group)
 {
     switch (group) {
-    case Group::vowels: return "Гласные";
-    case Group::hardConsonants: return "Твёрдые согласные";
-    case Group::softConsonants: return "Мягкие согласные";
-    case Group::yot: return "Й";
-    case Group::signsAndPauses: return "Знаки и паузы";
-    case Group::digitsAndSymbols: return "Цифры и символы";
-    case Group::otherLetters: return "Другие буквы";
+    case Group::vowels: return messages::record::vowels.source;
+    case Group::hardConsonants: return messages::record::hardConsonants.source;
+    case Group::softConsonants: return messages::record::softConsonants.source;
+    case Group::yot: return messages::record::yot.source;
+    case Group::signsAndPauses: return messages::record::signsAndPauses.source;
+    case Group::digitsAndSymbols: return messages::record::digitsAndSymbols.source;
+    case Group::otherLetters: return messages::record::otherLetters.source;
     }
     return {};
 }

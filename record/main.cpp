@@ -3,6 +3,8 @@
 
 #include "default_sounds.h"
 #include "recorder_window.h"
+#include "russian_texts.h"
+#include "messages/record_texts.h"
 #include "sdl_capture.h"
 
 #include "playback/live_player.h"
@@ -35,22 +37,21 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("slogofon-record"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Слогофон: запись голоса"));
+    QApplication::setApplicationDisplayName(windowText(messages::record::title));
     QApplication::setApplicationVersion(QStringLiteral(SLOGOFON_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/slogofon-48.png")));
 
     QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Записывает свой голос для Слогофона: по одной записи на каждый звук."));
+    options.setApplicationDescription(windowText(messages::record::description));
     options.addHelpOption();
     options.addVersionOption();
-    options.addPositionalArgument(QStringLiteral("ПАПКА"), QStringLiteral("папка голоса (в ней будет sounds/)"));
+    options.addPositionalArgument(windowText(messages::record::folderArgument), windowText(messages::record::folderArgumentHelp));
     options.process(app);
 
     const auto defaults = record::defaultSoundsFolder(QCoreApplication::applicationDirPath().toStdString());
     if (!defaults) {
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
-                              QStringLiteral("Не найден стандартный набор записей Слогофона: "
-                                             "переустановите программу."));
+                              windowText(messages::record::noDefaultSet));
         return 1;
     }
 

@@ -1,5 +1,8 @@
 #include "recorder_window.h"
 
+#include "messages/record_texts.h"
+#include "russian_texts.h"
+
 #include "atomic_file.h"
 #include "convert/sound_string.h"
 #include "playback/device_error.h"
@@ -52,8 +55,8 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &caption
 QString promptOf(const record::CodeInfo &info)
 {
     switch (info.source) {
-    case record::Source::fromDefault: return QStringLiteral("(тишина, пишется сама)");
-    case record::Source::sameAs: return text(info.prompt) + QStringLiteral(" (пишется сама)");
+    case record::Source::fromDefault: return windowText(messages::record::writtenAlone);
+    case record::Source::sameAs: return text(info.prompt) + windowText(messages::record::sameAsWritten);
     case record::Source::take:
     case record::Source::takeOrDefault: break;
     }
@@ -71,12 +74,12 @@ RecorderWindow::RecorderWindow(fs::path defaultSounds, std::unique_ptr<record::C
       launcher_(std::move(launcher)), rules_(record::rulesFor(defaultSounds_))
 {
     setObjectName(QStringLiteral("RecorderWindow"));
-    setWindowTitle(QStringLiteral("Слогофон: запись голоса"));
+    setWindowTitle(windowText(messages::record::title));
     hearing_.setInterval(kHearEvery);
     createControls();
     connectHandlers();
     refreshControls();
-    say(QStringLiteral("Откройте папку для своего голоса: Ctrl+O."));
+    say(windowText(messages::record::openFolderHint));
 }
 
 RecorderWindow::~RecorderWindow()
@@ -89,49 +92,49 @@ RecorderWindow::~RecorderWindow()
 
 void RecorderWindow::createControls()
 {
-    lblFolder = new QLabel(QStringLiteral("Папка не открыта"), this);
+    lblFolder = new QLabel(windowText(messages::record::noFolder), this);
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
-    lblFolder->setAccessibleName(QStringLiteral("Папка голоса"));
-    btnOpen = addButton(this, "btnOpen", QStringLiteral("&Открыть папку…"));
+    lblFolder->setAccessibleName(windowText(messages::record::folderField));
+    btnOpen = addButton(this, "btnOpen", windowText(messages::record::openCaption));
     btnOpen->setShortcut(QKeySequence::Open);
 
     lstCodes = new QTreeWidget(this);
     lstCodes->setObjectName(QStringLiteral("lstCodes"));
-    lstCodes->setAccessibleName(QStringLiteral("Звуки набора"));
+    lstCodes->setAccessibleName(windowText(messages::record::codeList));
     lstCodes->setHeaderLabels(
-        {QStringLiteral("Звук"), QStringLiteral("Что сказать"), QStringLiteral("Записан"), QStringLiteral("Уровень")});
+        {windowText(messages::record::columnCode), windowText(messages::record::columnPrompt), windowText(messages::record::columnState), windowText(messages::record::columnLevel)});
     lstCodes->setRootIsDecorated(true);
     lstCodes->setUniformRowHeights(true);
     lstCodes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lstCodes->setMinimumSize(560, 360);
 
-    lblLevel = new QLabel(QStringLiteral("Микрофон:"), this);
+    lblLevel = new QLabel(windowText(messages::record::micLabel), this);
     barLevel = new QProgressBar(this);
     barLevel->setObjectName(QStringLiteral("barLevel"));
-    barLevel->setAccessibleName(QStringLiteral("Уровень микрофона"));
+    barLevel->setAccessibleName(windowText(messages::record::micLevel));
     barLevel->setRange(kMeterFloorDb, 0);
     barLevel->setValue(kMeterFloorDb);
-    barLevel->setFormat(QStringLiteral("%v дБ"));
+    barLevel->setFormat(windowText(messages::record::meterFormat));
     lblLevel->setBuddy(barLevel);
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setAccessibleName(QStringLiteral("Что делать"));
+    lblStatus->setAccessibleName(windowText(messages::record::statusLine));
     lblStatus->setWordWrap(true);
 
-    btnRecord = addButton(this, "btnRecord", QStringLiteral("&Записать (Пробел)"));
-    btnAccept = addButton(this, "btnAccept", QStringLiteral("&Принять (Enter)"));
-    btnListen = addButton(this, "btnListen", QStringLiteral("П&рослушать"));
-    btnDefault = addButton(this, "btnDefault", QStringLiteral("Из &стандартного набора"));
-    btnAllDefaults = addButton(this, "btnAllDefaults", QStringLiteral("&Все цифры и символы из стандартного"));
+    btnRecord = addButton(this, "btnRecord", windowText(messages::record::recordCaption));
+    btnAccept = addButton(this, "btnAccept", windowText(messages::record::acceptCaption));
+    btnListen = addButton(this, "btnListen", windowText(messages::record::listenCaption));
+    btnDefault = addButton(this, "btnDefault", windowText(messages::record::defaultCaption));
+    btnAllDefaults = addButton(this, "btnAllDefaults", windowText(messages::record::allDefaultsCaption));
 
-    lblTry = new QLabel(QStringLiteral("Попробовать &слово:"), this);
+    lblTry = new QLabel(windowText(messages::record::tryLabel), this);
     txtTry = new QLineEdit(this);
     txtTry->setObjectName(QStringLiteral("txtTry"));
-    txtTry->setAccessibleName(QStringLiteral("Слово на пробу"));
+    txtTry->setAccessibleName(windowText(messages::record::tryField));
     lblTry->setBuddy(txtTry);
-    btnTry = addButton(this, "btnTry", QStringLiteral("Ска&зать"));
-    btnStart = addButton(this, "btnStart", QStringLiteral("Запустить Слог&офон"));
+    btnTry = addButton(this, "btnTry", windowText(messages::record::tryCaption));
+    btnStart = addButton(this, "btnStart", windowText(messages::record::startCaption));
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblFolder, 1);
@@ -172,7 +175,7 @@ void RecorderWindow::createControls()
 void RecorderWindow::connectHandlers()
 {
     connect(btnOpen, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для своего голоса"));
+        const QString chosen = QFileDialog::getExistingDirectory(this, windowText(messages::record::chooseFolder));
         if (!chosen.isEmpty())
             openFolder(chosen.toStdString());
     });
@@ -209,12 +212,12 @@ bool RecorderWindow::openFolder(const fs::path &folder)
     }
     run_.emplace(*mp, *mp1, *tmr, soundString_, folder_->soundsFolder());
     offeredStart_ = folder_->complete(); // a finished voice needs no offer on opening
-    lblFolder->setText(QStringLiteral("Папка: ") + QString::fromStdString(folder_->folder().string()));
+    lblFolder->setText(windowText(messages::record::folderShown) + QString::fromStdString(folder_->folder().string()));
     fillList();
     selectNextMissing();
     const std::size_t left = folder_->missing().size();
-    say(left == 0 ? QStringLiteral("Все звуки записаны. Слово на пробу или «Запустить Слогофон».")
-                  : QStringLiteral("Осталось записать: %1. Пробел — запись, Enter — принять.").arg(left));
+    say(left == 0 ? windowText(messages::record::allRecorded)
+                  : windowText(messages::record::leftToRecord).arg(left));
     return true;
 }
 
@@ -245,12 +248,12 @@ void RecorderWindow::refreshRow(const std::string &code)
         QTreeWidgetItem *item = *it;
         if (item->parent() == nullptr || item->data(columnCode, kCodeRole).toString() != wanted)
             continue;
-        QString state = folder_->recorded(code) ? QStringLiteral("да") : QStringLiteral("нет");
+        QString state = folder_->recorded(code) ? windowText(messages::record::yes) : windowText(messages::record::no);
         if (pending_ && pending_->of(code))
-            state += QStringLiteral(", новый дубль");
+            state += windowText(messages::record::newTake);
         item->setText(columnState, state);
         const std::optional<double> level = folder_->level(code);
-        item->setText(columnLevel, level ? QStringLiteral("%1 дБ").arg(*level, 0, 'f', 1) : QString());
+        item->setText(columnLevel, level ? windowText(messages::record::levelShown).arg(*level, 0, 'f', 1) : QString());
         return;
     }
 }
@@ -275,7 +278,7 @@ void RecorderWindow::refreshControls()
     const bool recordable =
         info && (info->source == record::Source::take || info->source == record::Source::takeOrDefault);
     btnRecord->setEnabled(recordable);
-    btnRecord->setText(listening_ ? QStringLiteral("&Стоп (Пробел)") : QStringLiteral("&Записать (Пробел)"));
+    btnRecord->setText(listening_ ? windowText(messages::record::stopCaption) : windowText(messages::record::recordCaption));
     btnAccept->setEnabled(hasPendingTake());
     btnListen->setEnabled(info != nullptr);
     btnDefault->setEnabled(info && info->source == record::Source::takeOrDefault);
@@ -338,7 +341,7 @@ void RecorderWindow::recordClick()
 {
     if (listening_) {
         stopListening();
-        say(QStringLiteral("Запись остановлена."));
+        say(windowText(messages::record::listeningStopped));
         return;
     }
     const record::CodeInfo *info = folder_ ? folder_->find(currentCode()) : nullptr;
@@ -350,7 +353,7 @@ void RecorderWindow::recordClick()
     try {
         capture_->start();
     } catch (const record::CaptureError &e) {
-        tell(QStringLiteral("Нет микрофона: %1. Подключите микрофон и нажмите Пробел ещё раз.").arg(text(e.what())));
+        tell(windowText(messages::record::noMicrophone).arg(text(e.what())));
         return;
     }
     record::VoiceActivity::Settings settings;
@@ -359,7 +362,7 @@ void RecorderWindow::recordClick()
     listening_ = true;
     listeningClock_.start();
     hearing_.start();
-    say(QStringLiteral("Говорите: «%1».").arg(text(info->prompt)));
+    say(windowText(messages::record::speakNow).arg(text(info->prompt)));
     refreshControls();
 }
 
@@ -385,8 +388,7 @@ void RecorderWindow::hearMore()
         takeHeard();
     } else if (state == record::VoiceActivity::State::silence) {
         stopListening();
-        tell(QStringLiteral("Микрофон ничего не слышит. Проверьте, что он подключён и не выключен, "
-                            "и нажмите Пробел ещё раз. Ничего не записано."));
+        tell(windowText(messages::record::onlySilence));
     }
 }
 
@@ -407,7 +409,7 @@ void RecorderWindow::takeHeard()
         // From the end of the sound, counted from when listening began: the
         // input's own delay makes this a little more, never less.
         lastLatency_ = double(listeningClock_.elapsed()) - soundEndedMs;
-        say(QStringLiteral("Дубль готов: Enter — принять, Пробел — записать заново, «Прослушать» — ещё раз."));
+        say(windowText(messages::record::takeReady));
         play(file);
     } catch (const record::TakeError &e) {
         say(text(e.what()));
@@ -422,7 +424,7 @@ void RecorderWindow::acceptClick()
     try {
         folder_->accept(code, *pending_->of(code));
     } catch (const record::WriteError &e) {
-        tell(QStringLiteral("Не удаётся записать: %1").arg(text(e.what())));
+        tell(windowText(messages::record::cannotWrite).arg(text(e.what())));
         return;
     }
     pending_->drop(code);
@@ -455,7 +457,7 @@ void RecorderWindow::defaultClick()
     try {
         folder_->takeDefault(info->code);
     } catch (const record::WriteError &e) {
-        tell(QStringLiteral("Не удаётся записать: %1").arg(text(e.what())));
+        tell(windowText(messages::record::cannotWrite).arg(text(e.what())));
         return;
     }
     refreshRow(info->code);
@@ -476,7 +478,7 @@ void RecorderWindow::allDefaultsClick()
             }
         }
     } catch (const record::WriteError &e) {
-        tell(QStringLiteral("Не удаётся записать: %1").arg(text(e.what())));
+        tell(windowText(messages::record::cannotWrite).arg(text(e.what())));
     }
     selectNextMissing();
     refreshControls();
@@ -489,7 +491,7 @@ void RecorderWindow::tryClick()
         return;
     const QString word = txtTry->text();
     if (word.isEmpty()) {
-        say(QStringLiteral("Напишите слово, чтобы его услышать."));
+        say(windowText(messages::record::typeAWord));
         return;
     }
     stopListening();
@@ -508,7 +510,7 @@ void RecorderWindow::tmrTimer()
     try {
         run_->tick();
     } catch (const playback::DeviceError &e) {
-        say(QStringLiteral("Не звучит: %1").arg(text(e.what())));
+        say(windowText(messages::record::notSounding).arg(text(e.what())));
     }
 }
 
@@ -518,7 +520,7 @@ void RecorderWindow::startClick()
         return;
     const bool started = launcher_ ? launcher_(folder_->folder()) : false;
     if (!started)
-        tell(QStringLiteral("Не удаётся запустить Слогофон."));
+        tell(windowText(messages::record::cannotStart));
 }
 
 void RecorderWindow::offerStart()
@@ -526,12 +528,12 @@ void RecorderWindow::offerStart()
     if (offeredStart_ || !folder_ || !folder_->complete())
         return;
     offeredStart_ = true;
-    say(QStringLiteral("Все звуки записаны."));
+    say(windowText(messages::record::setComplete));
     QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("Все звуки записаны. Запустить Слогофон с этим голосом?"),
+                    windowText(messages::record::offerStart),
                     QMessageBox::Yes | QMessageBox::No, this);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Запустить"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Не сейчас"));
+    box.button(QMessageBox::Yes)->setText(windowText(messages::record::startNow));
+    box.button(QMessageBox::No)->setText(windowText(messages::record::notNow));
     if (box.exec() == QMessageBox::Yes)
         startClick();
 }
@@ -546,7 +548,7 @@ void RecorderWindow::play(const fs::path &file)
         mp->open();
         mp->play();
     } catch (const playback::DeviceError &e) {
-        say(QStringLiteral("Не звучит: %1").arg(text(e.what())));
+        say(windowText(messages::record::notSounding).arg(text(e.what())));
     }
 }
 
@@ -606,7 +608,7 @@ bool RecorderWindow::handleKey(QKeyEvent *event)
     case Qt::Key_Escape:
         if (listening_) {
             stopListening();
-            say(QStringLiteral("Запись остановлена."));
+            say(windowText(messages::record::listeningStopped));
             return true;
         }
         return false;

@@ -1,5 +1,6 @@
 #include "sdl_capture.h"
 
+#include "messages/record_texts.h"
 #include "playback/sdl/quiet_alsa.h"
 
 #include <SDL.h>
@@ -19,7 +20,7 @@ constexpr Uint16 kBufferFrames = 1024; // about 20 ms: the meter moves smoothly
 std::string sdlReason()
 {
     const std::string reason = SDL_GetError();
-    return reason.empty() ? "неизвестная ошибка" : reason;
+    return reason.empty() ? std::string(messages::record::unknownReason.source) : reason;
 }
 
 // The default input, opened to give one channel of floats; the rate may be
@@ -80,7 +81,7 @@ void SdlCapture::start()
 {
     if (device_ != 0)
         return;
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон: запись");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, messages::record::captureName.source);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_AudioSpec wanted{};
     wanted.freq = kWantedRate;

@@ -1,6 +1,7 @@
 #include "take_pipeline.h"
 
 #include "atomic_file.h"
+#include "messages/record_texts.h"
 #include "voice_folder.h"
 
 #include <algorithm>
@@ -96,12 +97,12 @@ voice::Cut cutTake(const CodeInfo &code, const voice::Take &heard, double soundS
     } catch (const voice::CutError &e) {
         switch (e.problem()) {
         case voice::CutError::Problem::silent:
-            throw TakeError("Ничего не слышно. Скажите «" + code.prompt + "» погромче.");
+            throw TakeError(messages::fillIn(messages::record::heardNothing.source, {code.prompt}));
         case voice::CutError::Problem::tooShort:
-            throw TakeError("Слишком коротко. Скажите «" + code.prompt + "» ещё раз, чуть протяжнее.");
+            throw TakeError(messages::fillIn(messages::record::tooShort.source, {code.prompt}));
         case voice::CutError::Problem::badHints: break;
         }
-        throw TakeError(std::string("Запись не разрезать: ") + e.what());
+        throw TakeError(messages::fillIn(messages::record::cannotCut.source, {e.what()}));
     }
 }
 
@@ -110,7 +111,7 @@ PendingTakes::PendingTakes()
     std::error_code error;
     std::string pattern = (fs::temp_directory_path(error) / "slogofon-record-XXXXXX").string();
     if (error || ::mkdtemp(pattern.data()) == nullptr)
-        throw TakeError("Не удаётся создать временную папку для дублей");
+        throw TakeError(messages::record::noTakeFolder.source);
     folder_ = pattern;
 }
 
@@ -127,7 +128,7 @@ const fs::path &PendingTakes::put(const std::string &code, const voice::Take &re
     try {
         replaceAtomically(file, [&](const fs::path &temporary) { voice::writeRecording(temporary, recording); });
     } catch (const WriteError &e) {
-        throw TakeError(std::string("Дубль не сохранить: ") + e.what());
+        throw TakeError(messages::fillIn(messages::record::cannotKeepTake.source, {e.what()}));
     }
     drop(code);
     return files_[code] = file;

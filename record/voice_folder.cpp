@@ -1,6 +1,7 @@
 #include "voice_folder.h"
 
 #include "atomic_file.h"
+#include "messages/record_texts.h"
 #include "voice/signal.h"
 #include "voice/take.h"
 
@@ -64,13 +65,14 @@ VoiceFolder::VoiceFolder(fs::path folder, fs::path defaultSounds)
 {
     const std::vector<std::string> defaults = codesIn(defaultSounds_);
     if (defaults.empty())
-        throw FolderError("Нет стандартного набора записей в " + quoted(defaultSounds_));
+        throw FolderError(messages::fillIn(messages::record::noDefaultSounds.source, {quoted(defaultSounds_)}));
 
     std::error_code error;
     fs::create_directories(soundsFolder(), error);
     if (error || !fs::is_directory(soundsFolder()))
-        throw FolderError("Не удаётся создать папку " + quoted(soundsFolder()) + ": " +
-                          (error ? error.message() : "на этом месте лежит файл"));
+        throw FolderError(messages::fillIn(
+            messages::record::cannotMakeFolder.source,
+            {quoted(soundsFolder()), error ? error.message() : std::string(messages::record::fileInTheWay.source)}));
     removeLeftovers(soundsFolder());
 
     std::map<std::string, std::string> bytes; // of the default recordings, read once
@@ -90,7 +92,7 @@ VoiceFolder::VoiceFolder(fs::path folder, fs::path defaultSounds)
     try {
         writeWithoutAsking();
     } catch (const WriteError &e) {
-        throw FolderError(std::string("Не удаётся записать в папку: ") + e.what());
+        throw FolderError(messages::fillIn(messages::record::cannotWriteFolder.source, {e.what()}));
     }
 }
 

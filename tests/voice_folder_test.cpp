@@ -213,7 +213,7 @@ TEST(CodeCatalogue, SaysWhatToSayForEachKindOfCode)
     const Said cases[] = {
         {"н", Group::hardConsonants, "н", "на"},   {"n", Group::softConsonants, "нь", "ня"},
         {"k", Group::softConsonants, "кь", "ки"},  {"ч", Group::softConsonants, "ч", "ча"},
-        {"й", Group::yot, "й", "йа"},              {"а", Group::vowels, "а", "«а», долго"},
+        {"й", Group::yot, "й", "йа"},              {"а", Group::vowels, "а", "а — долго"},
         {"5", Group::digitsAndSymbols, "5", "пять"}, {"€", Group::digitsAndSymbols, "€", "как в стандартном наборе"},
     };
     std::vector<std::string> codes;
