@@ -20,15 +20,29 @@ inline std::string repeated(const std::string &piece, int times)
     return text;
 }
 
-// A megabyte of prose in UTF-8, with digits, symbols and a character
-// outside the Basic Multilingual Plane.
+// A piece of prose with digits, symbols and a character outside the Basic
+// Multilingual Plane, and what it is heard as, worked out by hand.
+inline const std::string kProsePiece = "Съешь же ещё этих мягких французских булок, да выпей чаю! 1+2=3 № 5% 🙂 ";
+inline const std::u32string kProsePieceSounds =
+    U"Сйешй-же-ещйо-этих-mагких-французских-булок-да-выпей-чайу-одинпlусдваравнотри-номер-pаtпроцент-🙂-";
+inline std::size_t prosePiecesInAMegabyte() { return ((1u << 20) + kProsePiece.size() - 1) / kProsePiece.size(); }
+
+// A megabyte of that prose in UTF-8.
 inline std::string megabyteOfProse()
 {
-    const std::string piece = "Съешь же ещё этих мягких французских булок, да выпей чаю! 1+2=3 № 5% 🙂 ";
     std::string text;
-    while (text.size() < (1u << 20))
-        text += piece;
+    for (std::size_t i = 0; i < prosePiecesInAMegabyte(); ++i)
+        text += kProsePiece;
     return text;
+}
+
+// What the megabyte is heard as: each piece starts after a pause, so each is heard alike.
+inline std::u32string megabyteOfProseSounds()
+{
+    std::u32string sounds;
+    for (std::size_t i = 0; i < prosePiecesInAMegabyte(); ++i)
+        sounds += kProsePieceSounds;
+    return sounds;
 }
 
 inline const std::vector<HostileLine> &hostileLines()

@@ -196,7 +196,7 @@ TEST_F(HostileInput, MegabyteOfTextLosesNothing)
 {
     const std::string utf8 = megabyteOfProse();
     const QString text = QString::fromStdString(utf8);
-    const std::u32string expected = convert::toSoundString(convert::decodeUtf8(utf8));
+    const std::u32string expected = megabyteOfProseSounds();
 
     field("txtWords")->setText(text);
     button("btnSpeak")->click();
@@ -223,9 +223,11 @@ TEST_F(HostileInput, MegabyteOfTextLosesNothing)
 TEST_F(HostileInput, LongRunPlaysEveryCodeToTheEnd)
 {
     std::u32string text;
-    while (text.size() < 10000)
+    std::u32string expected;
+    while (text.size() < 10000) {
         text += U"ежи, ёлки; пьют чай. ";
-    const std::u32string expected = convert::toSoundString(text);
+        expected += U"ежи-йолки-pйут-чай-";
+    }
     field("txtWords")->setText(QString::fromStdU32String(text));
     button("btnSpeak")->click();
 

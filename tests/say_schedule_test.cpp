@@ -1,11 +1,14 @@
-// The window and slogofon-say run one schedule: the same operations on the
-// same players at the same times, and the same words for what fails. Both
-// run here with logging players on a virtual clock: the window ticked as its
-// timer would tick it, the command line through its own run loop.
+// The window and slogofon-say run one schedule: the operations on the players
+// and the times the rules give, and the table's words for what fails (the
+// window's in Russian). Both run here with logging players on a virtual
+// clock: the window ticked as its timer would tick it, the command line
+// through its own run loop.
 
 #include "convert/sound_string.h"
 #include "error_text.h"
 #include "fake_playback.h"
+#include "messages/system_reason.h"
+#include "playback/device_error.h"
 #include "frmMain.h"
 #include "playback/run_loop.h"
 #include "russian_texts.h"
@@ -17,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,7 @@ using Lines = std::vector<std::string>;
 struct Case {
     std::string name;
     std::u32string text;
+    std::u32string codes; // what the text is heard as
     std::set<std::string> missing;
 };
 
@@ -90,9 +96,7 @@ Outcome commandLineRun(const Case &c)
     playback::RunLoop loop(mp, mp1, clock, "sounds");
     const playback::RunResult result =
         loop.run(convert::toSoundString(c.text), [&](const playback::DeviceError &error) {
-            // In the window's language, so that the words can be compared.
-            const std::u32string shown = errorBoxText(RussianTexts()(error.message()).toStdU32String());
-            run.errors.push_back(std::to_string(run.log.now) + " " + QString::fromStdU32String(shown).toStdString());
+            run.errors.push_back(std::to_string(run.log.now) + " " + error.what());
         });
     EXPECT_FALSE(result.interrupted);
     EXPECT_EQ(result.failures, run.errors.size());
@@ -101,31 +105,68 @@ Outcome commandLineRun(const Case &c)
 
 class say_schedule : public ::testing::TestWithParam<Case> {};
 
-TEST_P(say_schedule, WindowAndCommandLineRunAlike)
+// What a run of `codes` must do, from the rules of the schedule: code k
+// starts 300 ms after code k-1, on mp1 when k is odd and on mp when it is
+// even; a player is closed before it is used again, and the last ones ring
+// on. A code whose recording is missing fails and plays nothing.
+Outcome expectedRun(const Case &c, const std::function<std::string(const playback::DeviceError &)> &shown)
 {
-    const Outcome window = windowRun(GetParam());
-    const Outcome commandLine = commandLineRun(GetParam());
-    ASSERT_FALSE(window.log.lines.empty());
-    EXPECT_EQ(commandLine.log.lines, window.log.lines);
-    EXPECT_EQ(commandLine.errors, window.errors);
+    Outcome run;
+    bool holding[2] = {false, false};
+    for (std::size_t k = 1; k <= c.codes.size(); ++k) {
+        const std::string at = std::to_string((k - 1) * 300) + " ";
+        const std::size_t odd = k % 2;
+        const std::string player = odd ? "mp1" : "mp";
+        if (holding[odd])
+            run.log.lines.push_back(at + player + " close");
+        holding[odd] = false;
+        const std::string code = QString::fromStdU32String(c.codes.substr(k - 1, 1)).toStdString();
+        const std::string file = "sounds/" + code + ".wav";
+        if (c.missing.count(file)) {
+            run.log.lines.push_back(at + player + " open " + file + " failed");
+            run.errors.push_back(at + shown(playback::cannotOpen(playback::soundFileOf(code), messages::systemReason(ENOENT))));
+            continue;
+        }
+        run.log.lines.push_back(at + player + " open " + file);
+        run.log.lines.push_back(at + player + " play");
+        holding[odd] = true;
+    }
+    return run;
+}
+
+TEST_P(say_schedule, WindowAndCommandLineRunAsTheRulesSay)
+{
+    const Case &c = GetParam();
+    const Outcome window = windowRun(c);
+    const Outcome commandLine = commandLineRun(c);
+    const RussianTexts russian;
+    const Outcome inRussian = expectedRun(c, [&](const playback::DeviceError &error) {
+        return QString::fromStdU32String(errorBoxText(russian(error.message()).toStdU32String())).toStdString();
+    });
+    const Outcome inEnglish = expectedRun(c, [](const playback::DeviceError &error) { return std::string(error.what()); });
+    EXPECT_EQ(window.log.lines, inRussian.log.lines);
+    EXPECT_EQ(window.errors, inRussian.errors);
+    EXPECT_EQ(commandLine.log.lines, inEnglish.log.lines);
+    EXPECT_EQ(commandLine.errors, inEnglish.errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, say_schedule,
-    ::testing::Values(Case{"one_code", U"а", {}}, Case{"soft_consonants", U"няня", {}},
-                      Case{"words_and_punctuation", U"привет, мир!", {}},
-                      Case{"repeated_letters", U"ааа ббб", {}},
-                      Case{"failing_code", U"абв", {"sounds/б.wav"}},
-                      Case{"failing_last_code", U"аб", {"sounds/б.wav"}},
-                      Case{"every_code_failing", U"мама", {"sounds/м.wav", "sounds/а.wav"}},
-                      Case{"long_text", U"съешь же ещё этих мягких французских булок, да выпей чаю", {}}),
+    ::testing::Values(Case{"one_code", U"а", U"а", {}}, Case{"soft_consonants", U"няня", U"nаnа", {}},
+                      Case{"words_and_punctuation", U"привет, мир!", U"привет-мир-", {}},
+                      Case{"repeated_letters", U"ааа ббб", U"а-б", {}},
+                      Case{"failing_code", U"абв", U"абв", {"sounds/б.wav"}},
+                      Case{"failing_last_code", U"аб", U"аб", {"sounds/б.wav"}},
+                      Case{"every_code_failing", U"мама", U"мама", {"sounds/м.wav", "sounds/а.wav"}},
+                      Case{"long_text", U"съешь же ещё этих мягких французских булок, да выпей чаю",
+                           U"сешй-же-ещйо-этих-mагких-французских-булок-да-выпей-чайу", {}}),
     [](const auto &info) { return info.param.name; });
 
 // The two schedules are the same only if they do something: the log of a
 // plain text is what a run of it must be.
 TEST(say_schedule_log, IsTheRunOfTheCodes)
 {
-    const Outcome run = commandLineRun({"", U"абвг", {}});
+    const Outcome run = commandLineRun({"", U"абвг", U"абвг", {}});
     EXPECT_EQ(run.log.lines, (Lines{
                                  "0 mp1 open sounds/а.wav",
                                  "0 mp1 play",

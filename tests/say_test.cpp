@@ -550,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, say_hostile, ::testing::ValuesIn(hostileLines())
 TEST(say_huge, MegabyteLineLosesNothing)
 {
     const std::string text = megabyteOfProse();
-    const std::string codes = convert::encodeUtf8(convert::toSoundString(convert::decodeUtf8(text)));
+    const std::string codes = convert::encodeUtf8(megabyteOfProseSounds());
     const Ran ran = run(launchOf({"--codes"}, text + "\n"));
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");

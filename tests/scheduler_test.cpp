@@ -114,6 +114,8 @@ TEST(Scheduler, FailingLastCodeStillEndsTheRun)
     EXPECT_EQ(run.errors.size(), 1u);
     EXPECT_FALSE(run.tmr.enabled());
     EXPECT_EQ(run.scheduler.playPos(), 0);
+    // Ended by the failing tick itself: nothing is opened after it.
+    EXPECT_EQ(run.log.lines, (Lines{"300 mp1 open sounds/а.wav", "300 mp1 play", "600 mp open sounds/б.wav failed"}));
 }
 
 TEST(Scheduler, MissingFolderGivesOneErrorPerCodeThenStops)
@@ -124,6 +126,8 @@ TEST(Scheduler, MissingFolderGivesOneErrorPerCodeThenStops)
     run.runUntil(6000);
     EXPECT_EQ(run.errors.size(), 3u);
     EXPECT_FALSE(run.tmr.enabled());
+    EXPECT_EQ(run.log.lines, (Lines{"300 mp1 open sounds/а.wav failed", "600 mp open sounds/б.wav failed",
+                                    "900 mp1 open sounds/в.wav failed"}));
 }
 
 TEST(Scheduler, StopSilencesBothPlayersAndKeepsThePosition)

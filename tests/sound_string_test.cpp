@@ -89,6 +89,10 @@ const Case cases[] = {
     {"сссь", "s"},
     {"ььь", "й"},
     {"нъъ", "н"},
+    // The repeat rule tells upper from lower case.
+    {"Аа", "Аа"},
+    {"аА", "аА"},
+    {"Нн", "Нн"},
     // Upper case takes part in no softening.
     {"Ня", "Нйа"},
     {"нЯ", "нЯ"},
@@ -100,6 +104,28 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, SoundStringTest, ::testing::ValuesIn(cases));
+
+// Each hard consonant and its soft code, as the rules pair them, before each
+// of the five letters that soften or harden it.
+TEST(SoundString, EveryConsonantMeetsEverySofteningLetter)
+{
+    const std::pair<const char *, const char *> pairs[] = {
+        {"к", "k"}, {"н", "n"}, {"г", "g"}, {"з", "z"}, {"ф", "f"}, {"в", "v"}, {"п", "p"},
+        {"р", "r"}, {"л", "l"}, {"д", "d"}, {"с", "s"}, {"м", "m"}, {"т", "t"}, {"б", "b"},
+    };
+    for (const auto &[hard, soft] : pairs) {
+        const std::string h = hard;
+        const std::string s = soft;
+        const Case cases[] = {
+            {"я", "а"}, {"ё", "о"}, {"ю", "у"}, {"ь", ""},
+        };
+        for (const Case &c : cases)
+            EXPECT_EQ(soundsOf(h + c.text), s + c.sounds) << h + c.text;
+        EXPECT_EQ(soundsOf(h + "ъ"), h) << h + "ъ";
+        // After a vowel the consonant is taken back from where it stands.
+        EXPECT_EQ(soundsOf("о" + h + "ё"), "о" + s + "о") << "о" + h + "ё";
+    }
+}
 
 // The word table is searched through shortcuts built from it: a row they
 // missed (a new symbol past ASCII, say) would be read as its own code.

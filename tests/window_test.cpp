@@ -328,8 +328,83 @@ TEST_F(WindowTest, StopDisablesTheTimerAndClosesBothPlayers)
     window->tmrTimer();
     button("btnStop")->click();
     EXPECT_FALSE(window->timer().enabled());
-    EXPECT_EQ(log.lines.back(), "0 mp1 close");
+    // Both players, mp first.
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/м.wav", "0 mp1 play", "0 mp open sounds/а.wav",
+                                                    "0 mp play", "0 mp close", "0 mp1 close"}));
     EXPECT_EQ(window->run().playPos(), 2);
+}
+
+// A text of spaces is not empty: it is spoken as one pause.
+TEST_F(WindowTest, SpacesAreATextToSpeak)
+{
+    QStringList boxes;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QMessageBox *box : openBoxes()) {
+            boxes.append(box->text());
+            box->accept();
+        }
+    });
+    closer.start();
+    field("txtWords")->setText(QStringLiteral("   "));
+    button("btnSpeak")->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(field("txtText")->text(), QStringLiteral("-"));
+    EXPECT_TRUE(window->timer().enabled());
+    window->tmrTimer();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/-.wav", "0 mp1 play"}));
+}
+
+// Asking for a text does not touch the run: it goes on behind the box, and after it.
+TEST_F(WindowTest, EmptyInputDuringARunLetsTheRunGoOn)
+{
+    field("txtWords")->setText(QStringLiteral("абв"));
+    button("btnSpeak")->click();
+    window->tmrTimer();
+    field("txtWords")->clear();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        ASSERT_EQ(openBoxes().size(), 1);
+        shown = openBoxes().front()->text();
+        window->tmrTimer(); // a tick while the box stands
+        openBoxes().front()->accept();
+    });
+    button("btnSpeak")->click();
+    EXPECT_EQ(shown, QStringLiteral("Введите текст !!!"));
+    EXPECT_TRUE(window->timer().enabled());
+    EXPECT_EQ(field("txtText")->text(), QStringLiteral("абв"));
+    window->tmrTimer();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/а.wav", "0 mp1 play", "0 mp open sounds/б.wav",
+                                                    "0 mp play", "0 mp1 close", "0 mp1 open sounds/в.wav",
+                                                    "0 mp1 play"}));
+    EXPECT_FALSE(window->timer().enabled());
+}
+
+// The window's own timer ticks every 300 ms.
+TEST_F(WindowTest, OwnTimerTicksEvery300Milliseconds)
+{
+    makeWindow(nullptr);
+    class Repeating : public QObject {
+    public:
+        std::set<std::chrono::milliseconds> intervals;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (const auto *timer = qobject_cast<QTimer *>(watched);
+                timer && event->type() == QEvent::Timer && !timer->isSingleShot())
+                intervals.insert(timer->intervalAsDuration());
+            return false;
+        }
+    } repeating;
+    qApp->installEventFilter(&repeating);
+    field("txtWords")->setText(QStringLiteral("аб"));
+    button("btnSpeak")->click();
+    EXPECT_TRUE(waitUntil([&] { return log.lines.size() >= 2; }, 5000));
+    qApp->removeEventFilter(&repeating);
+    EXPECT_EQ(repeating.intervals, std::set<std::chrono::milliseconds>{std::chrono::milliseconds(300)});
 }
 
 TEST_F(WindowTest, EmptyInputAsksForTextAndChangesNothing)

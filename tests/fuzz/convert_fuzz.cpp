@@ -1,10 +1,11 @@
 // Any bytes through the conversion, twice: as UTF-8 the way the command line
 // and the window hand text over, and as raw code points of any value, the
 // way a char32_t string can hold them. Beyond not crashing, the sound string
-// must be made only of what the text and the tables supply.
+// must be the one that the rules, followed step by step as they are written
+// here with their tables, give; and made only of sound codes and the
+// characters of the text.
 
 #include "convert/sound_string.h"
-#include "convert/sound_tables.h"
 #include "convert/utf8.h"
 
 #include <algorithm>
@@ -18,28 +19,59 @@
 
 namespace {
 
-// What a sound string may hold besides the characters of its text.
-const std::u32string &writtenByTables()
+// The rules one character at a time, as strings, with no shortcut.
+std::u32string byTheRules(std::u32string_view text)
 {
-    static const std::u32string letters = [] {
-        std::u32string all(convert::softLetters);
-        all += convert::separatorCode;
-        for (const convert::SpokenWord &row : convert::wordTable)
-            all += row.word;
-        for (const convert::SofteningLetter &row : convert::softeningTable)
-            all += std::u32string(row.vowel) + std::u32string(row.alone);
-        return all;
-    }();
-    return letters;
+    static const std::pair<std::u32string_view, std::u32string_view> words[] = {
+        {U"1", U"один"},   {U"2", U"два"},     {U"3", U"три"},     {U"4", U"четыре"},  {U"5", U"pаt"},
+        {U"6", U"шесt"},   {U"7", U"sеm"},     {U"8", U"воsеm"},   {U"9", U"dеvаt"},   {U"0", U"ноl"},
+        {U"%", U"процент"}, {U"+", U"пlус"},   {U"*", U"умножиt"}, {U"/", U"dеlиt"},   {U"&", U"и"},
+        {U"$", U"долар"},  {U"@", U"собака"},  {U"№", U"номер"},   {U"#", U"решетка"}, {U"=", U"равно"},
+        {U"|", U"палочка"}, {U"<", U"меnше"},  {U">", U"боlшэ"},
+    };
+    const std::u32string_view hard = U"кнгзфвпрлдсмтб";
+    const std::u32string_view soft = U"kngzfvprldsmtb";
+    const auto fold = [](std::u32string c) {
+        if (c == U"." || c == U"," || c == U"!" || c == U"?" || c == U";" || c == U":")
+            c = U" ";
+        if (c == U" ")
+            c = U"-";
+        return c;
+    };
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::u32string prev = i == 0 ? U"" : std::u32string(1, text[i - 1]);
+        std::u32string cur(1, text[i]);
+        for (const auto &[character, word] : words) {
+            if (cur == character)
+                cur = word;
+        }
+        prev = fold(prev);
+        cur = fold(cur);
+        if (cur == prev)
+            cur = U"";
+        if (cur == U"я" || cur == U"ё" || cur == U"ъ" || cur == U"ь" || cur == U"ю") {
+            const std::size_t k = prev.empty() ? std::u32string_view::npos : hard.find(prev);
+            if (k == std::u32string_view::npos) {
+                cur = cur == U"я" ? U"йа" : cur == U"ё" ? U"йо" : cur == U"ю" ? U"йу" : U"й";
+            } else {
+                const std::u32string s(1, soft[k]);
+                cur = cur == U"я" ? s + U"а" : cur == U"ё" ? s + U"о" : cur == U"ю" ? s + U"у"
+                    : cur == U"ь" ? s : std::u32string(1, hard[k]);
+                if (!out.empty())
+                    out.pop_back();
+            }
+        }
+        out += cur;
+    }
+    return out;
 }
 
-// No character of the text gives more than the longest word.
-constexpr std::size_t longestSound = [] {
-    std::size_t longest = 2; // a softening letter alone: "йа"
-    for (const convert::SpokenWord &row : convert::wordTable)
-        longest = std::max(longest, row.word.size());
-    return longest;
-}();
+// A sound code the rules write: a Cyrillic letter, a soft consonant, a pause.
+bool isSoundCode(char32_t c)
+{
+    return (c >= U'а' && c <= U'я') || c == U'ё' || std::u32string_view(U"kngzfvprldsmtb-").find(c) != std::u32string_view::npos;
+}
 
 [[noreturn]] void broken(const char *what)
 {
@@ -52,14 +84,15 @@ void checkSounds(std::u32string_view text)
     const std::u32string sounds = convert::toSoundString(text);
     if (text.empty() != sounds.empty())
         broken("the sound string is empty exactly when the text is");
-    if (sounds.size() > text.size() * longestSound)
+    // No character gives more than the longest word, "решетка" or "палочка".
+    if (sounds.size() > text.size() * 7)
         broken("the sound string is longer than its text can give");
     for (const char32_t c : sounds) {
-        if (text.find(c) == std::u32string_view::npos && writtenByTables().find(c) == std::u32string::npos)
-            broken("the sound string holds a character from neither the text nor the tables");
+        if (text.find(c) == std::u32string_view::npos && !isSoundCode(c))
+            broken("the sound string holds a character that is neither a sound code nor of the text");
     }
-    if (convert::toSoundString(text) != sounds)
-        broken("the same text gave two sound strings");
+    if (sounds != byTheRules(text))
+        broken("the sound string is not the one the rules give");
 }
 
 } // namespace
