@@ -6,6 +6,10 @@
 # variables that hold the pids to stop on exit, and may define on_fail, which
 # every failure calls with what give_up was given after its message.
 
+# The tests' Python imports its shared modules (report, screen, ...) from here.
+PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+export PYTHONPATH
+
 passed=0
 failed=0
 tmp=
