@@ -12,7 +12,10 @@ from report import Report, wait_for
 app_pid = int(sys.argv[1])
 report = Report()
 check = report.check
-finish = report.finish
+
+
+def finish():
+    sys.exit(report.finish())
 
 
 def our_app():

@@ -17,6 +17,10 @@ import statistics
 import sys
 import time
 
+import report
+
+# The tests that read captures report through it too.
+Report = report.Report
 
 
 def window_of(rate):
@@ -192,25 +196,6 @@ def describe(values, unit='ms'):
     v = sorted(values)
     p95 = v[min(len(v) - 1, int(round(0.95 * (len(v) - 1))))]
     return f'min {v[0]:.2f}, median {statistics.median(v):.2f}, p95 {p95:.2f}, max {v[-1]:.2f} {unit} (n={len(v)})'
-
-
-class Report:
-    """PASS/FAIL lines and the closing count the test runners read."""
-
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def check(self, ok, what, detail=''):
-        print(('PASS: ' if ok else 'FAIL: ') + what + (f' ({detail})' if detail else ''))
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-        return ok
-
-    def finish(self):
-        print(f'{self.passed} passed, {self.failed} failed')
-        return 0 if self.failed == 0 and self.passed > 0 else 1
 
 
 def read_pipe(samples_path, times_path):

@@ -1,6 +1,5 @@
 """The PASS/FAIL report of a test script, the same lines as the shell tests'
 (tests/lib/test_servers.sh), and waiting with a bound."""
-import sys
 import time
 
 
@@ -24,9 +23,9 @@ class Report:
         return self.failed == 0 and self.passed > 0
 
     def finish(self, note=''):
-        """Prints the counts and ends the script: 0 when nothing failed and something passed."""
+        """Prints the counts; the exit status: 0 when nothing failed and something passed."""
         print(self.counts(note), flush=True)
-        sys.exit(0 if self.good() else 1)
+        return 0 if self.good() else 1
 
 
 def wait_for(what, limit=20.0, every=0.1):

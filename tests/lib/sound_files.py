@@ -1,24 +1,16 @@
 """Recordings read as a test hears them: 16-bit WAV files to mono samples in
 -1..1, their loudness in 10 ms frames, and the strength of one tone."""
-import array
 import math
-import sys
-import wave
+
+from capture import load_wav
 
 FRAME_MS = 10
 
 
 def load(path):
-    """(rate, mono samples) of a 16-bit WAV file."""
-    with wave.open(path, 'rb') as w:
-        rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
-        if width != 2:
-            raise ValueError(f'{path}: not 16-bit')
-        data = array.array('h', w.readframes(w.getnframes()))
-    if sys.byteorder != 'little':
-        data.byteswap()
-    mono = [sum(data[i:i + channels]) / channels / 32768 for i in range(0, len(data), channels)]
-    return rate, mono
+    """(rate, mono samples) of a 16-bit WAV file of any number of channels."""
+    rate, channels, data = load_wav(path)
+    return rate, [sum(data[i:i + channels]) / channels / 32768 for i in range(0, len(data), channels)]
 
 
 def frame_rms(x, rate, frame_ms=FRAME_MS):
