@@ -31,7 +31,8 @@ PAUSES = (
 
 # Quotation marks, marks inside words and characters a reader does not say.
 SILENT = (
-    "\"'\u00ab\u00bb\u201e\u201c\u201d\u201a\u2018\u2019\u2039\u203a\u2032\u2033"
+    "\"'\u00ab\u00bb\u201e\u201c\u201d\u201a\u2018\u2019\u2039\u203a"
+    "\u2032\u2033"
     "\u201b\u201f\u2044\u2215"                       # ‛ ‟ ⁄ ∕
     "`^_\\~\u00a8\u00b4"
     "\u00ad\u200b\u200c\u200d\u200e\u200f\u2060\ufeff\x00"
@@ -99,7 +100,8 @@ def file_name(code):
     """The recording's file name. A control character or "/" cannot be a
     file name of its own: its file is spelled out, "U+0009.wav", and the
     player looks that name up after the exact one."""
-    if len(code) == 1 and (ord(code) < 0x20 or ord(code) == 0x7f or code == "/"):
+    if len(code) == 1 and (ord(code) < 0x20 or ord(code) == 0x7f
+                           or code == "/"):
         return "U+%04X.wav" % ord(code)
     return code + ".wav"
 
