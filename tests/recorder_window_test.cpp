@@ -236,7 +236,7 @@ TEST_F(RecorderWindowTest, NoMicrophoneOrOnlySilenceGivesOneMessageAndWritesNoth
     press(window.get(), Qt::Key_Space, QStringLiteral(" "));
     ASSERT_TRUE(window->listening());
     // Ten seconds of nothing, at once.
-    mic->chunk = std::size_t(11 * kMicRate);
+    mic->chunk = std::size_t{11} * kMicRate;
     mic->heard.assign(mic->chunk, 0.0f);
     ASSERT_TRUE(waitUntil([&] { return !boxes.empty(); }, 5000));
     watchBoxes = false;

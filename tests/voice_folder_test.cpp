@@ -232,6 +232,7 @@ TEST(CodeCatalogue, SaysWhatToSayForEachKindOfCode)
     // Groups in the order a person goes through them, ё in its place.
     const auto vowels = record::catalogueOf({"я", "ё", "е", "ж", "а"}, [](const std::string &) { return false; });
     std::vector<std::string> order;
+    order.reserve(vowels.size());
     for (const auto &info : vowels)
         order.push_back(info.code);
     EXPECT_EQ(order, (std::vector<std::string>{"а", "е", "ё", "я", "ж"}));
