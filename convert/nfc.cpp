@@ -24,11 +24,9 @@ bool isHangulJamoToJoin(char32_t c)
 
 // The character as it is, whatever stands around it: normalisation leaves it
 // alone (Normalization Form C's quick check answers yes) and it never
-// combines with the one before. Below U+0300 every character is such.
-bool standsAlone(char32_t c)
+// combines with the one before.
+bool standsAloneByTheLibrary(char32_t c)
 {
-    if (c < 0x300)
-        return true;
     const auto code = static_cast<utf8proc_int32_t>(c);
     const utf8proc_property_t *property = utf8proc_get_property(code);
     if (property->combining_class != 0 || isHangulJamoToJoin(c))
@@ -50,9 +48,31 @@ bool standsAlone(char32_t c)
 
 } // namespace
 
-std::u32string toNfc(std::u32string text)
+Nfc::Nfc() : verdicts_(0x10000, Verdict::unknown) {}
+
+bool Nfc::isNormal(std::u32string_view text)
 {
-    if (std::all_of(text.begin(), text.end(), standsAlone))
+    for (const char32_t c : text) {
+        // Below U+0300 every character stands alone.
+        if (c < 0x300)
+            continue;
+        if (c > 0xFFFF) {
+            if (!standsAloneByTheLibrary(c))
+                return false;
+            continue;
+        }
+        Verdict &verdict = verdicts_[c];
+        if (verdict == Verdict::unknown)
+            verdict = standsAloneByTheLibrary(c) ? Verdict::standsAlone : Verdict::mayChange;
+        if (verdict == Verdict::mayChange)
+            return false;
+    }
+    return true;
+}
+
+std::u32string Nfc::operator()(std::u32string text)
+{
+    if (isNormal(text))
         return text;
     const std::string bytes = encodeUtf8(text);
     utf8proc_uint8_t *normal = nullptr;
@@ -63,6 +83,11 @@ std::u32string toNfc(std::u32string text)
     if (length < 0)
         return text;
     return decodeUtf8(std::string_view(reinterpret_cast<const char *>(normal), static_cast<std::size_t>(length)));
+}
+
+std::u32string toNfc(std::u32string text)
+{
+    return Nfc()(std::move(text));
 }
 
 } // namespace convert

@@ -75,6 +75,11 @@ inline constexpr Text neededTimes = N_("%1 (needed %2 times)");
 // %1 why there is no sound card.
 inline constexpr Text noSoundCard = N_("%1; to write the sound into a file instead, use -w FILE");
 
+// The program's sound part. %1 its file.
+inline constexpr Text noSoundPart = N_("the sound part %1 is not installed beside the program");
+// %1 its file, %2 why.
+inline constexpr Text soundPartBroken = N_("the sound part %1 cannot be loaded: %2");
+
 // The output. %1 the file, %2 why.
 inline constexpr Text cannotWrite = N_("cannot write %1: %2");
 // %1 the file, %2 its folder, %3 why.

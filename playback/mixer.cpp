@@ -39,11 +39,12 @@ Mixer::VoiceId Mixer::start(std::shared_ptr<const Recording> recording, std::int
 
 void Mixer::cut(VoiceId voice, std::int64_t at)
 {
-    auto found = std::find_if(voices_.begin(), voices_.end(), [voice](const Voice &v) { return v.id == voice; });
-    if (found == voices_.end() || at >= found->fadeFrom)
+    // From the newest: the voice cut is nearly always one of the last started.
+    auto found = std::find_if(voices_.rbegin(), voices_.rend(), [voice](const Voice &v) { return v.id == voice; });
+    if (found == voices_.rend() || at >= found->fadeFrom)
         return;
     if (at <= found->start) {
-        voices_.erase(found);
+        voices_.erase(std::next(found).base());
         return;
     }
     found->fadeFrom = at;
@@ -61,18 +62,23 @@ void Mixer::mix(std::int64_t from, std::span<std::int16_t> out) const
     for (const Voice &voice : voices_) {
         const std::int64_t begin = std::max(from, voice.start);
         const std::int64_t end = std::min(to, voice.end);
+        if (begin >= end)
+            continue;
         const std::int16_t *source = voice.recording->samples().data();
-        for (std::int64_t frame = begin; frame < end; ++frame) {
-            const std::int16_t *in = source + (frame - voice.start) * channels;
-            std::int32_t *target = sum.data() + (frame - from) * channels;
-            if (frame < voice.fadeFrom) {
-                for (int c = 0; c < channels; ++c)
-                    target[c] += in[c];
-            } else {
-                const float gain = fade_[static_cast<std::size_t>(frame - voice.fadeFrom)];
-                for (int c = 0; c < channels; ++c)
-                    target[c] += static_cast<std::int32_t>(std::lround(static_cast<float>(in[c]) * gain));
-            }
+        // Whole up to the cut, in one loop the compiler can vectorise (a
+        // render's speed), then faded frame by frame.
+        const std::int64_t whole = std::clamp(voice.fadeFrom, begin, end);
+        const std::int16_t *in = source + (begin - voice.start) * channels;
+        std::int32_t *target = sum.data() + (begin - from) * channels;
+        const std::int64_t count = (whole - begin) * channels;
+        for (std::int64_t i = 0; i < count; ++i)
+            target[i] += in[i];
+        for (std::int64_t frame = whole; frame < end; ++frame) {
+            in = source + (frame - voice.start) * channels;
+            target = sum.data() + (frame - from) * channels;
+            const float gain = fade_[static_cast<std::size_t>(frame - voice.fadeFrom)];
+            for (int c = 0; c < channels; ++c)
+                target[c] += static_cast<std::int32_t>(std::lround(static_cast<float>(in[c]) * gain));
         }
     }
     std::transform(sum.begin(), sum.end(), out.begin(),
@@ -89,8 +95,8 @@ std::int64_t Mixer::end() const
 
 const Mixer::Voice *Mixer::find(VoiceId voice) const
 {
-    auto found = std::find_if(voices_.begin(), voices_.end(), [voice](const Voice &v) { return v.id == voice; });
-    return found == voices_.end() ? nullptr : &*found;
+    auto found = std::find_if(voices_.rbegin(), voices_.rend(), [voice](const Voice &v) { return v.id == voice; });
+    return found == voices_.rend() ? nullptr : &*found;
 }
 
 bool Mixer::sounding(VoiceId voice, std::int64_t at) const

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -22,20 +23,23 @@ bool LineReader::fill()
     if (ended_)
         return false;
     // What was given out is no longer needed.
-    buffer_.erase(0, start_);
+    std::memmove(buffer_.get(), buffer_.get() + start_, size_ - start_);
+    size_ -= start_;
     start_ = 0;
-    const std::size_t kept = buffer_.size();
-    buffer_.resize(kept + kReadSize);
+    lineFeed_ = kNotKnown; // to be looked for again in what comes
+    if (capacity_ - size_ < kReadSize) {
+        capacity_ = std::max(2 * capacity_, size_ + kReadSize);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
+        std::memcpy(grown.get(), buffer_.get(), size_);
+        buffer_ = std::move(grown);
+    }
     ssize_t count = 0;
     do {
-        count = ::read(fd_, buffer_.data() + kept, kReadSize);
+        count = ::read(fd_, buffer_.get() + size_, kReadSize);
     } while (count < 0 && errno == EINTR);
-    if (count < 0) {
-        const int error = errno;
-        buffer_.resize(kept);
-        throw InputError(messages::systemReason(error));
-    }
-    buffer_.resize(kept + static_cast<std::size_t>(count));
+    if (count < 0)
+        throw InputError(messages::systemReason(errno));
+    size_ += static_cast<std::size_t>(count);
     total_ += static_cast<std::size_t>(count);
     if (total_ > kLargestInput)
         throw InputError(messages::Message(messages::say::longerThan, {std::to_string(kLargestInput >> 20)}));
@@ -46,27 +50,35 @@ bool LineReader::fill()
 bool LineReader::next(std::string_view &line)
 {
     if (!started_) {
-        while (buffer_.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(buffer_) && fill()) {
+        while (size_ < kByteOrderMark.size() && kByteOrderMark.starts_with(buffered()) && fill()) {
         }
-        if (std::string_view(buffer_).starts_with(kByteOrderMark))
+        if (buffered().starts_with(kByteOrderMark))
             start_ = kByteOrderMark.size();
         started_ = true;
     }
     std::size_t scanned = start_;
     for (;;) {
-        if (skipLineFeed_ && start_ < buffer_.size()) {
+        if (skipLineFeed_ && start_ < size_) {
             skipLineFeed_ = false;
             if (buffer_[start_] == '\n')
                 scanned = ++start_;
         }
-        const auto found = std::find_if(buffer_.begin() + static_cast<std::ptrdiff_t>(scanned), buffer_.end(),
-                                        [](char c) { return c == '\n' || c == '\r'; });
-        if (found != buffer_.end()) {
-            const auto end = static_cast<std::size_t>(found - buffer_.begin());
-            line = std::string_view(buffer_).substr(start_, end - start_);
+        const char *begin = buffer_.get();
+        // Two searches the library does fast, rather than one byte by byte;
+        // the line feed found is kept, so that lines cut by CR alone do not
+        // search the rest of the buffer again each.
+        if (lineFeed_ == kNotKnown || lineFeed_ < scanned) {
+            const void *lf = std::memchr(begin + scanned, '\n', size_ - scanned);
+            lineFeed_ = lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - begin) : size_;
+        }
+        const void *cr = std::memchr(begin + scanned, '\r', lineFeed_ - scanned);
+        const char *found = cr ? static_cast<const char *>(cr) : begin + lineFeed_;
+        if (found != begin + size_) {
+            const auto end = static_cast<std::size_t>(found - begin);
+            line = buffered().substr(start_, end - start_);
             start_ = end + 1;
-            if (buffer_[end] == '\r') {
-                if (start_ < buffer_.size())
+            if (*found == '\r') {
+                if (start_ < size_)
                     start_ += buffer_[start_] == '\n' ? 1 : 0;
                 else
                     skipLineFeed_ = true;
@@ -74,13 +86,13 @@ bool LineReader::next(std::string_view &line)
             ++number_;
             return true;
         }
-        scanned = buffer_.size() - start_;
+        scanned = size_ - start_;
         if (!fill()) {
-            if (start_ == buffer_.size())
+            if (start_ == size_)
                 return false;
             // The last line, without an ending.
-            line = std::string_view(buffer_).substr(start_);
-            start_ = buffer_.size();
+            line = buffered().substr(start_);
+            start_ = size_;
             ++number_;
             return true;
         }

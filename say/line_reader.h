@@ -3,6 +3,7 @@
 #include "messages/message.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,15 +35,22 @@ public:
     std::size_t lineNumber() const { return number_; }
     // Whether the lines given so far are all the input has brought: the
     // next call may wait for more, so what they produced is due now.
-    bool caughtUp() const { return start_ == buffer_.size(); }
+    bool caughtUp() const { return start_ == size_; }
 
 private:
     // Appends what the next read brings; false at the end of the input.
     bool fill();
 
+    std::string_view buffered() const { return {buffer_.get(), size_}; }
+
     int fd_;
-    std::string buffer_;
+    // Not a std::string: growing one fills it with zeros first, a cost on every read.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
     std::size_t start_ = 0; // of the part not yet given out
+    static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
+    std::size_t lineFeed_ = kNotKnown; // the next LF from where lines are looked for, or size_: none yet
     std::size_t total_ = 0;
     std::size_t number_ = 0;
     bool ended_ = false;

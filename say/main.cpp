@@ -5,12 +5,10 @@
 #include "codes.h"
 #include "data_folder.h"
 #include "exit_status.h"
-#include "interrupts.h"
 #include "options.h"
 #include "output_format.h"
-#include "render.h"
 #include "report.h"
-#include "speak.h"
+#include "sound_part.h"
 #include "text_input.h"
 
 #include "convert/sound_string.h"
@@ -128,17 +126,19 @@ int run(const Options &options)
         return *status;
     const std::optional<fs::path> &folder = std::get<std::optional<fs::path>>(recordings);
 
+    if (sounds.empty() && !options.output)
+        return statusOk;
     // Writing into a closed pipe is then an error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    SoundJob job;
+    job.sounds = sounds;
+    job.folder = folder;
+    job.output = options.output;
+    if (options.output)
+        job.format = options.type ? formatOfType(*options.type) : formatOfOutput(*options.output);
     // Never destroyed: its thread may wake at any time until the process ends.
-    Interrupts &interrupts = *new Interrupts;
-    if (options.output) {
-        const OutputFormat *format = options.type ? formatOfType(*options.type) : formatOfOutput(*options.output);
-        return render(sounds, folder, *options.output, *format, interrupts);
-    }
-    if (sounds.empty())
-        return statusOk;
-    return speak(sounds, *folder, interrupts);
+    job.interrupts = new Interrupts;
+    return runSoundJob(job);
 }
 
 } // namespace

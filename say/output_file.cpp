@@ -45,10 +45,12 @@ std::string followLinks(const std::string &name, int &error)
     return {};
 }
 
+// A file or a device (/dev/null) that libsndfile can seek back in to finish its header.
 bool canSeek(int fd)
 {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(fd, 0, SEEK_CUR) >= 0;
+    return ::fstat(fd, &info) == 0 && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
+           ::lseek(fd, 0, SEEK_CUR) >= 0;
 }
 
 // Whole or not at all; the errno of the failure otherwise.
@@ -118,6 +120,10 @@ void OutputFile::openFile()
         if (::isatty(fd) == 1) {
             ::close(fd);
             throw TerminalOutput(messages::Message(texts::terminalOutput, {name_}));
+        }
+        if (canSeek(fd)) {
+            fd_ = fd;
+            return;
         }
         destination_ = fd;
         ownsDestination_ = true;

@@ -31,8 +31,9 @@ namespace texts = messages::say;
 
 // Stereo as on the sound card, so that stereo recordings keep their sides.
 constexpr int kChannels = 2;
-// About 0.7 s at 44.1 kHz: few writes, steady progress, little memory.
-constexpr std::int64_t kBlockFrames = std::int64_t{1} << 15;
+// About 3 s at 44.1 kHz: few writes and few looks over the voices, steady
+// progress, little memory.
+constexpr std::int64_t kBlockFrames = std::int64_t{1} << 17;
 
 // Progress of a long render, for a person watching the terminal.
 class Progress {

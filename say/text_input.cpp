@@ -63,7 +63,7 @@ std::optional<std::u32string> Utf8Lines::decode(std::string_view line, std::size
     std::optional<convert::Utf8Error> error;
     std::u32string text = convert::decodeUtf8(line, &error);
     if (!error)
-        return convert::toNfc(std::move(text));
+        return nfc_(std::move(text));
     if (++invalid_ <= kInvalidLinesShown)
         tell(messages::Message(texts::lineNotUtf8,
                                {label_, std::to_string(number), std::to_string(error->offset + 1)}));

@@ -2,6 +2,7 @@
 
 #include "options.h"
 
+#include "convert/nfc.h"
 #include "messages/message.h"
 
 #include <cstddef>
@@ -49,6 +50,7 @@ public:
 private:
     std::string label_;
     std::size_t invalid_ = 0;
+    convert::Nfc nfc_;
 };
 
 // TEXT in Normalization Form C; nothing, reported, when it is not UTF-8.

@@ -507,13 +507,17 @@ TEST(say_recordings, BuildTreeFallsBackOnTheSourceTree)
     EXPECT_TRUE(std::any_of(wav->samples.begin(), wav->samples.end(), [](std::int16_t s) { return s != 0; }));
 }
 
-// Installed as the package lays it out: bin/slogofon-say, share/slogofon/sounds.
+// Installed as the package lays it out: bin/slogofon-say, its sound part in
+// lib/<multiarch>/slogofon, share/slogofon/sounds.
 TEST(say_recordings, InstalledProgramFindsItsShareFolder)
 {
     const TempFolder temp;
     const fs::path prefix = temp.path() / "usr";
     fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / SLOGOFON_SOUND_PART_DIR);
     fs::copy_file(SLOGOFON_SAY, prefix / "bin" / "slogofon-say");
+    fs::copy_file(fs::path(SLOGOFON_SAY).parent_path() / "slogofon-say-sound.so",
+                  prefix / SLOGOFON_SOUND_PART_DIR / "slogofon-say-sound.so");
     const Tones tones(prefix / "share" / "slogofon" / "sounds");
     fs::create_directories(temp.path() / "work");
 
@@ -529,6 +533,21 @@ TEST(say_recordings, InstalledProgramFindsItsShareFolder)
     // An empty text needs no recordings.
     launch.args = {"-w", "empty.wav", ""};
     EXPECT_EQ(run(launch).status, 0);
+
+    // The codes, the help and the version need no sound part, and so load no sound library.
+    fs::remove_all(prefix / "lib");
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--codes", "мир"},
+                                                 std::vector<std::string>{"--help"}, std::vector<std::string>{"-V"}}) {
+        launch.args = args;
+        const Ran ran = run(launch);
+        EXPECT_EQ(ran.status, 0) << args.front() << ": " << ran.err;
+        EXPECT_EQ(ran.err, "");
+    }
+    launch.args = {"-w", "out.wav", "--sounds", ".", "а"};
+    const Ran render = run(launch);
+    EXPECT_EQ(render.status, 1);
+    EXPECT_EQ(render.errLines(), std::vector<std::string>{
+                                     "slogofon-say: the sound part slogofon-say-sound.so is not installed beside the program"});
 }
 
 // ---- Huge and odd text ----

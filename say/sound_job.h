@@ -1,0 +1,26 @@
+#pragma once
+
+#include "interrupts.h"
+#include "output_format.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace say {
+
+// What the program asks of its sound part, which alone needs the sound
+// libraries and is loaded only to speak or render (sound_module.cpp).
+struct SoundJob {
+    std::u32string sounds;
+    std::optional<std::filesystem::path> folder; // none only for an empty render
+    std::optional<std::string> output;           // -w; speaking without it
+    const OutputFormat *format = nullptr;        // of the output
+    Interrupts *interrupts = nullptr;
+};
+
+// The sound part's one entry: does the job, returns the exit status.
+using RunSoundJob = int(const SoundJob &job);
+inline constexpr const char *kRunSoundJob = "slogofon_say_run_sound_job";
+
+} // namespace say

@@ -1,0 +1,25 @@
+// The sound part of slogofon-say, a module of its own: the program loads it
+// only to speak or render, so that --codes, --help and --version never load
+// the sound libraries.
+
+#include "exit_status.h"
+#include "render.h"
+#include "report.h"
+#include "sound_job.h"
+#include "speak.h"
+
+#include <exception>
+
+extern "C" __attribute__((visibility("default"))) int slogofon_say_run_sound_job(const say::SoundJob &job)
+{
+    try {
+        if (job.output)
+            return say::render(job.sounds, job.folder, *job.output, *job.format, *job.interrupts);
+        if (job.sounds.empty())
+            return say::statusOk;
+        return say::speak(job.sounds, *job.folder, *job.interrupts);
+    } catch (const std::exception &error) {
+        say::tell(messages::Message(std::string(error.what())));
+        return say::statusFailed;
+    }
+}
