@@ -156,6 +156,22 @@ TEST(voice_cut, ShortVowelIsSustainedWithoutADipAtItsPitch)
     }
 }
 
+TEST(voice_cut, VowelEndsWhereItsSoundChangesNotAtALateLabel)
+{
+    // 200 ms of vowel, then the murmur of a nasal; the label puts the end
+    // 50 ms into the murmur.
+    std::vector<float> murmur(size_t(0.1 * rate));
+    for (size_t i = 0; i < murmur.size(); ++i)
+        murmur[i] = float(0.05 * std::sin(2 * std::numbers::pi * 150.0 * double(i) / rate));
+    const voice::Take take{joined({std::vector<float>(size_t(0.05 * rate)), vowelLike(0.2, 0.4), murmur}), rate};
+    const voice::Cut cut = voice::cut(take, voice::Kind::vowel, {std::nullopt, 0.05, 0.30, false}, rules);
+    EXPECT_NEAR(cut.end, 0.25 - rules.vowelTail, 0.008) << "the vowel's end, less its glide";
+    EXPECT_EQ(cut.recording.samples.size(), size_t(rules.vowelLength * rate));
+    // Without a label the vowel runs to where the take falls silent.
+    const voice::Cut unlabelled = voice::cut(take, voice::Kind::vowel, {std::nullopt, 0.05, std::nullopt, false}, rules);
+    EXPECT_GT(unlabelled.end, 0.33);
+}
+
 TEST(voice_cut, VowelWithAGlideKeepsTheGlideAndSustainsAfterIt)
 {
     const voice::Take take{joined({noise(0.06, 0.05), vowelLike(0.2, 0.4)}), rate};

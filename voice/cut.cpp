@@ -100,6 +100,23 @@ size_t refinedOnset(const Take &take, const Hints &hints, Bounds bounds, const R
     return signal::largestSpectralRise(take.samples, from, to, rules.rate);
 }
 
+// Where a vowel ends: where its sound ends without a label; with one, where
+// its spectrum falls most near the label, less the glide into what follows.
+size_t refinedEnd(const Take &take, const Hints &hints, Bounds bounds, const Rules &rules, size_t onset, size_t soundEnd)
+{
+    const int rate = rules.rate;
+    // Enough to sustain after the transition that is left out.
+    const size_t earliest = onset + at(rules.vowelSkip + rules.vowelTail + 3 * shortestSound, rate);
+    if (!hints.end || earliest >= soundEnd)
+        return soundEnd;
+    const size_t from = std::max(earliest, at(*hints.end - rules.onsetBefore, rate));
+    const size_t to = std::min({soundEnd, bounds.end, at(*hints.end + rules.onsetAfter, rate) + 1});
+    if (from >= to)
+        return soundEnd;
+    const size_t fall = signal::largestSpectralRise(take.samples, from, to, rate, signal::Change::falling);
+    return std::max(earliest - at(rules.vowelTail, rate), fall - std::min(fall, at(rules.vowelTail, rate)));
+}
+
 // What was cut, in seconds of the take.
 Cut cutOf(std::vector<float> x, int rate, size_t begin, size_t end, std::optional<size_t> onset, double gain,
           double stretch)
@@ -120,20 +137,21 @@ Cut cutVowel(const Take &take, const Hints &hints, const Rules &rules)
     const int rate = rules.rate;
     const auto [bounds, region, soundBegin, soundEnd] = soundingOf(take, hints, quietDb);
     const size_t onset = refinedOnset(take, hints, bounds, rules, soundBegin);
+    const size_t end = refinedEnd(take, hints, bounds, rules, onset, soundEnd);
 
     // A lead into the vowel (a glide) is kept whole; otherwise the vowel
     // starts past the transition that the consonant's recording carries.
     const bool lead = hints.begin && (!hints.vowelOnset || *hints.begin + shortestSound < *hints.vowelOnset) &&
                       soundBegin < onset;
-    const size_t start = lead ? soundBegin : std::min(onset + at(rules.vowelSkip, rate), soundEnd - 1);
-    const size_t held = lead ? std::min(onset + at(shortestSound, rate), soundEnd - 1) : start;
+    const size_t start = lead ? soundBegin : std::min(onset + at(rules.vowelSkip, rate), end - 1);
+    const size_t held = lead ? std::min(onset + at(shortestSound, rate), end - 1) : start;
     const size_t wanted = (lead ? onset - start : 0) + at(rules.vowelLength, rate);
     // What is stretched must hold a few of the stretch's 20 ms pieces.
-    if (soundEnd - held < at(shortestSound, rate) * 2)
+    if (end - held < at(shortestSound, rate) * 2)
         throw CutError(CutError::Problem::tooShort, "the vowel is too short to sustain");
 
     std::vector<float> x(take.samples.begin() + std::ptrdiff_t(start), take.samples.begin() + std::ptrdiff_t(held));
-    const auto body = std::span<const float>(take.samples).subspan(held, soundEnd - held);
+    const auto body = std::span<const float>(take.samples).subspan(held, end - held);
     double stretch = 1;
     if (x.size() + body.size() < wanted) {
         stretch = double(wanted - x.size()) / double(body.size());
@@ -152,7 +170,7 @@ Cut cutVowel(const Take &take, const Hints &hints, const Rules &rules)
         signal::fadeIn(x, at(rules.crossFade, rate), signal::Fade::equalPower);
     signal::fadeOut(x, at(rules.vowelFadeOut, rate));
 
-    return cutOf(std::move(x), rate, start, soundEnd, onset, gain, stretch);
+    return cutOf(std::move(x), rate, start, end, onset, gain, stretch);
 }
 
 Cut cutConsonant(const Take &take, const Hints &hints, const Rules &rules)

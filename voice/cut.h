@@ -34,7 +34,8 @@ enum class Kind {
 struct Hints {
     std::optional<double> begin;      // the sound starts here
     std::optional<double> vowelOnset; // the vowel starts here
-    std::optional<double> end;        // the sound (the vowel, after a consonant) ends here
+    std::optional<double> end;        // the sound (the vowel, after a consonant) ends here; a
+                                      // vowel's end is looked for near it, as its onset is
     bool soft = false;                // a soft consonant keeps more of its vowel: the palatal glide
 };
 
@@ -49,6 +50,7 @@ struct Rules {
     double keepSoft = 0.045;    // ... after a soft one
     double crossFade = 0.020;   // a consonant's vowel start into the vowel's own recording
     double vowelSkip = 0.030;   // a vowel's transition from the consonant before it, left out
+    double vowelTail = 0.015;   // ... and its glide into what follows its end
     double longestConsonant = 0.200; // kept before the vowel onset at most
     double onsetBefore = 0.060; // the onset is looked for this far before the hint
     double onsetAfter = 0.030;  // ... and this far after it

@@ -116,7 +116,7 @@ std::vector<float> stretched(std::span<const float> x, double factor, int rate)
     return out;
 }
 
-size_t largestSpectralRise(std::span<const float> x, size_t from, size_t to, int rate)
+size_t largestSpectralRise(std::span<const float> x, size_t from, size_t to, int rate, Change change)
 {
     static constexpr std::array<double, 7> edges{100, 300, 600, 1000, 1500, 2000, 2700};
     const auto frame = size_t(std::lround(0.012 * rate));
@@ -165,7 +165,8 @@ size_t largestSpectralRise(std::span<const float> x, size_t from, size_t to, int
     size_t peak = apart;
     for (size_t f = apart; f + apart < count; ++f) {
         for (size_t b = 0; b < levels[f].size(); ++b)
-            rise[f] += std::max(0.0, levels[f + apart][b] - levels[f - apart][b]);
+            rise[f] += std::max(0.0, change == Change::rising ? levels[f + apart][b] - levels[f - apart][b]
+                                                              : levels[f - apart][b] - levels[f + apart][b]);
         if (rise[f] > rise[peak])
             peak = f;
     }

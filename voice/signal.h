@@ -34,6 +34,9 @@ std::vector<float> stretched(std::span<const float> x, double factor, int rate);
 
 // Where the spectrum below 2.7 kHz rises most, in [from, to): the onset of
 // voicing into a vowel, which a burst or a hiss (high bands) does not mask.
-size_t largestSpectralRise(std::span<const float> x, size_t from, size_t to, int rate);
+// Falling: where it falls most, the end of a vowel.
+enum class Change { rising, falling };
+size_t largestSpectralRise(std::span<const float> x, size_t from, size_t to, int rate,
+                           Change change = Change::rising);
 
 } // namespace voice::signal
