@@ -143,9 +143,12 @@ void TForm1::connectHandlers()
         w->installEventFilter(this);
 }
 
-QList<QWidget *> TForm1::keyboardControls() const
+QList<QWidget *> TForm1::keyboardControls()
 {
-    return {const_cast<TForm1 *>(this), txtWords, txtText, btnSpeak, btnStop, btnClear, btnExit};
+    QList<QWidget *> controls{this, txtWords, txtText};
+    for (QPushButton *button : buttons())
+        controls.append(button);
+    return controls;
 }
 
 template <typename Handler> void TForm1::guarded(Handler handler)
@@ -245,7 +248,7 @@ QPushButton *TForm1::buttonWithAccelerator(const QKeyEvent *event) const
     if (key <= 0 || key > 0xFFFF)
         return nullptr;
     const char32_t pressed = QChar(static_cast<char16_t>(key)).toLower().unicode();
-    for (QPushButton *button : {btnSpeak, btnStop, btnClear, btnExit}) {
+    for (QPushButton *button : buttons()) {
         const char32_t accelerator = acceleratorOf(button);
         if (pressed == accelerator || pressed == latinKeyOf(accelerator))
             return button;
@@ -256,7 +259,7 @@ QPushButton *TForm1::buttonWithAccelerator(const QKeyEvent *event) const
 QPushButton *TForm1::focusedButton() const
 {
     QWidget *focus = QApplication::focusWidget();
-    for (QPushButton *button : {btnSpeak, btnStop, btnClear, btnExit}) {
+    for (QPushButton *button : buttons()) {
         if (focus == button)
             return button;
     }
@@ -271,6 +274,6 @@ void TForm1::markDefaultButton()
     QPushButton *pressedByEnter = focusedButton();
     if (!pressedByEnter)
         pressedByEnter = btnSpeak;
-    for (QPushButton *button : {btnSpeak, btnStop, btnClear, btnExit})
+    for (QPushButton *button : buttons())
         button->setDefault(button == pressedByEnter);
 }

@@ -10,6 +10,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -43,7 +44,9 @@ protected:
 
 private:
     void createControls();
-    QList<QWidget *> keyboardControls() const;
+    QList<QWidget *> keyboardControls();
+    // The four buttons, in the order of the window's row.
+    std::array<QPushButton *, 4> buttons() const { return {btnSpeak, btnStop, btnClear, btnExit}; }
     void connectHandlers();
     void showEnterTextMessage();
     bool handleKey(QKeyEvent *event);

@@ -14,7 +14,7 @@ std::filesystem::path besideTheProgram()
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path folder = program.parent_path();
-    const std::filesystem::path installed = (folder / ".." / "share" / "locale").lexically_normal();
+    std::filesystem::path installed = (folder / ".." / "share" / "locale").lexically_normal();
     if (std::filesystem::exists(installed / "ru" / "LC_MESSAGES" / "slogofon.mo", error))
         return installed;
     return folder / "locale";

@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace say {
 
 // Input that cannot be read, or that is too long.
 class InputError : public messages::Error {
 public:
-    explicit InputError(messages::Message reason) : messages::Error(reason) {}
+    explicit InputError(messages::Message reason) : messages::Error(std::move(reason)) {}
     const messages::Message &reason() const { return message(); }
 };
 
