@@ -7,7 +7,11 @@ set -uo pipefail
 top=$(realpath "${1:?usage: clang_tidy_test.sh SOURCE_DIR BUILD_DIR}")
 build=$(realpath "${2:?usage: clang_tidy_test.sh SOURCE_DIR BUILD_DIR}")
 rooms='app|convert|gui|messages|playback|say|record|voice'
-run-clang-tidy -quiet -p "$build" -j "$(nproc)" "^$top/($rooms)/.*\.cpp$" >"$build/clang-tidy.log" 2>&1
+# clang reads the build's commands, less the options only GCC knows.
+commands=$(mktemp -d)
+trap 'rm -rf "$commands"' EXIT
+sed -E 's/ -fvect-cost-model=[a-z]+//g' "$build/compile_commands.json" >"$commands/compile_commands.json"
+run-clang-tidy -quiet -p "$commands" -j "$(nproc)" "^$top/($rooms)/.*\.cpp$" >"$build/clang-tidy.log" 2>&1
 status=$?
 said=$(sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E '(warning|error):' | sort -u)
 if [ -n "$said" ]; then
