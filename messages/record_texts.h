@@ -79,6 +79,7 @@ inline constexpr Text noTakeFolder = fixed("Не удаётся создать �
 inline constexpr Text cannotKeepTake = fixed("Дубль не сохранить: %1");
 inline constexpr Text unknownReason = fixed("неизвестная ошибка");
 inline constexpr Text noInputDevice = fixed("нет устройства записи");
+inline constexpr Text inputStopped = fixed("он перестал присылать звук");
 
 // What the sound server lists the microphone's stream as.
 inline constexpr Text captureName = fixed("Слогофон: запись");

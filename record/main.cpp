@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("slogofon-record"));
+    QApplication::setOrganizationName(QStringLiteral("slogofon"));
     QApplication::setApplicationDisplayName(windowText(messages::record::title));
     QApplication::setApplicationVersion(QStringLiteral(SLOGOFON_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/slogofon-48.png")));
@@ -65,8 +67,19 @@ int main(int argc, char **argv)
     // A tried word keeps the grid of its ticks, as in Слогофон.
     for (playback::LivePlayer *player : players)
         player->setTickTime([&window] { return window.timer().tickDue(); });
+    // The voice of the last session, unless another is named: the work goes
+    // on where it stopped.
+    QSettings settings;
+    QObject::connect(&window, &RecorderWindow::folderOpened, &window,
+                     [&settings](const QString &folder) {
+                         settings.setValue(QStringLiteral("folder"), folder);
+                         settings.sync();
+                     });
     window.show();
+    const QString last = settings.value(QStringLiteral("folder")).toString();
     if (!options.positionalArguments().isEmpty())
         window.openFolder(options.positionalArguments().first().toStdString());
+    else if (!last.isEmpty() && QFileInfo(last).isDir())
+        window.openFolder(last.toStdString());
     return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include "playback/device_error.h"
 #include "window_timer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -34,6 +35,9 @@ namespace {
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kMeterFloorDb = -60;
 constexpr auto kHearEvery = 20ms;
+// Behind the clock by this much, the input has stopped; a sound server that
+// has just woken up may take a second or two to start sending.
+constexpr double kInputStalledMs = 3000;
 
 enum Column { columnCode, columnPrompt, columnState, columnLevel };
 
@@ -97,6 +101,10 @@ void RecorderWindow::createControls()
     lblFolder->setAccessibleName(windowText(messages::record::folderField));
     btnOpen = addButton(this, "btnOpen", windowText(messages::record::openCaption));
     btnOpen->setShortcut(QKeySequence::Open);
+    auto *quit = new QAction(this);
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
 
     lstCodes = new QTreeWidget(this);
     lstCodes->setObjectName(QStringLiteral("lstCodes"));
@@ -216,6 +224,7 @@ bool RecorderWindow::openFolder(const fs::path &folder)
     fillList();
     selectNextMissing();
     const std::size_t left = folder_->missing().size();
+    emit folderOpened(QString::fromStdString(folder_->folder().string()));
     say(left == 0 ? windowText(messages::record::allRecorded)
                   : windowText(messages::record::leftToRecord).arg(left));
     return true;
@@ -384,6 +393,16 @@ void RecorderWindow::hearMore()
     const std::vector<float> samples = capture_->take();
     const record::VoiceActivity::State state = activity_->hear(samples);
     barLevel->setValue(std::clamp(int(std::lround(activity_->level())), kMeterFloorDb, 0));
+    // A microphone unplugged, or a sound server gone, sends nothing more:
+    // listening would never end.
+    const double behindMs = double(listeningClock_.elapsed()) - 1000.0 * double(activity_->heard()) / capture_->rate();
+    if (state == record::VoiceActivity::State::waiting || state == record::VoiceActivity::State::hearing) {
+        if (behindMs > kInputStalledMs) {
+            stopListening();
+            tell(windowText(messages::record::noMicrophone).arg(windowText(messages::record::inputStopped)));
+        }
+        return;
+    }
     if (state == record::VoiceActivity::State::done) {
         takeHeard();
     } else if (state == record::VoiceActivity::State::silence) {

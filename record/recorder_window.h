@@ -64,6 +64,10 @@ public:
     // Milliseconds from the end of the take's sound to its being shown.
     double lastTakeLatency() const { return lastLatency_; }
 
+signals:
+    // A voice folder has been opened: start-up remembers it for the next time.
+    void folderOpened(const QString &folder);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

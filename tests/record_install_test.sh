@@ -31,12 +31,24 @@ check "the manual page renders without a warning" \
 
 # The installed program, on a screen that needs no server, opens a new folder.
 voice="$tmp/my voice"
-QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$usr/bin/slogofon-record" "$voice" >"$tmp/record.log" 2>&1 &
+export XDG_CONFIG_HOME=$tmp/config QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+"$usr/bin/slogofon-record" "$voice" >"$tmp/record.log" 2>&1 &
 app_pid=$!
 watch_pid "$app_pid"
 silences_written() { [ -f "$voice/sounds/-.wav" ] && [ -f "$voice/sounds/.wav" ]; }
 check "the installed program writes a new voice's silences from the installed default set" wait_until 15 silences_written
 check "the pause is the default set's, byte for byte" cmp -s "$voice/sounds/-.wav" "$usr/share/slogofon/sounds/-.wav"
+remembered() { grep -qF "folder=$voice" "$XDG_CONFIG_HOME/slogofon/slogofon-record.conf" 2>/dev/null; }
+check "it remembers the voice for the next start" wait_until 15 remembered
+stop "$app_pid"
+app_pid=
+
+# Started again with no folder named, it goes on with the same voice.
+rm "$voice/sounds/-.wav"
+"$usr/bin/slogofon-record" >"$tmp/record-again.log" 2>&1 &
+app_pid=$!
+watch_pid "$app_pid"
+check "started again, it opens the voice of the last session" wait_until 15 silences_written
 stop "$app_pid"
 app_pid=
 finish

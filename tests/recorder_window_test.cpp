@@ -247,6 +247,22 @@ TEST_F(RecorderWindowTest, NoMicrophoneOrOnlySilenceGivesOneMessageAndWritesNoth
     EXPECT_EQ(std::distance(fs::directory_iterator(voiceDir / "sounds"), fs::directory_iterator()), before);
 }
 
+TEST_F(RecorderWindowTest, MicrophoneThatStopsSendingEndsListeningWithAMessage)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    mic->silenceAfter = false; // unplugged: nothing comes any more
+    watchBoxes = true;
+    closeBoxesAsTheyOpen();
+    press(window.get(), Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_TRUE(window->listening());
+    ASSERT_TRUE(waitUntil([&] { return !boxes.empty(); }, 8000)) << "listening never ends";
+    watchBoxes = false;
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Нет микрофона"))) << boxes[0].toStdString();
+    EXPECT_FALSE(window->listening());
+    EXPECT_FALSE(mic->listening) << "the device is let go";
+}
+
 TEST_F(RecorderWindowTest, TriedWordIsSpokenWithTheVoiceAsItStands)
 {
     ASSERT_TRUE(window->openFolder(voiceDir));
