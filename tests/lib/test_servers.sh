@@ -165,7 +165,8 @@ shown_or_ended() { window_count_is 1 || gone "$app_pid"; }
 
 # --- the sound server: private, with one null sink (cap) and nothing else ---
 # start_pulseaudio [RATE]: the sink runs at RATE (48000), stereo. In $pa_pid,
-# its log in $tmp/pulseaudio.log; false if it does not answer within 15 s.
+# its log in $tmp/pulseaudio.log (at $pa_log_level when set); false if it does
+# not answer within 15 s.
 start_pulseaudio() {
     local rate=${1:-48000}
     [ -d "$tmp/xdg" ] || mkdir -m 700 "$tmp/xdg"
@@ -180,6 +181,7 @@ start_pulseaudio() {
     # Without a bus it would try to start one on any X display it sees.
     env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
         pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
+        ${pa_log_level:+--log-level=$pa_log_level} \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$tmp/xdg/native" \
         -L "module-null-sink sink_name=cap rate=$rate channels=2 format=s16le" >"$tmp/pulseaudio.log" 2>&1 &
     pa_pid=$!
