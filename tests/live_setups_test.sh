@@ -59,16 +59,7 @@ status=$?
 sleep 0.3
 stop_recorder
 check "PipeWire alone: slogofon-say speaks (status $status)" test "$status" -eq 0
-heard() {
-    PYTHONPATH=$lib python3 - "$tmp/pipewire.wav" <<'EOF'
-import sys
-import capture
-rate, x = capture.load_mono(sys.argv[1])
-tones = capture.sounding_ms(x, rate, 1000.0)
-print(f'  heard at {tones} ms of {len(x) * 1000 / rate:.0f}')
-sys.exit(0 if len(tones) == 1 and abs(tones[0][1] - tones[0][0] - 500) < 20 else 1)
-EOF
-}
+heard() { PYTHONPATH=$lib python3 "$lib/../live_setups_heard.py" "$tmp/pipewire.wav"; }
 check "PipeWire alone: the recording is heard, whole" heard
 stop "$wp_pid"
 wp_pid=
