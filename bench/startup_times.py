@@ -1,8 +1,7 @@
-"""Start-up times of programs, side by side, run in turn so that the machine's
+"""First paint of programs, side by side, run in turn so that the machine's
 load falls on both alike. Used by bench/startup.
 
   startup_times.py paint RUNS NAME=COMMAND...   start to first paint of a window
-  startup_times.py exit RUNS NAME=COMMAND...    start to exit
   startup_times.py summary < LINES              the medians of "NAME MS" lines
 
 With RUNS 0 a single run of each prints "NAME MS" lines for summary.
@@ -32,12 +31,6 @@ def first_paint(command):
         p.wait()
 
 
-def to_exit(command):
-    start = time.monotonic()
-    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return (time.monotonic() - start) * 1000
-
-
 def summarise(times):
     medians = {}
     for name in times:
@@ -60,12 +53,11 @@ def main():
             times.setdefault(name, []).append(float(ms))
         summarise(times)
         return
-    kind, runs, named = sys.argv[1], int(sys.argv[2]), [a.split('=', 1) for a in sys.argv[3:]]
-    measure = first_paint if kind == 'paint' else to_exit
+    runs, named = int(sys.argv[2]), [a.split('=', 1) for a in sys.argv[3:]]
     times = {name: [] for name, _ in named}
     for _ in range(max(runs, 1)):
         for name, command in named:
-            t = measure(shlex.split(command))
+            t = first_paint(shlex.split(command))
             if t is not None:
                 times[name].append(t)
     if runs == 0:
