@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <sndfile.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -275,7 +276,7 @@ TEST_P(say_codes_faults, AreNotSuccess)
     EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: " + c.error});
 }
 
-Launch codesWith(std::function<void(Launch &)> set)
+Launch codesWith(const std::function<void(Launch &)> &set)
 {
     Launch launch = launchOf({"--codes"}, "мир\n");
     set(launch);
@@ -296,6 +297,43 @@ INSTANTIATE_TEST_SUITE_P(
         CodesFault{"closed_input", codesWith([](Launch &l) { l.closed = {STDIN_FILENO}; }), 2,
                    "standard input: Bad file descriptor"}),
     [](const auto &info) { return info.param.name; });
+
+// A person typing at --codes sees each line's codes as soon as the line is
+// typed, not when the input ends.
+TEST(say_codes, EachLineIsAnsweredBeforeTheInputEnds)
+{
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        for (const int fd : {in[0], in[1], out[0], out[1]})
+            ::close(fd);
+        ::execl(SLOGOFON_SAY, SLOGOFON_SAY, "--codes", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    for (const std::string &line : {std::string("мир"), std::string("няня")}) {
+        const std::string typed = line + "\n";
+        ASSERT_EQ(::write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        // Bounded only so that a fault fails instead of hanging.
+        pollfd ready{out[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 20000), 1) << "no codes for \"" << line << "\" while the input stays open";
+        char buffer[64];
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        ASSERT_GT(got, 0);
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)),
+                  line == "мир" ? std::string("мир\n") : std::string("nаnа\n"));
+    }
+    ::close(in[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 // ---- Text as people save it ----
 

@@ -478,6 +478,82 @@ TEST(say_options, HelpIntoAFullDiskFails)
     EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: cannot write standard output: No space left on device"});
 }
 
+// ---- The examples of the documents ----
+
+// The commands of the README's command-line section and of the manual
+// page's EXAMPLES, as a user would paste them.
+std::vector<std::string> readmeExamples()
+{
+    std::istringstream readme(readFile(SLOGOFON_README));
+    std::vector<std::string> commands;
+    bool section = false, block = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("#"))
+            section = line == "### On the command line";
+        else if (section && line.starts_with("```"))
+            block = !block;
+        else if (section && block && line.starts_with("slogofon-say")) {
+            line = line.substr(0, line.find(" #"));
+            commands.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        }
+    }
+    return commands;
+}
+
+std::vector<std::string> manualExamples()
+{
+    std::istringstream manual(readFile(SLOGOFON_MAN_PAGE));
+    std::vector<std::string> commands;
+    bool section = false;
+    std::string previous;
+    for (std::string line; std::getline(manual, line); previous = line) {
+        if (line.starts_with(".SH"))
+            section = line == ".SH EXAMPLES";
+        else if (section && previous == ".TP" && line.starts_with(".B ")) {
+            std::string command = line.substr(3);
+            for (std::size_t at = command.find("\\-"); at != std::string::npos; at = command.find("\\-"))
+                command.replace(at, 2, "-");
+            commands.push_back(command);
+        }
+    }
+    return commands;
+}
+
+TEST(say_documents, ReadmeAndManualPageGiveTheSameExamples)
+{
+    const std::vector<std::string> readme = readmeExamples();
+    EXPECT_GE(readme.size(), 4u);
+    EXPECT_EQ(readme, manualExamples());
+}
+
+// Each example run as a user runs it: in a folder with the files it names,
+// a home with its own recordings, the default set, speech on the dummy driver.
+TEST(say_documents, ExamplesRunAsTheyStand)
+{
+    const TempFolder temp;
+    const fs::path build = fs::path(SLOGOFON_SAY).parent_path();
+    fs::create_directories(temp.path() / "home" / "my-voice");
+    fs::create_directory_symlink(build / "share" / "slogofon" / "sounds", temp.path() / "home" / "my-voice" / "sounds");
+    fs::create_directory(temp.path() / "work");
+    std::ofstream(temp.path() / "work" / "letter.txt") << "Дорогой друг,\nпривет!\n";
+    std::ofstream(temp.path() / "work" / "poem.txt") << "Мороз!\n";
+    for (const std::string &command : readmeExamples()) {
+        Launch launch = launchOf({"-c", command}, "", temp.path() / "work");
+        launch.program = "/bin/sh";
+        launch.env = {{"HOME", (temp.path() / "home").string()},
+                      {"PATH", build.string() + ":/usr/bin:/bin"},
+                      {"SDL_AUDIODRIVER", "dummy"}};
+        const Ran ran = run(launch);
+        EXPECT_EQ(ran.status, 0) << command << ": " << ran.err;
+        EXPECT_EQ(ran.err, "") << command;
+        if (command.find("--codes") != std::string::npos) {
+            EXPECT_EQ(ran.out, "привет-мир\n") << command;
+        }
+    }
+    EXPECT_TRUE(fs::exists(temp.path() / "work" / "привет.flac"));
+    EXPECT_TRUE(fs::exists(temp.path() / "work" / "letter.wav"));
+}
+
 // ---- Where the recordings come from ----
 
 // The render of "а" with the tones in `folder` is the one tone: its first
