@@ -214,6 +214,29 @@ stop_recorder() {
     rec_pid=
 }
 
+# --- the Wayland compositor ---
+# start_weston NAME: a headless weston with the socket NAME in an
+# XDG_RUNTIME_DIR of its own ($tmp/wayland), in $weston_pid, its log in
+# $tmp/weston.log; once it is up, WAYLAND_DISPLAY names it. --debug lets
+# weston-screenshooter take the screen. False if it is not up within 15 s.
+weston_pid=
+start_weston() {
+    mkdir -p -m 700 "$tmp/wayland"
+    XDG_RUNTIME_DIR=$tmp/wayland weston --backend=headless-backend.so --use-pixman --socket="$1" \
+        --idle-time=0 --debug --width=1024 --height=768 >"$tmp/weston.log" 2>&1 &
+    weston_pid=$!
+    watch_pid "$weston_pid"
+    wait_until 15 test -S "$tmp/wayland/$1" || return 1
+    export WAYLAND_DISPLAY=$1
+}
+# screenshot FILE: the compositor's screen as PNG in FILE.
+screenshot() {
+    local shots=$tmp/wayland-shots
+    rm -rf "$shots" && mkdir "$shots"
+    (cd "$shots" && XDG_RUNTIME_DIR=$tmp/wayland timeout 10 weston-screenshooter) >/dev/null 2>&1 || return 1
+    mv "$shots"/*.png "$1" 2>/dev/null
+}
+
 # --- the install ---
 # install_into BUILD_DIR PREFIX [DESTDIR]: cmake --install, its output in
 # $tmp/install.log.
