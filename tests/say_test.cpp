@@ -583,22 +583,30 @@ TEST(say_recordings, BuildTreeFallsBackOnTheSourceTree)
     EXPECT_TRUE(std::any_of(wav->samples.begin(), wav->samples.end(), [](std::int16_t s) { return s != 0; }));
 }
 
+// An installed copy of the program: bin/slogofon-say and its sound part
+// under `prefix`, as the package lays them out.
+Launch installedUnder(const fs::path &prefix, const fs::path &work)
+{
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / SLOGOFON_SOUND_PART_DIR);
+    fs::copy_file(SLOGOFON_SAY, prefix / "bin" / "slogofon-say");
+    fs::copy_file(fs::path(SLOGOFON_SAY).parent_path() / "slogofon-say-sound.so",
+                  prefix / SLOGOFON_SOUND_PART_DIR / "slogofon-say-sound.so");
+    fs::create_directories(work);
+    Launch launch = launchOf({}, "", work);
+    launch.program = (prefix / "bin" / "slogofon-say").string();
+    return launch;
+}
+
 // Installed as the package lays it out: bin/slogofon-say, its sound part in
 // lib/<multiarch>/slogofon, share/slogofon/sounds.
 TEST(say_recordings, InstalledProgramFindsItsShareFolder)
 {
     const TempFolder temp;
     const fs::path prefix = temp.path() / "usr";
-    fs::create_directories(prefix / "bin");
-    fs::create_directories(prefix / SLOGOFON_SOUND_PART_DIR);
-    fs::copy_file(SLOGOFON_SAY, prefix / "bin" / "slogofon-say");
-    fs::copy_file(fs::path(SLOGOFON_SAY).parent_path() / "slogofon-say-sound.so",
-                  prefix / SLOGOFON_SOUND_PART_DIR / "slogofon-say-sound.so");
+    Launch launch = installedUnder(prefix, temp.path() / "work");
     const Tones tones(prefix / "share" / "slogofon" / "sounds");
-    fs::create_directories(temp.path() / "work");
-
-    Launch launch = launchOf({"-w", "out.wav", "а"}, "", temp.path() / "work");
-    launch.program = (prefix / "bin" / "slogofon-say").string();
+    launch.args = {"-w", "out.wav", "а"};
     EXPECT_EQ(firstSampleOf(run(launch), temp.path() / "work" / "out.wav"), static_cast<std::int16_t>(kAmplitude));
 
     fs::remove_all(prefix / "share");
@@ -624,6 +632,58 @@ TEST(say_recordings, InstalledProgramFindsItsShareFolder)
     EXPECT_EQ(render.status, 1);
     EXPECT_EQ(render.errLines(), std::vector<std::string>{
                                      "slogofon-say: the sound part slogofon-say-sound.so is not installed beside the program"});
+}
+
+// A voice is a folder <data>/voices/NAME holding sounds/; the default set is <data>/sounds.
+TEST(say_recordings, VoicesAreListedAndChosenByName)
+{
+    const TempFolder temp;
+    const fs::path data = temp.path() / "usr" / "share" / "slogofon";
+    Launch launch = installedUnder(temp.path() / "usr", temp.path() / "work");
+    const Tones standard(data / "sounds");
+    // Each voice's "а" is another tone: the first sample tells which was used.
+    for (const auto &[name, frequency] : {std::pair{"low", 110.0}, std::pair{"high", 880.0}}) {
+        fs::create_directories(data / "voices" / name / "sounds");
+        std::vector<std::int16_t> samples = toneSamples({"а", frequency});
+        samples[0] = samples[1] = name == std::string("low") ? 1111 : 2222;
+        std::ofstream(data / "voices" / name / "sounds" / "а.wav", std::ios::binary)
+            << wav_fixture::pcm16Wav(samples, kRate, 2);
+    }
+    fs::create_directories(data / "voices" / "no-sounds-folder");
+
+    launch.args = {"--list-voices"};
+    const Ran list = run(launch);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "high\nlow\n");
+
+    const fs::path out = temp.path() / "work" / "out.wav";
+    launch.args = {"--voice", "low", "-w", "out.wav", "а"};
+    EXPECT_EQ(firstSampleOf(run(launch), out), 1111);
+    launch.args = {"--voice=high", "-w", "out.wav", "а"};
+    EXPECT_EQ(firstSampleOf(run(launch), out), 2222);
+    launch.args = {"-w", "out.wav", "а"};
+    EXPECT_EQ(firstSampleOf(run(launch), out), static_cast<std::int16_t>(kAmplitude));
+
+    for (const char *name : {"none", "../sounds", "no-sounds-folder"}) {
+        launch.args = {"--voice", name, "-w", "other.wav", "а"};
+        const Ran ran = run(launch);
+        EXPECT_EQ(ran.status, 2) << name;
+        EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: there is no voice '" + std::string(name) +
+                                                           "'; the voices are: high, low"});
+        EXPECT_FALSE(fs::exists(temp.path() / "work" / "other.wav"));
+    }
+}
+
+// The same binary wherever the tree is: nothing in it names the folders it was built in.
+TEST(say_recordings, ProgramNamesNoBuildFolder)
+{
+    const fs::path build = fs::path(SLOGOFON_SAY).parent_path();
+    for (const fs::path &file : {fs::path(SLOGOFON_SAY), build / "slogofon-say-sound.so"}) {
+        const std::string bytes = readFile(file);
+        ASSERT_GT(bytes.size(), 10000u) << file;
+        EXPECT_EQ(bytes.find(SLOGOFON_SOURCE_DIR), std::string::npos) << file << " names the source folder";
+        EXPECT_EQ(bytes.find(build.string()), std::string::npos) << file << " names the build folder";
+    }
 }
 
 // ---- Huge and odd text ----
