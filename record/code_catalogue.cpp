@@ -4,6 +4,7 @@
 #include "messages/record_texts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -81,16 +82,20 @@ std::map<std::string, Known> knownCodes()
     for (const auto &[code, like] : same)
         known[code] = entry(Group::otherLetters, code, messages::fillIn(messages::record::sameAsPrompt.source, {like}), Source::sameAs,
                        TakeKind::word, false, like);
-    known["x"] = entry(Group::otherLetters, "x", "кса", Source::take, TakeKind::consonant);
+    // The Latin x is two sounds, said as one consonant.
+    known["x"] = entry(Group::hardConsonants, "x (кс)", "кса", Source::take, TakeKind::consonant);
     return known;
 }
 
-// The order of the alphabet: "ё" comes right after "е", not after "я".
+// The order of the alphabet: "ё" comes right after "е", not after "я", and
+// a Latin letter among Cyrillic ones comes last.
 std::vector<double> alphabetical(const std::string &text)
 {
     std::vector<double> key;
-    for (const char32_t c : convert::decodeUtf8(text))
-        key.push_back(c == U'ё' ? U'е' + 0.5 : double(c));
+    for (const char32_t c : convert::decodeUtf8(text)) {
+        const bool latin = (c < 0x80 && std::isalpha(int(c))) || (c >= 0xC0 && c < 0x250 && c != 0xD7 && c != 0xF7);
+        key.push_back(c == U'ё' ? U'е' + 0.5 : latin ? double(c) + 0x10000 : double(c));
+    }
     return key;
 }
 

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -222,8 +223,9 @@ bool RecorderWindow::openFolder(const fs::path &folder)
     offeredStart_ = folder_->complete(); // a finished voice needs no offer on opening
     lblFolder->setText(windowText(messages::record::folderShown) + QString::fromStdString(folder_->folder().string()));
     fillList();
+    lstCodes->setCurrentItem(nullptr); // from the top of the list
     selectNextMissing();
-    const std::size_t left = folder_->missing().size();
+    const std::size_t left = leftToSay();
     emit folderOpened(QString::fromStdString(folder_->folder().string()));
     say(left == 0 ? windowText(messages::record::allRecorded)
                   : windowText(messages::record::leftToRecord).arg(left));
@@ -235,6 +237,13 @@ void RecorderWindow::fillList()
     lstCodes->clear();
     if (!folder_)
         return;
+    // What is written without asking is there to see, not in the way: a
+    // group with nothing to say starts folded.
+    std::set<record::Group> said;
+    for (const record::CodeInfo &info : folder_->codes()) {
+        if (info.source == record::Source::take || info.source == record::Source::takeOrDefault)
+            said.insert(info.group);
+    }
     std::optional<record::Group> group;
     QTreeWidgetItem *parent = nullptr;
     for (const record::CodeInfo &info : folder_->codes()) {
@@ -242,12 +251,22 @@ void RecorderWindow::fillList()
             group = info.group;
             parent = new QTreeWidgetItem(lstCodes, {text(record::groupTitle(info.group))});
             parent->setFlags(Qt::ItemIsEnabled);
-            parent->setExpanded(true);
+            parent->setExpanded(said.count(info.group) != 0);
         }
         auto *item = new QTreeWidgetItem(parent, {text(info.shown), promptOf(info)});
         item->setData(columnCode, kCodeRole, text(info.code));
         refreshRow(info.code);
     }
+}
+
+std::size_t RecorderWindow::leftToSay() const
+{
+    std::size_t left = 0;
+    for (const std::string &code : folder_->missing()) {
+        const record::Source source = folder_->find(code)->source;
+        left += source == record::Source::take || source == record::Source::takeOrDefault;
+    }
+    return left;
 }
 
 void RecorderWindow::refreshRow(const std::string &code)
@@ -333,7 +352,10 @@ void RecorderWindow::selectNextMissing()
     // The current code or the next one to say after it, round to the start.
     const std::string current = currentCode();
     const auto &codes = folder_->codes();
-    const auto at = std::find_if(codes.begin(), codes.end(), [&](const record::CodeInfo &c) { return c.code == current; });
+    // No row chosen is not the code "" (the file ".wav").
+    const auto at = lstCodes->currentItem() && lstCodes->currentItem()->parent()
+                        ? std::find_if(codes.begin(), codes.end(), [&](const record::CodeInfo &c) { return c.code == current; })
+                        : codes.end();
     const std::ptrdiff_t from = at == codes.end() ? -1 : at - codes.begin();
     const auto count = std::ptrdiff_t(codes.size());
     for (std::ptrdiff_t i = from < 0 ? 1 : 0; i <= count; ++i) {

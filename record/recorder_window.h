@@ -78,6 +78,7 @@ private:
     void fillList();
     void refreshRow(const std::string &code);
     void refreshControls();
+    std::size_t leftToSay() const;
     void selectCode(const std::string &code);
     void moveSelection(int step);
     void selectNextMissing();

@@ -198,7 +198,7 @@ TEST_F(RecorderWindowTest, SpaceRecordsEnterAcceptsAndTheNextCodeComes)
     EXPECT_EQ(window->currentCode(), "а");
     press(window.get(), Qt::Key_Down);
     press(window.get(), Qt::Key_Down);
-    EXPECT_EQ(window->currentCode(), "-") << "arrows pass over the group titles";
+    EXPECT_EQ(window->currentCode(), "1") << "arrows pass over the group titles and the folded pauses";
 }
 
 TEST_F(RecorderWindowTest, ReRecordKeepsTheTakeBeforeUntilTheNewOneIsAccepted)
