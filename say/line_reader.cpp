@@ -23,14 +23,17 @@ bool LineReader::fill()
     if (ended_)
         return false;
     // What was given out is no longer needed.
-    std::memmove(buffer_.get(), buffer_.get() + start_, size_ - start_);
+    // Before the first read there is no buffer at all, and nothing to move.
+    if (size_ > start_)
+        std::memmove(buffer_.get(), buffer_.get() + start_, size_ - start_);
     size_ -= start_;
     start_ = 0;
     lineFeed_ = kNotKnown; // to be looked for again in what comes
     if (capacity_ - size_ < kReadSize) {
         capacity_ = std::max(2 * capacity_, size_ + kReadSize);
         auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
-        std::memcpy(grown.get(), buffer_.get(), size_);
+        if (size_ > 0)
+            std::memcpy(grown.get(), buffer_.get(), size_);
         buffer_ = std::move(grown);
     }
     ssize_t count = 0;
