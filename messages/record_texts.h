@@ -71,6 +71,7 @@ inline constexpr Text folderArgumentHelp = fixed("папка голоса (в н
 inline constexpr Text noDefaultSounds = fixed("Нет стандартного набора записей в %1");
 inline constexpr Text cannotMakeFolder = fixed("Не удаётся создать папку %1: %2");
 inline constexpr Text fileInTheWay = fixed("на этом месте лежит файл");
+inline constexpr Text isTheDefaultSet = fixed("В папке %1 стандартный набор записей: для своего голоса выберите другую");
 inline constexpr Text cannotWriteFolder = fixed("Не удаётся записать в папку: %1");
 inline constexpr Text heardNothing = fixed("Ничего не слышно. Скажите погромче: %1");
 inline constexpr Text tooShort = fixed("Слишком коротко. Скажите ещё раз, чуть протяжнее: %1");

@@ -68,6 +68,9 @@ VoiceFolder::VoiceFolder(fs::path folder, fs::path defaultSounds)
         throw FolderError(messages::fillIn(messages::record::noDefaultSounds.source, {quoted(defaultSounds_)}));
 
     std::error_code error;
+    // Takes written there would replace the recordings every voice falls back on.
+    if (fs::equivalent(soundsFolder(), defaultSounds_, error))
+        throw FolderError(messages::fillIn(messages::record::isTheDefaultSet.source, {quoted(folder_)}));
     fs::create_directories(soundsFolder(), error);
     if (error || !fs::is_directory(soundsFolder()))
         throw FolderError(messages::fillIn(

@@ -175,6 +175,10 @@ TEST_F(VoiceFolderTest, FolderThatCannotBeAVoiceIsRefusedWithAReason)
         EXPECT_NE(std::string(e.what()).find("a file"), std::string::npos) << e.what();
     }
     EXPECT_THROW(record::VoiceFolder(voiceDir, top / "no default set"), record::FolderError);
+    // The default set's own folder: accepting a take there would replace the default recording.
+    fs::create_directories(top / "shipped");
+    fs::rename(defaults, top / "shipped" / "sounds");
+    EXPECT_THROW(record::VoiceFolder(top / "shipped", top / "shipped" / "sounds"), record::FolderError);
     EXPECT_FALSE(fs::exists(voiceDir)) << "nothing made for a refused folder";
 }
 
