@@ -14,7 +14,6 @@
 #include "convert/sound_string.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
-#include "messages/user_language.h"
 
 #include <cerrno>
 #include <csignal>
@@ -146,7 +145,6 @@ int run(const Options &options)
 int main(int argc, char **argv)
 {
     holdStandardDescriptors();
-    messages::followUserLanguage();
     const auto parsed = parseOptions(argc, argv);
     if (const int *status = std::get_if<int>(&parsed))
         return *status;

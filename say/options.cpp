@@ -6,7 +6,6 @@
 
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
-#include "messages/user_language.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,7 +35,7 @@ constexpr option kLongOptions[] = {
 int usageError(const messages::Message &reason)
 {
     tell(reason);
-    std::cerr << messages::inUserLanguage(messages::Message(texts::tryHelp)) << '\n';
+    std::cerr << localized(messages::Message(texts::tryHelp)) << '\n';
     return statusUsage;
 }
 
@@ -108,10 +107,10 @@ std::variant<Options, int> parseOptions(int argc, char **argv)
             options.codes = true;
             break;
         case 'h':
-            return printAndExit(messages::inUserLanguage(messages::Message(texts::usage)));
+            return printAndExit(localized(messages::Message(texts::usage)));
         case 'V':
             return printAndExit(
-                messages::inUserLanguage(messages::Message(texts::version, {std::string(SLOGOFON_VERSION)})) + "\n");
+                localized(messages::Message(texts::version, {std::string(SLOGOFON_VERSION)})) + "\n");
         case ':':
             return usageError(messages::Message(texts::needsValue, {writtenOption(argv[optind - 1], optopt)}));
         default: {

@@ -1,8 +1,9 @@
 #include "output_file.h"
 
+#include "report.h"
+
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
-#include "messages/user_language.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,7 +86,7 @@ int copyAll(int from, int to)
 OutputFile::OutputFile(const std::string &name) : name_(name), shownName_(name)
 {
     if (name == "-") {
-        shownName_ = messages::inUserLanguage(messages::Message(texts::standardOutput));
+        shownName_ = localized(messages::Message(texts::standardOutput));
         if (::isatty(STDOUT_FILENO) == 1)
             throw TerminalOutput(messages::Message(texts::terminalOutput, {name}));
         if (canSeek(STDOUT_FILENO)) {

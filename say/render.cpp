@@ -7,7 +7,6 @@
 
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
-#include "messages/user_language.h"
 #include "playback/device_error.h"
 #include "playback/mixdown.h"
 #include "playback/render_player.h"
@@ -52,8 +51,8 @@ public:
         if (percent == percent_ || std::chrono::steady_clock::now() - start_ < 2s)
             return;
         percent_ = percent;
-        std::cerr << '\r' << messages::inUserLanguage(messages::Message(texts::programName)) << ": "
-                  << messages::inUserLanguage(messages::Message(texts::rendering, {what_, std::to_string(percent)}))
+        std::cerr << '\r' << localized(messages::Message(texts::programName)) << ": "
+                  << localized(messages::Message(texts::rendering, {what_, std::to_string(percent)}))
                   << std::flush;
     }
 

@@ -67,16 +67,23 @@ std::string visible(std::string_view utf8)
     return shown;
 }
 
+std::string localized(const messages::Message &message)
+{
+    static const bool following = (messages::followUserLanguage(), true);
+    (void)following;
+    return messages::inUserLanguage(message);
+}
+
 void tell(const messages::Message &message)
 {
-    std::cerr << messages::inUserLanguage(messages::Message(messages::say::programName)) << ": "
-              << visible(messages::inUserLanguage(message)) << '\n'
+    std::cerr << localized(messages::Message(messages::say::programName)) << ": "
+              << visible(localized(message)) << '\n'
               << std::flush;
 }
 
 messages::Message asErrorBox(const messages::Message &failure)
 {
-    std::string text = messages::inUserLanguage(failure);
+    std::string text = localized(failure);
     // The box's rule reads the last character; a byte that is not UTF-8 counts as U+FFFD, as in the box.
     std::optional<convert::Utf8Error> error;
     std::u32string decoded = convert::decodeUtf8(text, &error);

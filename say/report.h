@@ -14,6 +14,10 @@ namespace say {
 // written as \u{XXXX} or \xXX, so that a name always reads as it is.
 std::string visible(std::string_view utf8);
 
+// `message` in the user's language. The locale is read at the first
+// message, so that a run that tells nothing (--codes) never loads it.
+std::string localized(const messages::Message &message);
+
 // One line on standard error: "slogofon-say: " and `message` in the user's
 // language, made visible.
 void tell(const messages::Message &message);
