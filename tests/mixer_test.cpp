@@ -2,6 +2,7 @@
 // cuts fade out instead of clicking, and a live output places every start to
 // the frame, whatever its buffer and however late the caller ran.
 
+#include "temp_folder.h"
 #include "playback/live_mixer.h"
 #include "playback/mixer.h"
 #include "playback/recording.h"
@@ -39,11 +40,10 @@ std::shared_ptr<const Recording> tone(double hz, double seconds)
         const auto value = static_cast<std::int16_t>(std::lround(30000 * std::sin(2 * M_PI * hz * n / kFormat.rate)));
         samples.insert(samples.end(), {value, value});
     }
-    std::string pattern = (fs::temp_directory_path() / "mixer-XXXXXX").string();
-    const fs::path folder = mkdtemp(pattern.data());
+    const TempFolder temp("mixer");
+    const fs::path &folder = temp.path();
     std::ofstream(folder / "tone.wav", std::ios::binary) << wav_fixture::pcm16Wav(samples, kFormat.rate, 2);
     auto recording = std::make_shared<const Recording>(playback::SoundFile{folder, "tone.wav"}, kFormat);
-    fs::remove_all(folder);
     return recording;
 }
 

@@ -1,6 +1,7 @@
 // The recorder's window driven by its keys, over a microphone that plays what
 // the test gives it and players that write down what they do.
 
+#include "temp_folder.h"
 #include "fake_playback.h"
 #include "recorder_window.h"
 #include "widget_waits.h"
@@ -99,9 +100,6 @@ class RecorderWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "recorder-window-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        top = pattern;
         defaults = top / "default";
         voiceDir = top / "voice";
         fs::create_directories(defaults);
@@ -132,7 +130,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        fs::remove_all(top);
     }
 
     QPushButton *button(const char *name) const
@@ -161,7 +158,9 @@ protected:
         return waitUntil([&] { return window->hasPendingTake(); }, 5000);
     }
 
-    fs::path top, defaults, voiceDir;
+    const TempFolder temp{"recorder-window-test"};
+    const fs::path top = temp.path();
+    fs::path defaults, voiceDir;
     bool micPresent = true;
     FakeCapture *mic = nullptr;
     FakeTimer *timer = nullptr;

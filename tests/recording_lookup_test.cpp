@@ -1,3 +1,4 @@
+#include "temp_folder.h"
 #include "playback/recording_lookup.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@ namespace fs = std::filesystem;
 // Suites are named after the program so that ctest -R recording_lookup selects them.
 class recording_lookup : public ::testing::Test {
 protected:
-    recording_lookup()
-    {
-        std::string pattern = (fs::temp_directory_path() / "lookup-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        folder_ = root_ / "sounds";
-        fs::create_directories(folder_);
-    }
-    ~recording_lookup() override { fs::remove_all(root_); }
+    recording_lookup() { fs::create_directories(folder_); }
 
     void makeFile(const fs::path &path) { std::ofstream(path) << "x"; }
     void makeFiles(const std::vector<std::string> &names)
@@ -32,8 +26,9 @@ protected:
     }
     std::optional<fs::path> lookUp(const std::string &name) { return playback::recordingPath({folder_, name}); }
 
-    fs::path root_;
-    fs::path folder_;
+    const TempFolder temp_{"lookup"};
+    const fs::path root_ = temp_.path();
+    const fs::path folder_ = root_ / "sounds";
 };
 
 struct Match {

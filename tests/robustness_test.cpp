@@ -14,6 +14,7 @@
 #include "playback/live_player.h"
 #include "playback/sdl/sdl_output.h"
 #include "russian_texts.h"
+#include "temp_folder.h"
 #include "wav_fixture.h"
 #include "window_timer.h"
 
@@ -49,30 +50,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// A folder of its own, made the working directory while it lives, since the
-// window plays from ./sounds.
-class WorkingFolder {
-public:
-    WorkingFolder() : previous_(fs::current_path())
-    {
-        std::string pattern = (fs::temp_directory_path() / "robustness-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        fs::create_directory(path_ / "sounds");
-        fs::current_path(path_);
-    }
-    ~WorkingFolder()
-    {
-        fs::current_path(previous_);
-        fs::remove_all(path_);
-    }
-    const fs::path &path() const { return path_; }
-    fs::path sounds() const { return path_ / "sounds"; }
-
-private:
-    fs::path previous_;
-    fs::path path_;
-};
 
 // A 16-bit mono tone of `seconds`, as a WAV file.
 std::string toneWav(double seconds, int rate = 22050)

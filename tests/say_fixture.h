@@ -4,6 +4,7 @@
 // recordings the test makes, the program started with its input, output,
 // environment and signals of the test's choosing, and what it left.
 
+#include "temp_folder.h"
 #include "wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -170,8 +171,8 @@ inline Launch launchOf(std::vector<std::string> args, std::string input = "", fs
 
 inline Ran run(const Launch &launch)
 {
-    char pattern[] = "/tmp/say-io-XXXXXX";
-    const fs::path io = ::mkdtemp(pattern);
+    const TempFolder ioFolder("say-io");
+    const fs::path &io = ioFolder.path();
     std::ofstream(io / "in", std::ios::binary) << launch.input;
     int terminal = -1;
     std::string terminalName;
@@ -242,25 +243,8 @@ inline Ran run(const Launch &launch)
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     ran.out = readFile(io / "out");
     ran.err = readFile(io / "err");
-    fs::remove_all(io);
     return ran;
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/say-test-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // A folder of tone recordings, each code's kept for the model.
 class Tones {

@@ -1,3 +1,4 @@
+#include "temp_folder.h"
 #include "playback/device_error.h"
 #include "playback/live_player.h"
 #include "playback/sdl/sdl_output.h"
@@ -92,13 +93,7 @@ const Format kPlain{"pcm16 mono 22050", 1, 1, 22050, 16};
 // Suites are named after the program so that ctest -R sdl_player selects them.
 class sdl_player : public ::testing::Test {
 protected:
-    sdl_player()
-    {
-        std::string pattern = (fs::temp_directory_path() / "player-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        write("tone.wav", wavFile(kPlain, 2.0));
-    }
-    ~sdl_player() override { fs::remove_all(folder_); }
+    sdl_player() { write("tone.wav", wavFile(kPlain, 2.0)); }
 
     void write(const std::string &name, const std::string &bytes)
     {
@@ -112,7 +107,8 @@ protected:
     }
     bool playing(const LivePlayer &player) const { return player.sounding(); }
 
-    fs::path folder_;
+    const TempFolder temp_{"player"};
+    const fs::path folder_ = temp_.path();
     std::shared_ptr<SdlOutput> device_ = std::make_shared<SdlOutput>();
     LivePlayer mp_{device_};
     LivePlayer mp1_{device_};

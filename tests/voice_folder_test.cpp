@@ -2,6 +2,7 @@
 // asking, what a take and the default set write, that the work goes on after
 // reopening, and that no file is ever left half written.
 
+#include "temp_folder.h"
 #include "atomic_file.h"
 #include "voice_folder.h"
 
@@ -51,9 +52,6 @@ class VoiceFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "voice-folder-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        top = pattern;
         defaults = top / "default";
         voiceDir = top / "my voice";
         fs::create_directories(defaults);
@@ -69,9 +67,10 @@ protected:
         take = top / "take.wav";
         voice::writeRecording(take, tone(0.4, 0.1));
     }
-    void TearDown() override { fs::remove_all(top); }
 
-    fs::path top, defaults, voiceDir, take;
+    const TempFolder temp{"voice-folder-test"};
+    const fs::path top = temp.path();
+    fs::path defaults, voiceDir, take;
 };
 
 TEST_F(VoiceFolderTest, NewFolderGetsItsSilencesAndNothingElse)
@@ -187,9 +186,8 @@ TEST_F(VoiceFolderTest, FolderThatCannotBeAVoiceIsRefusedWithAReason)
 TEST(CodeCatalogue, EveryCodeOfTheDefaultSetIsSaidOrWrittenAlone)
 {
     const fs::path defaults = SLOGOFON_DEFAULT_SOUNDS;
-    std::string pattern = (fs::temp_directory_path() / "voice-folder-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const record::VoiceFolder voice(pattern, defaults);
+    const TempFolder temp("voice-folder-test");
+    const record::VoiceFolder voice(temp.path(), defaults);
     std::set<Group> groups;
     for (const record::CodeInfo &info : voice.codes()) {
         groups.insert(info.group);
@@ -202,7 +200,6 @@ TEST(CodeCatalogue, EveryCodeOfTheDefaultSetIsSaidOrWrittenAlone)
         }
     }
     EXPECT_EQ(groups.size(), 7u);
-    fs::remove_all(pattern);
 }
 
 struct Said {
