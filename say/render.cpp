@@ -1,6 +1,7 @@
 #include "render.h"
 
 #include "exit_status.h"
+#include "failure_tally.h"
 #include "output_file.h"
 #include "report.h"
 #include "sound_writer.h"

@@ -3,7 +3,6 @@
 #include "error_text.h"
 #include "messages/say_texts.h"
 #include "messages/user_language.h"
-#include "playback/device_error.h"
 
 #include "convert/utf8.h"
 
@@ -92,35 +91,6 @@ messages::Message asErrorBox(const messages::Message &failure)
     if (errorBoxText(decoded).size() > decoded.size())
         text += '.';
     return messages::Message(text);
-}
-
-} // namespace say
-
-namespace say {
-
-void FailureTally::add(const playback::DeviceError &failure)
-{
-    const std::string english = failure.message().english();
-    for (Failed &failed : failed_) {
-        if (failed.english == english) {
-            ++failed.times;
-            return;
-        }
-    }
-    failed_.push_back({failure.message(), english, 1});
-}
-
-std::size_t FailureTally::tellAll() const
-{
-    std::size_t codes = 0;
-    for (const Failed &failed : failed_) {
-        codes += failed.times;
-        if (failed.times == 1)
-            tell(asErrorBox(failed.failure));
-        else
-            tell(asErrorBox(messages::Message(messages::say::neededTimes, {failed.failure, std::to_string(failed.times)})));
-    }
-    return codes;
 }
 
 } // namespace say

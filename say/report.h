@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace say {
 
@@ -25,30 +24,5 @@ void tell(const messages::Message &message);
 // A failure of the players as the window's error box words it, in the
 // user's language: its text with a period added where the box adds one.
 messages::Message asErrorBox(const messages::Message &failure);
-
-} // namespace say
-
-namespace playback {
-class DeviceError;
-}
-
-namespace say {
-
-// The recordings that failed in a run, each told once with how many codes
-// needed it, in the order they first failed.
-class FailureTally {
-public:
-    void add(const playback::DeviceError &failure);
-    // Tells them all; returns how many codes failed.
-    std::size_t tellAll() const;
-
-private:
-    struct Failed {
-        messages::Message failure;
-        std::string english;
-        std::size_t times;
-    };
-    std::vector<Failed> failed_;
-};
 
 } // namespace say

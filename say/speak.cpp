@@ -1,6 +1,7 @@
 #include "speak.h"
 
 #include "exit_status.h"
+#include "failure_tally.h"
 #include "report.h"
 
 #include "messages/say_texts.h"
