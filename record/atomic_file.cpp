@@ -33,7 +33,8 @@ void flushToDisk(const fs::path &path, bool directory)
 
 } // namespace
 
-void replaceAtomically(const fs::path &target, const std::function<void(const fs::path &)> &write)
+void replaceAtomically(const fs::path &target, const std::function<void(const fs::path &)> &write,
+                       Durability durability)
 {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string pattern = (folder / (kTemporaryPrefix + target.filename().string() + ".XXXXXX")).string();
@@ -44,12 +45,14 @@ void replaceAtomically(const fs::path &target, const std::function<void(const fs
     const fs::path temporary = pattern;
     try {
         write(temporary);
-        flushToDisk(temporary, false);
+        if (durability == Durability::onDisk)
+            flushToDisk(temporary, false);
         std::error_code error;
         fs::rename(temporary, target, error);
         if (error)
             throw WriteError("«" + target.string() + "»: " + error.message());
-        flushToDisk(folder, true);
+        if (durability == Durability::onDisk)
+            flushToDisk(folder, true);
     } catch (const WriteError &) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
@@ -61,14 +64,22 @@ void replaceAtomically(const fs::path &target, const std::function<void(const fs
     }
 }
 
-void copyAtomically(const fs::path &source, const fs::path &target)
+void copyAtomically(const fs::path &source, const fs::path &target, Durability durability)
 {
-    replaceAtomically(target, [&](const fs::path &temporary) {
-        std::error_code error;
-        fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
-        if (error)
-            throw WriteError("«" + source.string() + "»: " + error.message());
-    });
+    replaceAtomically(
+        target,
+        [&](const fs::path &temporary) {
+            std::error_code error;
+            fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
+            if (error)
+                throw WriteError("«" + source.string() + "»: " + error.message());
+        },
+        durability);
+}
+
+void flushFolder(const fs::path &folder)
+{
+    flushToDisk(folder, true);
 }
 
 void removeLeftovers(const fs::path &folder)

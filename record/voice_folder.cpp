@@ -150,20 +150,29 @@ void VoiceFolder::takeDefault(const std::string &code)
     accept(code, defaultFileOf(code));
 }
 
-void VoiceFolder::install(const std::string &code, const fs::path &source)
+void VoiceFolder::install(const std::string &code, const fs::path &source, Durability durability)
 {
-    copyAtomically(source, fileOf(code));
+    copyAtomically(source, fileOf(code), durability);
     measure(code);
 }
 
 void VoiceFolder::writeWithoutAsking()
 {
+    // Some hundreds of files on a first opening: flushed one by one they take
+    // seconds. Lost to a power cut, they are written again at the next opening
+    // (a file that cannot be read counts as missing).
+    bool wrote = false;
     for (const CodeInfo &info : codes_) {
-        if (info.source == Source::fromDefault && !recorded(info.code))
-            install(info.code, defaultFileOf(info.code));
-        if (info.source == Source::sameAs && !recorded(info.code) && recorded(info.sameAs))
-            install(info.code, fileOf(info.sameAs));
+        const bool alone = info.source == Source::fromDefault ||
+                           (info.source == Source::sameAs && recorded(info.sameAs));
+        if (alone && !recorded(info.code)) {
+            install(info.code, info.source == Source::fromDefault ? defaultFileOf(info.code) : fileOf(info.sameAs),
+                    Durability::cheaply);
+            wrote = true;
+        }
     }
+    if (wrote)
+        flushFolder(soundsFolder());
 }
 
 void VoiceFolder::measure(const std::string &code)

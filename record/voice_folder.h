@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atomic_file.h"
 #include "code_catalogue.h"
 
 #include <filesystem>
@@ -54,7 +55,8 @@ public:
     void takeDefault(const std::string &code);
 
 private:
-    void install(const std::string &code, const std::filesystem::path &source);
+    void install(const std::string &code, const std::filesystem::path &source,
+                 Durability durability = Durability::onDisk);
     void writeWithoutAsking();
     void measure(const std::string &code);
 
