@@ -33,13 +33,10 @@ int main(int argc, char **argv)
 
     // Opened when a run starts and closed when all is silent: nothing waits for it here.
     auto output = std::make_shared<playback::SdlOutput>();
-    auto mp = std::make_unique<playback::LivePlayer>(output);
-    auto mp1 = std::make_unique<playback::LivePlayer>(output);
-    playback::LivePlayer *players[] = {mp.get(), mp1.get()};
-    TForm1 Form1(std::move(mp), std::move(mp1));
+    playback::WindowPlayers players(output);
+    TForm1 Form1(std::move(players.mp), std::move(players.mp1));
     // Each sound starts at the time its tick was due, not when the tick came to run.
-    for (playback::LivePlayer *player : players)
-        player->setTickTime([&Form1] { return Form1.timer().tickDue(); });
+    players.follow(Form1.timer());
     Form1.show();
     // Once the window is up, wake the sound server (a fresh one may take a
     // while), so that the first run does not wait for it.

@@ -57,4 +57,20 @@ bool LivePlayer::sounding() const
     return voice_ && output_->sounding(*voice_);
 }
 
+WindowPlayers::WindowPlayers(const std::shared_ptr<SoundOutput> &output)
+{
+    auto first = std::make_unique<LivePlayer>(output);
+    auto second = std::make_unique<LivePlayer>(output);
+    players_[0] = first.get();
+    players_[1] = second.get();
+    mp = std::move(first);
+    mp1 = std::move(second);
+}
+
+void WindowPlayers::follow(const Timer &tmr)
+{
+    for (LivePlayer *player : players_)
+        player->setTickTime([&tmr] { return tmr.tickDue(); });
+}
+
 } // namespace playback

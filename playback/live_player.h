@@ -3,6 +3,7 @@
 #include "player.h"
 #include "recording.h"
 #include "sound_output.h"
+#include "timer.h"
 
 #include <chrono>
 #include <functional>
@@ -47,6 +48,23 @@ private:
     SoundFile file_;
     std::shared_ptr<const Recording> recording_;
     std::optional<Mixer::VoiceId> voice_;
+};
+
+// The two players of a window on one output. The window's timer exists only
+// once the window does, which takes the players: follow() it then, so that
+// each sound starts at the time its tick was due.
+class WindowPlayers {
+public:
+    explicit WindowPlayers(const std::shared_ptr<SoundOutput> &output);
+
+    // For the window to take.
+    std::unique_ptr<Player> mp;
+    std::unique_ptr<Player> mp1;
+
+    void follow(const Timer &tmr);
+
+private:
+    LivePlayer *players_[2];
 };
 
 } // namespace playback

@@ -152,12 +152,9 @@ int main(int argc, char **argv)
 
     // As the program puts it together.
     auto output = std::make_shared<playback::SdlOutput>();
-    auto mp = std::make_unique<playback::LivePlayer>(output);
-    auto mp1 = std::make_unique<playback::LivePlayer>(output);
-    playback::LivePlayer *players[] = {mp.get(), mp1.get()};
-    TForm1 window(std::move(mp), std::move(mp1));
-    for (playback::LivePlayer *player : players)
-        player->setTickTime([&window] { return window.timer().tickDue(); });
+    playback::WindowPlayers players(output);
+    TForm1 window(std::move(players.mp), std::move(players.mp1));
+    players.follow(window.timer());
     window.show();
     // The program wakes the output once its window is up; a user takes longer
     // to type than the output takes to wake, which is waited for here.

@@ -118,12 +118,9 @@ int main(int argc, char **argv)
     const long rssAtStart = rssKiB();
     const long filesAtStart = openFiles();
     auto device = std::make_shared<playback::SdlOutput>();
-    auto mp = std::make_unique<playback::LivePlayer>(device);
-    auto mp1 = std::make_unique<playback::LivePlayer>(device);
-    playback::LivePlayer *players[] = {mp.get(), mp1.get()};
-    TForm1 window(std::move(mp), std::move(mp1));
-    for (playback::LivePlayer *player : players)
-        player->setTickTime([&window] { return window.timer().tickDue(); });
+    playback::WindowPlayers players(device);
+    TForm1 window(std::move(players.mp), std::move(players.mp1));
+    players.follow(window.timer());
     window.show();
     TickWatch watch;
     app.installEventFilter(&watch);
