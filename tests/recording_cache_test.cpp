@@ -1,0 +1,76 @@
+// Recordings kept decoded between ticks: a file changed on disk while the
+// program runs is heard as it is now, and one that fails fails every time.
+
+#include "playback/device_error.h"
+#include "playback/recording_cache.h"
+#include "wav_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr playback::MixFormat kFormat{22050, 1};
+
+class recording_cache : public ::testing::Test {
+protected:
+    recording_cache()
+    {
+        std::string pattern = (fs::temp_directory_path() / "cache-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+    }
+    ~recording_cache() override { fs::remove_all(folder_); }
+
+    // A recording of `frames` samples all of `value`, written anew.
+    void write(std::int16_t value, std::size_t frames)
+    {
+        const fs::path part = folder_ / "a.wav.new";
+        std::ofstream(part, std::ios::binary)
+            << wav_fixture::pcm16Wav(std::vector<std::int16_t>(frames, value), kFormat.rate, 1);
+        fs::rename(part, folder_ / "a.wav");
+    }
+    playback::SoundFile file() const { return {folder_, "a.wav"}; }
+
+    fs::path folder_;
+    playback::RecordingCache cache_;
+};
+
+TEST_F(recording_cache, SameFileIsDecodedOnce)
+{
+    write(1000, 100);
+    const auto first = cache_.load(file(), kFormat);
+    EXPECT_EQ(cache_.load(file(), kFormat), first);
+    // Another format is another decoding.
+    EXPECT_NE(cache_.load(file(), {44100, 2}), first);
+}
+
+TEST_F(recording_cache, ChangedFileIsReadAfresh)
+{
+    write(1000, 100);
+    const auto before = cache_.load(file(), kFormat);
+    write(2000, 100); // the same size, another file
+    const auto after = cache_.load(file(), kFormat);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(after->samples()[50], 2000);
+    EXPECT_EQ(before->samples()[50], 1000) << "a recording in use keeps its sound";
+}
+
+TEST_F(recording_cache, RemovedFileFailsAndFailingFileIsTriedAgain)
+{
+    write(1000, 100);
+    cache_.load(file(), kFormat);
+    fs::remove(folder_ / "a.wav");
+    EXPECT_THROW(cache_.load(file(), kFormat), playback::DeviceError);
+    std::ofstream(folder_ / "a.wav") << "not a recording";
+    EXPECT_THROW(cache_.load(file(), kFormat), playback::DeviceError);
+    write(3000, 100);
+    EXPECT_EQ(cache_.load(file(), kFormat)->samples()[10], 3000);
+}
+
+} // namespace
