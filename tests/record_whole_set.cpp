@@ -6,6 +6,7 @@
 // Usage: record_whole_set DEFAULT_SOUNDS VOICE_FOLDER TAKES_FOLDER
 // The environment names the sound server; PULSE_SINK is where takes are played.
 
+#include "recorder_keys.h"
 #include "recorder_window.h"
 #include "sdl_capture.h"
 
@@ -48,15 +49,6 @@ std::string speakable(const record::CodeInfo &info)
     };
     const auto it = phonemes.find(info.code);
     return it != phonemes.end() ? "[[" + it->second + "]]" : info.prompt;
-}
-
-void press(QWidget *window, int key, const QString &text = {})
-{
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &up);
 }
 
 bool waitFor(const std::function<bool()> &done, int ms)

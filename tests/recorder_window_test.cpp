@@ -3,6 +3,7 @@
 
 #include "temp_folder.h"
 #include "fake_playback.h"
+#include "recorder_keys.h"
 #include "recorder_window.h"
 #include "widget_waits.h"
 
@@ -84,16 +85,6 @@ std::string bytesOf(const fs::path &file)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// To the control with the focus, or to the window once a box has taken the focus away.
-void press(QWidget *window, int key, const QString &text = {})
-{
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &up);
 }
 
 class RecorderWindowTest : public ::testing::Test {
