@@ -4,7 +4,7 @@
 
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
-#include "fake_playback.h"
+#include "window_fixture.h"
 #include "hostile_lines.h"
 #include "frmMain.h"
 #include "widget_waits.h"
@@ -70,48 +70,11 @@ void writeFile(const fs::path &path, const std::string &bytes)
 // ---------------------------------------------------------------------------
 // The window with logging players.
 
-class HostileInput : public ::testing::Test {
+class HostileInput : public ::testing::Test, public WindowFixture {
 protected:
     void SetUp() override { makeWindow(std::make_unique<FakeTimer>()); }
 
-    void makeWindow(std::unique_ptr<playback::Timer> timer)
-    {
-        window.reset();
-        window = std::make_unique<TForm1>(std::make_unique<FakePlayer>("mp", log, missing),
-                                          std::make_unique<FakePlayer>("mp1", log, missing), std::move(timer));
-        window->show();
-    }
-
-    QLineEdit *field(const char *name) const { return window->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    const std::u32string &soundString() const
-    {
-        return window->findChild<SoundStringField *>(QStringLiteral("txtText"))->soundString();
-    }
-    QPushButton *button(const char *name) const
-    {
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
-
-    // The files a run opens, in order, ticking it until it ends or `ticks` have come.
-    std::vector<std::string> playToTheEnd(std::size_t ticks)
-    {
-        std::vector<std::string> opened;
-        for (std::size_t i = 0; i < ticks && window->timer().enabled(); ++i) {
-            const std::size_t before = log.lines.size();
-            window->tmrTimer();
-            for (std::size_t k = before; k < log.lines.size(); ++k) {
-                const std::string &line = log.lines[k];
-                const auto at = line.find(" open ");
-                if (at != std::string::npos)
-                    opened.push_back(line.substr(at + 6));
-            }
-        }
-        return opened;
-    }
-
-    OperationLog log;
-    std::set<std::string> missing;
-    std::unique_ptr<TForm1> window;
+    const std::u32string &soundString() const { return child<SoundStringField>("txtText")->soundString(); }
 };
 
 struct HostileCase {

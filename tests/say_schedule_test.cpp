@@ -9,7 +9,7 @@
 #include "fake_playback.h"
 #include "messages/system_reason.h"
 #include "playback/device_error.h"
-#include "frmMain.h"
+#include "window_fixture.h"
 #include "playback/run_loop.h"
 #include "russian_texts.h"
 
@@ -47,29 +47,15 @@ struct Outcome {
 // line's at once: times count from the first tick.
 Outcome windowRun(const Case &c)
 {
+    WindowFixture window;
+    window.missing = c.missing;
+    window.makeWindow(std::make_unique<FakeTimer>());
+    window.field("txtWords")->setText(QString::fromStdU32String(c.text));
+    window.window->btnSpeakClick();
     Outcome run;
-    TForm1 window(std::make_unique<FakePlayer>("mp", run.log, c.missing),
-                  std::make_unique<FakePlayer>("mp1", run.log, c.missing), std::make_unique<FakeTimer>());
-    window.findChild<QLineEdit *>(QStringLiteral("txtWords"))->setText(QString::fromStdU32String(c.text));
-    window.btnSpeakClick();
-
-    // Each failure opens a box once the tick is over; read and close it.
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-                run.errors.push_back(std::to_string(run.log.now) + " " + box->text().toStdString());
-                box->accept();
-            }
-        }
-    });
-    closer.start();
-    for (int tick = 0; window.timer().enabled() && tick < 10'000; ++tick) {
-        run.log.now = tick * 300;
-        window.tmrTimer();
-        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
-    }
+    for (const QString &box : window.tickAndReadBoxes(10'000, true))
+        run.errors.push_back(box.toStdString());
+    run.log = window.log;
     return run;
 }
 

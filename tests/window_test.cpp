@@ -1,6 +1,4 @@
-#include "fake_playback.h"
-#include "frmMain.h"
-#include "widget_waits.h"
+#include "window_fixture.h"
 
 #include <QAccessible>
 
@@ -32,37 +30,16 @@ void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::No
     QApplication::sendEvent(target, &release);
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        makeWindow(std::make_unique<FakeTimer>());
-    }
+    void SetUp() override { makeWindow(std::make_unique<FakeTimer>()); }
 
-    void makeWindow(std::unique_ptr<playback::Timer> timer)
+    void makeWindow(std::unique_ptr<playback::Timer> timer, Players players = Players::logging)
     {
-        window.reset();
-        window = std::make_unique<TForm1>(std::make_unique<FakePlayer>("mp", log, missing),
-                                          std::make_unique<FakePlayer>("mp1", log, missing), std::move(timer));
-        window->show();
+        WindowFixture::makeWindow(std::move(timer), players);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-
-    template <typename T> T *child(const char *name) const
-    {
-        T *found = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    QLineEdit *field(const char *name) const { return child<QLineEdit>(name); }
-    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
-    QWidget *focus() const { return QApplication::focusWidget(); }
-
-    OperationLog log;
-    std::set<std::string> missing;
-    std::unique_ptr<TForm1> window;
 };
 
 struct Placed {
@@ -268,29 +245,31 @@ TEST_F(WindowTest, DecomposedLettersSoundAsTheLetterAndStayAsTyped)
     EXPECT_EQ(field("txtWords")->text(), typed);
 }
 
-// The box of a recording that cannot be opened: Russian, as the window is,
-// with the folder in full and the alphabet of the code.
-TEST_F(WindowTest, MissingRecordingIsToldInRussianWithItsFolder)
+// Over either players, the same words: the box of a recording that cannot be
+// opened is Russian, as the window is, with the folder in full and the
+// alphabet of the code; and the run goes on to its end.
+class WindowOverPlayers : public WindowTest, public ::testing::WithParamInterface<Players> {};
+
+TEST_P(WindowOverPlayers, MissingRecordingIsToldInRussianAndTheRunGoesOn)
 {
-    missing = {"sounds/а.wav"};
-    field("txtWords")->setText(QStringLiteral("а"));
-    button("btnSpeak")->click();
-    QString shown;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        for (QMessageBox *box : openBoxes()) {
-            shown = box->text();
-            box->accept();
-        }
-    });
-    closer.start();
-    window->tmrTimer();
-    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty() && openBoxes().empty(); }));
-    EXPECT_EQ(shown, QStringLiteral("Не удаётся открыть запись «а.wav» («а» — русская буква) в папке «") +
-                         QDir::current().absoluteFilePath(QStringLiteral("sounds")) +
-                         QStringLiteral("»: нет такого файла или папки."));
+    makeWindow(std::make_unique<FakeTimer>(), GetParam());
+    missing = {"sounds/б.wav", "sounds/в.wav"};
+    speak(QStringLiteral("абв"));
+    const QStringList shown = tickAndReadBoxes(10);
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("sounds"));
+    QStringList expected;
+    for (const QString &code : {QStringLiteral("б"), QStringLiteral("в")})
+        expected.append(QStringLiteral("Не удаётся открыть запись «%1.wav» («%1» — русская буква) в папке «%2»: "
+                                       "нет такого файла или папки.")
+                            .arg(code, folder));
+    // The failing last code ends the run: no tick after it, no box for what lies past the end.
+    EXPECT_EQ(shown.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_FALSE(window->timer().enabled());
+    EXPECT_EQ(window->run().playPos(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, WindowOverPlayers, ::testing::Values(Players::logging, Players::real),
+                         [](const auto &info) { return nameOf(info.param); });
 
 TEST_F(WindowTest, ClearEmptiesTheInputAndLeavesTheRunPlaying)
 {
