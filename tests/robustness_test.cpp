@@ -271,20 +271,11 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
     words->setText(QStringLiteral("абв"));
     window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();
 
-    std::vector<QString> shown;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        for (QMessageBox *box : openBoxes()) {
-            shown.push_back(box->text());
-            box->accept();
-        }
-    });
-    closer.start();
+    BoxCloser boxes;
     for (int i = 0; i < 3; ++i)
         window.tmrTimer();
-    ASSERT_TRUE(waitUntil([&] { return shown.size() == 3 && openBoxes().empty(); }, 10000)) << shown.size();
-    for (const QString &text : shown) {
+    ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 3 && openBoxes().empty(); }, 10000)) << boxes.shown.size();
+    for (const QString &text : boxes.shown) {
         EXPECT_THAT(text.toStdString(),
                     StartsWith(RussianTexts()(messages::Message(messages::player::noAudioDevice, {std::string()}))
                                    .toStdString()));
@@ -298,7 +289,7 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
     EXPECT_TRUE(words->text().isEmpty());
 
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
-    shown.clear();
+    boxes.shown.clear();
     words->setText(QStringLiteral("аб"));
     window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();
     window.tmrTimer();
@@ -307,7 +298,7 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
     window.tmrTimer();
     EXPECT_TRUE(players[0]->sounding());
     QTest::qWait(50);
-    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.join(u'|').toStdString();
 }
 
 // Recordings that are not WAV inside, whatever their name: each either opens

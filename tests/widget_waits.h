@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -26,3 +28,25 @@ inline QList<QMessageBox *> openBoxes()
     }
     return boxes;
 }
+
+// While it lives, every message box is read and closed as soon as it
+// stands; `label` may add to what is noted of it (the time, say).
+class BoxCloser {
+public:
+    explicit BoxCloser(std::function<QString(const QString &)> label = {})
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, label] {
+            for (QMessageBox *box : openBoxes()) {
+                shown.append(label ? label(box->text()) : box->text());
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+
+    QStringList shown;
+
+private:
+    QTimer timer_;
+};

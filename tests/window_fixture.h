@@ -87,16 +87,9 @@ public:
     // box's text comes after the time of the tick that opened it.
     QStringList tickAndReadBoxes(int ticks, bool onTheGrid = false)
     {
-        QStringList shown;
-        QTimer closer;
-        closer.setInterval(0);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            for (QMessageBox *box : openBoxes()) {
-                shown.append(onTheGrid ? QStringLiteral("%1 %2").arg(log.now).arg(box->text()) : box->text());
-                box->accept();
-            }
+        BoxCloser boxes([&](const QString &text) {
+            return onTheGrid ? QStringLiteral("%1 %2").arg(log.now).arg(text) : text;
         });
-        closer.start();
         for (int i = 0; i < ticks && window->timer().enabled(); ++i) {
             if (onTheGrid)
                 log.now = i * static_cast<int>(playback::kTickInterval.count());
@@ -105,7 +98,7 @@ public:
         }
         waitUntil([] { return openBoxes().empty(); });
         QApplication::processEvents();
-        return shown;
+        return boxes.shown;
     }
 
     // The files a run opens on the logging players, in order, ticking it until

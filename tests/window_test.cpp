@@ -316,20 +316,11 @@ TEST_F(WindowTest, StopDisablesTheTimerAndClosesBothPlayers)
 // A text of spaces is not empty: it is spoken as one pause.
 TEST_F(WindowTest, SpacesAreATextToSpeak)
 {
-    QStringList boxes;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        for (QMessageBox *box : openBoxes()) {
-            boxes.append(box->text());
-            box->accept();
-        }
-    });
-    closer.start();
+    const BoxCloser boxes;
     field("txtWords")->setText(QStringLiteral("   "));
     button("btnSpeak")->click();
     QApplication::processEvents();
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'|').toStdString();
     EXPECT_EQ(field("txtText")->text(), QStringLiteral("-"));
     EXPECT_TRUE(window->timer().enabled());
     window->tmrTimer();
