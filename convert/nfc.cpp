@@ -50,21 +50,24 @@ bool standsAloneByTheLibrary(char32_t c)
 
 Nfc::Nfc() : verdicts_(0x10000, Verdict::unknown) {}
 
+bool Nfc::standsAlone(char32_t c)
+{
+    if (c > 0xFFFF)
+        return standsAloneByTheLibrary(c);
+    Verdict &verdict = verdicts_[c];
+    if (verdict == Verdict::unknown)
+        verdict = standsAloneByTheLibrary(c) ? Verdict::standsAlone : Verdict::mayChange;
+    return verdict == Verdict::standsAlone;
+}
+
 bool Nfc::isNormal(std::u32string_view text)
 {
+    const Verdict *known = verdicts_.data();
     for (const char32_t c : text) {
-        // Below U+0300 every character stands alone.
-        if (c < 0x300)
+        // Below U+0300 every character stands alone; past the plane nothing is remembered.
+        if (c < 0x300 || (c <= 0xFFFF && known[c] == Verdict::standsAlone))
             continue;
-        if (c > 0xFFFF) {
-            if (!standsAloneByTheLibrary(c))
-                return false;
-            continue;
-        }
-        Verdict &verdict = verdicts_[c];
-        if (verdict == Verdict::unknown)
-            verdict = standsAloneByTheLibrary(c) ? Verdict::standsAlone : Verdict::mayChange;
-        if (verdict == Verdict::mayChange)
+        if (!standsAlone(c))
             return false;
     }
     return true;

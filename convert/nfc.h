@@ -19,6 +19,7 @@ public:
 
 private:
     bool isNormal(std::u32string_view text);
+    bool standsAlone(char32_t c);
 
     enum class Verdict : std::uint8_t { unknown, standsAlone, mayChange };
     std::vector<Verdict> verdicts_; // by code point, U+0000 to U+FFFF
