@@ -1,5 +1,6 @@
 // Start-up: the application, its one window, the message loop.
 
+#include "after_first_paint.h"
 #include "frmMain.h"
 #include "graphical_session.h"
 #include "messages/user_language.h"
@@ -10,9 +11,21 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
 #include <iostream>
+
+namespace {
+
+// Every size, so that the title bar and the task bar each draw one made for them, not a scaled one.
+void setIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/slogofon-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,11 +38,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("slogofon"));
     QApplication::setApplicationDisplayName(windowText(messages::window::title));
     QApplication::setApplicationVersion(QStringLiteral(SLOGOFON_VERSION));
-    // Every size, so that the title bar and the task bar each draw one made for them, not a scaled one.
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/slogofon-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
 
     // Opened when a run starts and closed when all is silent: nothing waits for it here.
     auto output = std::make_shared<playback::SdlOutput>();
@@ -38,8 +46,13 @@ int main(int argc, char **argv)
     // Each sound starts at the time its tick was due, not when the tick came to run.
     players.follow(Form1.timer());
     Form1.show();
-    // Once the window is up, wake the sound server (a fresh one may take a
-    // while), so that the first run does not wait for it.
-    QTimer::singleShot(0, &Form1, [output] { output->prepare(); });
+    // Once the window is on the screen, wake the sound server (a fresh one
+    // may take a while), so that the first run does not wait for it; and give
+    // the window its icon, whose images take longer to read than the window
+    // to draw.
+    afterFirstPaint(Form1, [output] {
+        setIcon();
+        output->prepare();
+    });
     return QApplication::exec();
 }
