@@ -3,6 +3,7 @@
 #include "messages/player_texts.h"
 #include "playback/device_error.h"
 #include "quiet_alsa.h"
+#include "sdl_library.h"
 
 #include <SDL.h>
 
@@ -41,9 +42,9 @@ int bufferFrames(int rate)
     return frames;
 }
 
-std::string sdlReason()
+std::string sdlReason(const SdlLibrary &sdl)
 {
-    return SDL_GetError();
+    return sdl.GetError();
 }
 
 void mixInto(void *mixer, Uint8 *stream, int bytes)
@@ -77,12 +78,12 @@ struct Opened {
 };
 
 // The default output of the driver SDL has just started, or why there is none.
-Opened openDevice(std::string &reason)
+Opened openDevice(const SdlLibrary &sdl, std::string &reason)
 {
     SDL_AudioSpec spec{};
     int rate = kUsualRate;
     // The output's own rate spares the server a resampler.
-    if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq >= 8000 && spec.freq <= 384000)
+    if (sdl.GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq >= 8000 && spec.freq <= 384000)
         rate = spec.freq;
     SDL_AudioSpec want{};
     want.freq = rate;
@@ -94,16 +95,16 @@ Opened openDevice(std::string &reason)
     auto mixer = std::make_unique<LiveMixer>(MixFormat{rate, 2}, 0ns);
     want.userdata = mixer.get();
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        reason = sdlReason();
+        reason = sdlReason(sdl);
         return {};
     }
     // SDL converts to what the device takes; our mix keeps its format.
     const auto buffer = std::chrono::nanoseconds(std::int64_t{have.samples} * 1'000'000'000 / have.freq);
     // Opened paused: nothing is mixed before the latency is known.
     mixer->setLatency(buffer + kLatencyMargin);
-    SDL_PauseAudioDevice(device, 0);
+    sdl.PauseAudioDevice(device, 0);
     awaitFlow(*mixer);
     return {device, std::move(mixer)};
 }
@@ -118,25 +119,28 @@ Opened openFirstOutput(std::string &reason)
     if (named && *named)
         drivers = {named};
     reason.clear();
+    const SdlLibrary *sdl = playback::sdl(reason);
+    if (!sdl)
+        return {};
     for (const char *driver : drivers) {
         if (std::string(driver).find("alsa") != std::string::npos)
             quietAlsa();
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
-        SDL_ClearError();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sdl->SetHint(SDL_HINT_AUDIODRIVER, driver);
+        sdl->ClearError();
+        if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
             if (reason.empty() || drivers.size() == 1)
-                reason = sdlReason();
+                reason = sdlReason(*sdl);
             continue;
         }
         std::string why;
-        Opened opened = openDevice(why);
+        Opened opened = openDevice(*sdl, why);
         if (opened.device != 0)
             return opened;
         // A driver that started and then found no device says the most.
         reason = why;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    sdl->ResetHint(SDL_HINT_AUDIODRIVER);
     return {};
 }
 
@@ -146,14 +150,11 @@ SdlOutput::SdlOutput()
 {
     if (outputExists.exchange(true))
         throw std::logic_error("Only one SdlOutput may exist at a time");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
-    // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
-    // program could then only be killed.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     watcher_ = std::thread([this] {
         watch();
         // SDL keeps its error text per thread, freed only for threads of its own.
-        SDL_TLSCleanup();
+        if (const SdlLibrary *sdl = sdlIfLoaded())
+            sdl->TLSCleanup();
     });
 }
 
@@ -171,7 +172,8 @@ SdlOutput::~SdlOutput()
         if (const auto until = mixer_->soundsUntil(); until && *until < Clock::now() + 500ms)
             std::this_thread::sleep_until(*until + 20ms);
     closeLocked();
-    SDL_Quit();
+    if (const SdlLibrary *sdl = sdlIfLoaded())
+        sdl->Quit();
     outputExists = false;
 }
 
@@ -185,7 +187,7 @@ void SdlOutput::openLocked()
 {
     // SDL marks a device that went away (a sound server that quit, a card
     // unplugged) as stopped; the output starts again on whatever there is now.
-    if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
+    if (device_ != 0 && sdlIfLoaded()->GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
         return;
     closeLocked();
     std::string reason;
@@ -203,11 +205,12 @@ void SdlOutput::closeLocked()
 {
     if (device_ == 0)
         return;
-    SDL_CloseAudioDevice(device_);
+    const SdlLibrary *sdl = sdlIfLoaded();
+    sdl->CloseAudioDevice(device_);
     device_ = 0;
     mixer_.reset();
     // The driver too: PulseAudio's keeps a connection and a thread otherwise.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlOutput::watch()
