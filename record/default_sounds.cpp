@@ -1,5 +1,7 @@
 #include "default_sounds.h"
 
+#include "playback/sound_file.h"
+
 #include <system_error>
 
 namespace record {
@@ -9,7 +11,7 @@ namespace fs = std::filesystem;
 std::optional<fs::path> defaultSoundsFolder(const fs::path &programFolder)
 {
     std::error_code error;
-    const fs::path installed = (programFolder / ".." / "share" / "slogofon" / "sounds").lexically_normal();
+    const fs::path installed = (programFolder / ".." / "share" / "slogofon" / playback::kSoundsFolder).lexically_normal();
     if (fs::is_directory(installed, error))
         return installed;
 #ifdef SLOGOFON_BUILD_DIR

@@ -6,6 +6,7 @@
 #include "atomic_file.h"
 #include "convert/sound_string.h"
 #include "playback/device_error.h"
+#include "playback/timer.h"
 #include "window_timer.h"
 
 #include <QAction>
@@ -75,7 +76,7 @@ RecorderWindow::RecorderWindow(fs::path defaultSounds, std::unique_ptr<record::C
                                std::unique_ptr<playback::Timer> timer, Launcher launcher)
     : defaultSounds_(std::move(defaultSounds)), capture_(std::move(capture)), mp(std::move(mpPlayer)),
       mp1(std::move(mp1Player)),
-      tmr(timer ? std::move(timer) : std::make_unique<WindowTimer>(300ms, [this] { tmrTimer(); })),
+      tmr(timer ? std::move(timer) : std::make_unique<WindowTimer>(playback::kTickInterval, [this] { tmrTimer(); })),
       launcher_(std::move(launcher)), rules_(record::rulesFor(defaultSounds_))
 {
     setObjectName(QStringLiteral("RecorderWindow"));

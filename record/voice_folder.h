@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "code_catalogue.h"
+#include "playback/sound_file.h"
 
 #include <filesystem>
 #include <map>
@@ -31,7 +32,7 @@ public:
     VoiceFolder(std::filesystem::path folder, std::filesystem::path defaultSounds);
 
     const std::filesystem::path &folder() const { return folder_; }
-    std::filesystem::path soundsFolder() const { return folder_ / "sounds"; }
+    std::filesystem::path soundsFolder() const { return folder_ / playback::kSoundsFolder; }
     const std::filesystem::path &defaultSounds() const { return defaultSounds_; }
     const std::vector<CodeInfo> &codes() const { return codes_; }
     const CodeInfo *find(const std::string &code) const;
