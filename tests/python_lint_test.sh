@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The tests' and benchmarks' Python, linted: pyflakes for mistakes (unused
-# or undefined names), pycodestyle for the layout.
+# The Python of the tests, the benchmarks and tools/ (the generators and
+# checkers of the data), linted: pyflakes for mistakes (unused or undefined
+# names), pycodestyle for the layout.
 #
 # Usage: tests/python_lint_test.sh SOURCE_DIR
 set -uo pipefail
 top=${1:?usage: python_lint_test.sh SOURCE_DIR}
-mapfile -t files < <(find "$top/tests" "$top/bench" -name '*.py' | sort)
-[ ${#files[@]} -gt 0 ] || { echo "no Python found under tests/ and bench/"; exit 1; }
+# tools/ names its scripts without .py: their first line says what they are.
+mapfile -t files < <({ find "$top/tests" "$top/bench" "$top/tools" -name '*.py'
+                       for f in "$top"/tools/*; do
+                           [ -f "$f" ] && [[ $(head -n1 "$f") == '#!'*python* ]] && echo "$f"
+                       done; } | sort -u)
+[ ${#files[@]} -gt 0 ] || { echo "no Python found under tests/, bench/ and tools/"; exit 1; }
 status=0
 pyflakes3 "${files[@]}" || status=1
 pycodestyle --max-line-length=120 "${files[@]}" || status=1
