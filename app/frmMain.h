@@ -36,7 +36,6 @@ public:
     void btnExitClick();
     void tmrTimer();
 
-    const playback::Scheduler &run() const { return *run_; }
     playback::Timer &timer() { return *tmr; }
 
 protected:

@@ -150,8 +150,9 @@ TEST_F(HostileInput, MegabyteOfTextLosesNothing)
     ASSERT_EQ(opened.size(), kTicks);
     for (std::size_t i = 0; i < kTicks; ++i)
         ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).shownPath()) << i;
-    EXPECT_EQ(window->run().playPos(), static_cast<std::int32_t>(kTicks));
     EXPECT_TRUE(window->timer().enabled());
+    const std::string next = playback::soundFileOf(convert::encodeUtf8(expected.substr(kTicks, 1))).shownPath();
+    EXPECT_EQ(playToTheEnd(1), std::vector<std::string>{next}) << "the run stands at its next code";
 
     // The user who goes into the field finds the whole string there.
     field("txtText")->setFocus();
@@ -176,7 +177,6 @@ TEST_F(HostileInput, LongRunPlaysEveryCodeToTheEnd)
     for (std::size_t i = 0; i < opened.size(); ++i)
         ASSERT_EQ(opened[i], playback::soundFileOf(convert::encodeUtf8(expected.substr(i, 1))).shownPath()) << i;
     EXPECT_FALSE(window->timer().enabled());
-    EXPECT_EQ(window->run().playPos(), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -105,18 +105,24 @@ public:
     // it ends or `ticks` have come.
     std::vector<std::string> playToTheEnd(std::size_t ticks)
     {
-        std::vector<std::string> opened;
-        for (std::size_t i = 0; i < ticks && window->timer().enabled(); ++i) {
-            const std::size_t before = log.lines.size();
+        const std::size_t before = log.lines.size();
+        for (std::size_t i = 0; i < ticks && window->timer().enabled(); ++i)
             window->tmrTimer();
-            for (std::size_t k = before; k < log.lines.size(); ++k) {
-                const std::string &line = log.lines[k];
-                const auto at = line.find(" open ");
-                if (at != std::string::npos)
-                    opened.push_back(line.substr(at + 6));
-            }
+        return opened(before);
+    }
+
+    // The files the logging players were told to open, from log line `from`
+    // on; " failed" after those they did not find.
+    std::vector<std::string> opened(std::size_t from = 0) const
+    {
+        std::vector<std::string> files;
+        for (std::size_t k = from; k < log.lines.size(); ++k) {
+            const std::string &line = log.lines[k];
+            const auto at = line.find(" open ");
+            if (at != std::string::npos)
+                files.push_back(line.substr(at + 6));
         }
-        return opened;
+        return files;
     }
 
     OperationLog log;

@@ -93,7 +93,7 @@ TEST_F(WindowTest, WindowIsFixedWithACloseBoxOnly)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window->run().playPos(), -1);
+    EXPECT_FALSE(window->timer().enabled()) << "no run before Сказать";
     EXPECT_EQ(focus(), field("txtWords"));
 }
 
@@ -228,7 +228,6 @@ TEST_F(WindowTest, SpeakWritesTheSoundStringAndStartsARun)
     field("txtWords")->setText(QStringLiteral("няня"));
     button("btnSpeak")->click();
     EXPECT_EQ(field("txtText")->text(), QStringLiteral("nаnа"));
-    EXPECT_EQ(window->run().playPos(), 0);
     EXPECT_TRUE(window->timer().enabled());
     EXPECT_TRUE(log.lines.empty()) << "nothing plays before the first tick";
 
@@ -265,7 +264,10 @@ TEST_P(WindowOverPlayers, MissingRecordingIsToldInRussianAndTheRunGoesOn)
     // The failing last code ends the run: no tick after it, no box for what lies past the end.
     EXPECT_EQ(shown.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     EXPECT_FALSE(window->timer().enabled());
-    EXPECT_EQ(window->run().playPos(), 0);
+    if (GetParam() == Players::logging) {
+        EXPECT_EQ(opened(),
+                  (std::vector<std::string>{"sounds/а.wav", "sounds/б.wav failed", "sounds/в.wav failed"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WindowOverPlayers, ::testing::Values(Players::logging, Players::real),
@@ -280,7 +282,8 @@ TEST_F(WindowTest, ClearEmptiesTheInputAndLeavesTheRunPlaying)
     EXPECT_EQ(field("txtWords")->text(), QString());
     EXPECT_EQ(field("txtText")->text(), QStringLiteral("мама"));
     EXPECT_TRUE(window->timer().enabled());
-    EXPECT_EQ(window->run().playPos(), 1);
+    EXPECT_EQ(playToTheEnd(10), (std::vector<std::string>{"sounds/а.wav", "sounds/м.wav", "sounds/а.wav"}))
+        << "the run goes on from its second code";
 }
 
 // Each blink would repaint the whole text and hold the ticks back.
@@ -310,7 +313,9 @@ TEST_F(WindowTest, StopDisablesTheTimerAndClosesBothPlayers)
     // Both players, mp first.
     EXPECT_EQ(log.lines, (std::vector<std::string>{"0 mp1 open sounds/м.wav", "0 mp1 play", "0 mp open sounds/а.wav",
                                                     "0 mp play", "0 mp close", "0 mp1 close"}));
-    EXPECT_EQ(window->run().playPos(), 2);
+    // Сказать again starts over from the first code.
+    button("btnSpeak")->click();
+    EXPECT_EQ(playToTheEnd(1), std::vector<std::string>{"sounds/м.wav"});
 }
 
 // A text of spaces is not empty: it is spoken as one pause.
@@ -399,7 +404,7 @@ TEST_F(WindowTest, EmptyInputAsksForTextAndChangesNothing)
     EXPECT_TRUE(openBoxes().empty());
     EXPECT_EQ(field("txtText")->text(), QStringLiteral("аб"));
     EXPECT_FALSE(window->timer().enabled());
-    EXPECT_EQ(window->run().playPos(), -1);
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(WindowTest, RefusedTimerIsReportedAndLeavesTheRunWritten)
@@ -408,7 +413,6 @@ TEST_F(WindowTest, RefusedTimerIsReportedAndLeavesTheRunWritten)
     field("txtWords")->setText(QStringLiteral("мяч"));
     button("btnSpeak")->click();
     EXPECT_EQ(field("txtText")->text(), QStringLiteral("mач"));
-    EXPECT_EQ(window->run().playPos(), 0);
     EXPECT_TRUE(window->timer().enabled());
 
     QString shown;
@@ -421,7 +425,8 @@ TEST_F(WindowTest, RefusedTimerIsReportedAndLeavesTheRunWritten)
     });
     ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty() && openBoxes().empty(); }));
     EXPECT_EQ(shown, QStringLiteral("Not enough timers available."));
-    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(icon, QMessageBox::Critical);    // The run is written: the next tick plays its first code.
+    EXPECT_EQ(playToTheEnd(1), std::vector<std::string>{"sounds/m.wav"});
 }
 
 // A failing recording opens a box per code while the real timer goes on
