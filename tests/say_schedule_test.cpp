@@ -12,6 +12,7 @@
 #include "window_fixture.h"
 #include "playback/run_loop.h"
 #include "russian_texts.h"
+#include "tick_grid.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -100,7 +101,7 @@ Outcome expectedRun(const Case &c, const std::function<std::string(const playbac
     Outcome run;
     bool holding[2] = {false, false};
     for (std::size_t k = 1; k <= c.codes.size(); ++k) {
-        const std::string at = std::to_string((k - 1) * 300) + " ";
+        const std::string at = std::to_string((k - 1) * kTickMs) + " ";
         const std::size_t odd = k % 2;
         const std::string player = odd ? "mp1" : "mp";
         if (holding[odd])

@@ -1,5 +1,6 @@
 #include "fake_playback.h"
 #include "playback/scheduler.h"
+#include "tick_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,10 @@ struct VirtualRun {
         scheduler.start();
     }
 
-    // Moves the clock to `until`, ticking on the 300 ms grid.
+    // Moves the clock to `until`, ticking on the grid.
     void runUntil(int until, const std::function<void(int)> &atTick = {})
     {
-        while (log.now + 300 <= until) {
-            log.now += 300;
-            if (!tmr.ticking())
-                continue;
+        tickOnTheGrid(log, until, [this] { return tmr.ticking(); }, [&] {
             if (atTick)
                 atTick(log.now);
             try {
@@ -40,7 +38,7 @@ struct VirtualRun {
             } catch (const playback::DeviceError &error) {
                 errors.push_back(std::to_string(log.now) + " " + error.what());
             }
-        }
+        });
     }
 };
 

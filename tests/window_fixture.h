@@ -11,6 +11,7 @@
 #include "playback/live_player.h"
 #include "playback/sdl/sdl_output.h"
 #include "temp_folder.h"
+#include "tick_grid.h"
 #include "wav_fixture.h"
 #include "widget_waits.h"
 
@@ -90,11 +91,17 @@ public:
         BoxCloser boxes([&](const QString &text) {
             return onTheGrid ? QStringLiteral("%1 %2").arg(log.now).arg(text) : text;
         });
-        for (int i = 0; i < ticks && window->timer().enabled(); ++i) {
-            if (onTheGrid)
-                log.now = i * static_cast<int>(playback::kTickInterval.count());
+        const auto on = [this] { return window->timer().enabled(); };
+        const auto tick = [this] {
             window->tmrTimer();
             QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+        };
+        if (onTheGrid) {
+            log.now = -kTickMs; // the first tick at 0
+            tickOnTheGrid(log, (ticks - 1) * kTickMs, on, tick);
+        } else {
+            for (int i = 0; i < ticks && on(); ++i)
+                tick();
         }
         waitUntil([] { return openBoxes().empty(); });
         QApplication::processEvents();
