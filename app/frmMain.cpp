@@ -86,7 +86,7 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     setFont(small);
 
     createControls();
-    run_.emplace(*mp, *mp1, *tmr, txtText->soundString());
+    scheduler_.emplace(*mp, *mp1, *tmr, txtText->soundString());
     connectHandlers();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -172,12 +172,12 @@ void TForm1::btnSpeakClick()
     // Letters pasted as a base and a combining mark sound as the letter;
     // the field keeps what was typed.
     txtText->setSoundString(convert::toSoundString(convert::toNfc(text.toStdU32String())));
-    run_->start();
+    scheduler_->start();
 }
 
 void TForm1::btnStopClick()
 {
-    run_->stop();
+    scheduler_->stop();
 }
 
 void TForm1::btnClearClick()
@@ -192,7 +192,7 @@ void TForm1::btnExitClick()
 
 void TForm1::tmrTimer()
 {
-    guarded([this] { run_->tick(); });
+    guarded([this] { scheduler_->tick(); });
 }
 
 void TForm1::showEnterTextMessage()

@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 
 // The one window: the text field, the four buttons and the hidden field that
-// holds the sound string. It owns the players, the timer and the run; the
+// holds the sound string. It owns the players, the timer and the scheduler; the
 // handlers are thin and hand the work to the conversion and the schedule.
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -67,7 +67,7 @@ private:
     std::unique_ptr<playback::Player> mp;
     std::unique_ptr<playback::Player> mp1;
     std::unique_ptr<playback::Timer> tmr;
-    std::optional<playback::Scheduler> run_; // reads txtText, so made after it
+    std::optional<playback::Scheduler> scheduler_; // reads txtText, so made after it
     QTranslator qtTexts_; // Qt's own words, in Russian as the window's
     ErrorDisplay errors_;
     CursorBlink cursorBlink_;

@@ -209,8 +209,8 @@ void RecorderWindow::connectHandlers()
 bool RecorderWindow::openFolder(const fs::path &folder)
 {
     stopListening();
-    if (run_)
-        run_->stop();
+    if (scheduler_)
+        scheduler_->stop();
     try {
         folder_.emplace(folder, defaultSounds_);
         pending_.emplace();
@@ -220,7 +220,7 @@ bool RecorderWindow::openFolder(const fs::path &folder)
         fillList();
         return false;
     }
-    run_.emplace(*mp, *mp1, *tmr, soundString_, folder_->soundsFolder());
+    scheduler_.emplace(*mp, *mp1, *tmr, soundString_, folder_->soundsFolder());
     offeredStart_ = folder_->complete(); // a finished voice needs no offer on opening
     lblFolder->setText(windowText(messages::record::folderShown) + QString::fromStdString(folder_->folder().string()));
     fillList();
@@ -379,8 +379,8 @@ void RecorderWindow::recordClick()
     const record::CodeInfo *info = folder_ ? folder_->find(currentCode()) : nullptr;
     if (!info || !(info->source == record::Source::take || info->source == record::Source::takeOrDefault))
         return;
-    if (run_)
-        run_->stop();
+    if (scheduler_)
+        scheduler_->stop();
     mp->close();
     try {
         capture_->start();
@@ -529,7 +529,7 @@ void RecorderWindow::allDefaultsClick()
 
 void RecorderWindow::tryClick()
 {
-    if (!run_)
+    if (!scheduler_)
         return;
     const QString word = txtTry->text();
     if (word.isEmpty()) {
@@ -539,7 +539,7 @@ void RecorderWindow::tryClick()
     stopListening();
     soundString_ = convert::toSoundString(word.toStdU32String());
     try {
-        run_->start();
+        scheduler_->start();
     } catch (const std::exception &e) {
         say(text(e.what()));
     }
@@ -547,10 +547,10 @@ void RecorderWindow::tryClick()
 
 void RecorderWindow::tmrTimer()
 {
-    if (!run_)
+    if (!scheduler_)
         return;
     try {
-        run_->tick();
+        scheduler_->tick();
     } catch (const playback::DeviceError &e) {
         say(windowText(messages::record::notSounding).arg(text(e.what())));
     }
@@ -582,8 +582,8 @@ void RecorderWindow::offerStart()
 
 void RecorderWindow::play(const fs::path &file)
 {
-    if (run_)
-        run_->stop();
+    if (scheduler_)
+        scheduler_->stop();
     mp->close();
     mp->setFileName(playback::SoundFile{file.parent_path(), file.filename().string()});
     try {
@@ -609,8 +609,8 @@ void RecorderWindow::tell(const QString &message)
 void RecorderWindow::closeEvent(QCloseEvent *event)
 {
     stopListening();
-    if (run_)
-        run_->stop();
+    if (scheduler_)
+        scheduler_->stop();
     event->accept();
 }
 

@@ -102,7 +102,7 @@ private:
     std::optional<record::PendingTakes> pending_;
     voice::Rules rules_;
     std::u32string soundString_;
-    std::optional<playback::Scheduler> run_;
+    std::optional<playback::Scheduler> scheduler_;
 
     bool listening_ = false;
     std::optional<record::VoiceActivity> activity_;
