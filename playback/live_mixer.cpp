@@ -68,7 +68,28 @@ LiveMixer::Clock::time_point LiveMixer::timeOf(std::int64_t frame) const
     return origin_.value_or(now_()) + durationOf(frame, format_.rate);
 }
 
-Mixer::VoiceId LiveMixer::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
+void LiveMixer::keepReplaceable(std::int64_t frames)
+{
+    const std::lock_guard lock(mutex_);
+    replaceable_ = std::max<std::int64_t>(frames, 0);
+}
+
+std::int64_t LiveMixer::earliest(std::optional<std::int64_t> replaceableFrom) const
+{
+    if (!replaceableFrom)
+        return next_;
+    // Never before what is kept, nor later than what is mixed.
+    return std::clamp(*replaceableFrom, next_ - replaceable_, next_);
+}
+
+void LiveMixer::changed(std::int64_t from)
+{
+    if (from < next_)
+        changedFrom_ = std::min(changedFrom_.value_or(from), from);
+}
+
+Mixer::VoiceId LiveMixer::start(std::shared_ptr<const Recording> recording, Clock::time_point at,
+                                std::optional<std::int64_t> replaceableFrom)
 {
     const std::lock_guard lock(mutex_);
     if (!recording || recording->format() != format_)
@@ -76,13 +97,32 @@ Mixer::VoiceId LiveMixer::start(std::shared_ptr<const Recording> recording, Cloc
     // A start already mixed past (the caller ran later than the latency)
     // keeps its place: what is left of the recording sounds on the grid.
     const auto now = now_();
-    return mixer_.start(std::move(recording), frameAt(now - at > kHeldUp ? now : at));
+    const std::int64_t frame = frameAt(now - at > kHeldUp ? now : at);
+    changed(std::max(frame, earliest(replaceableFrom)));
+    return mixer_.start(std::move(recording), frame);
 }
 
-void LiveMixer::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at)
+void LiveMixer::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at,
+                    std::optional<std::int64_t> replaceableFrom)
 {
     const std::lock_guard lock(mutex_);
-    mixer_.cut(voice, at ? std::max(frameAt(*at), next_) : next_);
+    const std::int64_t first = earliest(replaceableFrom);
+    const std::int64_t frame = at ? std::max(frameAt(*at), first) : first;
+    if (mixer_.sounding(voice, frame))
+        changed(frame);
+    mixer_.cut(voice, frame);
+}
+
+std::optional<LiveMixer::Rewrite> LiveMixer::takeRewrite()
+{
+    const std::lock_guard lock(mutex_);
+    if (!changedFrom_)
+        return std::nullopt;
+    Rewrite rewrite{*changedFrom_, std::vector<std::int16_t>(
+                                       static_cast<std::size_t>((next_ - *changedFrom_) * format_.channels))};
+    changedFrom_.reset();
+    mixer_.mix(rewrite.from, rewrite.samples);
+    return rewrite;
 }
 
 bool LiveMixer::sounding(Mixer::VoiceId voice) const
@@ -100,6 +140,12 @@ std::optional<LiveMixer::Clock::time_point> LiveMixer::soundsUntil() const
     return timeOf(end);
 }
 
+std::int64_t LiveMixer::soundEnd() const
+{
+    const std::lock_guard lock(mutex_);
+    return mixer_.end();
+}
+
 void LiveMixer::fill(std::span<std::int16_t> out, Clock::time_point now)
 {
     const std::lock_guard lock(mutex_);
@@ -109,7 +155,7 @@ void LiveMixer::fill(std::span<std::int16_t> out, Clock::time_point now)
         recentAsks_.pop_front();
     mixer_.mix(next_, out);
     next_ += static_cast<std::int64_t>(out.size()) / format_.channels;
-    mixer_.forget(next_);
+    mixer_.forget(next_ - replaceable_);
 }
 
 std::int64_t LiveMixer::asks() const

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace playback {
 
@@ -17,11 +18,18 @@ namespace playback {
 // voice starts, and each cut falls, at the steady-clock time it is meant for
 // plus one constant latency, placed to the frame: whatever the output's
 // buffer, and however late the caller ran within that latency. So the onsets
-// of a run keep its grid to the sample. Thread-safe: the output's thread
-// calls fill(), the players everything else.
+// of a run keep its grid to the sample. An output that keeps what it was
+// given queued where it can still be replaced may take a change even to
+// frames mixed already, and writes them again (takeRewrite()). Thread-safe:
+// the output's thread calls fill(), the players everything else.
 class LiveMixer {
 public:
     using Clock = std::chrono::steady_clock;
+    // Frames mixed already that a start or a cut has changed, mixed again.
+    struct Rewrite {
+        std::int64_t from;
+        std::vector<std::int16_t> samples;
+    };
 
     // `latency` must cover one buffer of the output and the caller's lateness.
     // `now` tells the time (the steady clock; tests pass their own).
@@ -31,13 +39,26 @@ public:
     Clock::duration latency() const;
     void setLatency(Clock::duration latency);
 
-    // Ignored for a recording of another format.
-    Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at);
-    // None: as soon as the output can.
-    void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at);
+    // How many of the frames mixed last the output can still replace; the
+    // voices they hold are kept that long. None by default.
+    void keepReplaceable(std::int64_t frames);
+
+    // `replaceableFrom`: the first frame the output can still replace (none:
+    // only frames not yet mixed); nothing changes before it. Ignored for a
+    // recording of another format.
+    Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at,
+                         std::optional<std::int64_t> replaceableFrom = std::nullopt);
+    // `at` none: as soon as the output can.
+    void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at,
+             std::optional<std::int64_t> replaceableFrom = std::nullopt);
+    // What the starts and cuts since the last call changed of the frames
+    // mixed already; none when they changed nothing mixed.
+    std::optional<Rewrite> takeRewrite();
     bool sounding(Mixer::VoiceId voice) const;
     // When the last of what sounds will have been mixed; none when all is silent.
     std::optional<Clock::time_point> soundsUntil() const;
+    // The frame at which the last voice still kept ends (0 for none).
+    std::int64_t soundEnd() const;
 
     // The output's thread: the next frames, asked for at `now`.
     void fill(std::span<std::int16_t> out, Clock::time_point now);
@@ -49,6 +70,8 @@ public:
 
 private:
     std::int64_t frameAt(Clock::time_point at);
+    std::int64_t earliest(std::optional<std::int64_t> replaceableFrom) const;
+    void changed(std::int64_t from);
     Clock::time_point timeOf(std::int64_t frame) const;
 
     const MixFormat format_;
@@ -57,6 +80,8 @@ private:
     mutable std::mutex mutex_;
     Mixer mixer_;
     std::int64_t next_ = 0; // the first frame not yet mixed
+    std::int64_t replaceable_ = 0;
+    std::optional<std::int64_t> changedFrom_;
     std::int64_t asks_ = 0;
     // When frame 0 was due by each ask of the last second: the output asks
     // on time or late but never early, so the earliest of them is its clock.

@@ -39,22 +39,32 @@ void LivePlayer::play()
     if (!recording_)
         return;
     const Clock::time_point at = tickDue().value_or(Clock::now());
-    if (voice_) // played again: it starts over
-        output_->cut(*voice_, at);
-    voice_ = output_->start(recording_, at);
+    cutAll(at); // played again: it starts over
+    // The one before may still be heard after a cut at a tick (see cutAll).
+    if (voices_.size() > 1)
+        voices_.erase(voices_.begin());
+    voices_.push_back(output_->start(recording_, at));
 }
 
 void LivePlayer::close()
 {
-    if (voice_)
-        output_->cut(*voice_, tickDue());
-    voice_.reset();
+    cutAll(tickDue());
+    voices_.clear();
     recording_.reset();
+}
+
+void LivePlayer::cutAll(std::optional<Clock::time_point> at)
+{
+    // Not only the latest voice: the one before, cut at the last tick, may
+    // sound on until that cut is heard when a close comes that is to be
+    // heard at once (Стоп).
+    for (const Mixer::VoiceId voice : voices_)
+        output_->cut(voice, at);
 }
 
 bool LivePlayer::sounding() const
 {
-    return voice_ && output_->sounding(*voice_);
+    return !voices_.empty() && output_->sounding(voices_.back());
 }
 
 WindowPlayers::WindowPlayers(const std::shared_ptr<SoundOutput> &output)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace playback {
 
@@ -42,12 +43,13 @@ public:
 
 private:
     std::optional<Clock::time_point> tickDue() const;
+    void cutAll(std::optional<Clock::time_point> at);
 
     std::shared_ptr<SoundOutput> output_;
     TickTime tickTime_;
     SoundFile file_;
     std::shared_ptr<const Recording> recording_;
-    std::optional<Mixer::VoiceId> voice_;
+    std::vector<Mixer::VoiceId> voices_; // the latest last
 };
 
 // The two players of a window on one output. The window's timer exists only

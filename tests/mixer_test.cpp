@@ -198,4 +198,138 @@ TEST(live_mixer_stop, CutOutsideATickSilencesAtTheNextFrameMixed)
     EXPECT_FALSE(live.sounding(voice));
 }
 
+std::int64_t firstSoundFrame(const std::vector<std::int16_t> &samples)
+{
+    return (std::find_if(samples.begin(), samples.end(), [](std::int16_t v) { return v != 0; }) - samples.begin()) / 2;
+}
+
+// An output that keeps `queued` frames it was given where they can still be
+// written again, as PulseAudio does: it asks for a buffer each time one has
+// been heard, and takes the rewrites of frames not yet heard.
+struct QueuedOutput {
+    static constexpr std::int64_t kBuffer = 882; // 20 ms
+    QueuedOutput(LiveMixer &mixer, LiveMixer::Clock::time_point &clock, std::int64_t frames)
+        : live(mixer), now(clock), start(clock), queued(frames)
+    {
+        live.keepReplaceable(2 * queued);
+    }
+    LiveMixer &live;
+    LiveMixer::Clock::time_point &now;
+    const LiveMixer::Clock::time_point start;
+    const std::int64_t queued;
+    std::vector<std::int16_t> written;
+    std::int64_t rewrites = 0;
+
+    std::int64_t heard() const
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count() * kFormat.rate /
+               1'000'000'000;
+    }
+    void askUntil(LiveMixer::Clock::time_point until)
+    {
+        std::vector<std::int16_t> block(static_cast<std::size_t>(kBuffer * 2));
+        for (;;) {
+            const std::int64_t asked = static_cast<std::int64_t>(written.size()) / 2;
+            const auto due = start + std::chrono::nanoseconds(std::max<std::int64_t>(0, asked - queued) *
+                                                              1'000'000'000 / kFormat.rate);
+            if (due > until)
+                break;
+            now = due;
+            live.fill(block, now);
+            written.insert(written.end(), block.begin(), block.end());
+        }
+        now = until;
+    }
+    // What the output can still replace: 10 ms ahead of what is heard.
+    std::int64_t replaceable() const { return heard() + kFormat.rate / 100; }
+    void takeRewrite()
+    {
+        auto rewrite = live.takeRewrite();
+        if (!rewrite)
+            return;
+        ++rewrites;
+        ASSERT_GE(rewrite->from, heard()) << "a rewrite of frames heard already";
+        ASSERT_EQ(static_cast<std::size_t>(rewrite->from * 2) + rewrite->samples.size(), written.size());
+        std::copy(rewrite->samples.begin(), rewrite->samples.end(), written.begin() + rewrite->from * 2);
+    }
+};
+
+TEST(live_mixer_queued, StopWritesOverWhatIsQueuedAndIsHeardAtOnce)
+{
+    LiveMixer::Clock::time_point now{std::chrono::seconds(1000)};
+    LiveMixer live(kFormat, 30ms, [&now] { return now; });
+    QueuedOutput output(live, now, 3528); // 80 ms queued
+    Mixer render(kFormat);
+    const auto sound = tone(200, 2.0);
+
+    output.askUntil(now + 100ms);
+    const auto voice = live.start(sound, now, output.replaceable());
+    output.takeRewrite();
+    output.askUntil(now + 500ms);
+    const std::int64_t heardAtStop = output.heard();
+    live.cut(voice, std::nullopt, output.replaceable());
+    output.takeRewrite();
+    EXPECT_EQ(output.rewrites, 1);
+    EXPECT_FALSE(live.sounding(voice)) << "faded out within what was queued";
+    output.askUntil(now + 200ms);
+
+    // Silent from 10 ms after what was heard at Стоп, once the fade is over,
+    // and otherwise what a render with that cut holds.
+    const std::int64_t firstSound = firstSoundFrame(output.written);
+    const std::int64_t cutAt = heardAtStop + kFormat.rate / 100;
+    // The tone's first sample is 0.
+    render.cut(render.start(sound, firstSound - 1), cutAt);
+    const auto wanted = mixed(render, 0, static_cast<std::int64_t>(output.written.size()) / 2);
+    EXPECT_TRUE(wanted == output.written);
+    EXPECT_TRUE(std::all_of(output.written.begin() + (cutAt + render.fadeFrames()) * 2, output.written.end(),
+                            [](std::int16_t v) { return v == 0; }));
+    EXPECT_LE(largestStep(output.written, static_cast<std::size_t>(cutAt * 2 - 200), output.written.size()),
+              largestStep(output.written, static_cast<std::size_t>(firstSound * 2 + 2),
+                          static_cast<std::size_t>(cutAt * 2 - 200)));
+}
+
+// Ticks late by more than the latency: each start is written over what is
+// queued, still on the grid, for as long as it has not been heard.
+class live_mixer_late : public ::testing::TestWithParam<int> {};
+
+TEST_P(live_mixer_late, StartsLaterThanTheLatencyKeepTheGridWhileQueued)
+{
+    const auto late = std::chrono::milliseconds(GetParam());
+    LiveMixer::Clock::time_point now{std::chrono::seconds(1000)};
+    LiveMixer live(kFormat, 30ms, [&now] { return now; });
+    QueuedOutput output(live, now, 3528); // 80 ms queued
+    Mixer render(kFormat);
+    const auto low = tone(200, 0.7);
+    const auto high = tone(330, 0.7);
+
+    const auto start = now;
+    Mixer::VoiceId voices[2] = {0, 0};
+    Mixer::VoiceId rendered[2] = {0, 0};
+    for (int k = 0; k < 8; ++k) {
+        const auto due = start + 300ms * (k + 1);
+        // Every other tick late, so that the grid shows between them.
+        output.askUntil(due + (k % 2 == 1 ? late : 0ms));
+        const int player = k % 2;
+        const std::int64_t frame = std::int64_t{k + 1} * kFormat.rate * 3 / 10;
+        if (voices[player] != 0) {
+            live.cut(voices[player], due, output.replaceable());
+            render.cut(rendered[player], frame);
+        }
+        voices[player] = live.start(player == 0 ? low : high, due, output.replaceable());
+        rendered[player] = render.start(player == 0 ? low : high, frame);
+        output.takeRewrite();
+    }
+    output.askUntil(start + 4s);
+    EXPECT_GT(output.rewrites, 0) << "no start was late enough to be written again";
+
+    const auto wanted = mixed(render, 0, render.end());
+    const std::int64_t offset = firstSoundFrame(output.written) - firstSoundFrame(wanted);
+    ASSERT_GE(offset, 0);
+    ASSERT_LE(static_cast<std::size_t>(offset * 2) + wanted.size(), output.written.size());
+    EXPECT_TRUE(std::equal(wanted.begin(), wanted.end(), output.written.begin() + offset * 2)) << "late by " << GetParam();
+}
+
+// 40 ms is past the latency, 90 ms near what is queued as well.
+INSTANTIATE_TEST_SUITE_P(Lateness, live_mixer_late, ::testing::Values(40, 90));
+
 } // namespace

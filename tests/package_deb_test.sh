@@ -107,12 +107,12 @@ depends=$(field Depends)
 depends_on() { tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$1"; }
 named_libraries() {
     local package ok=0
-    for package in libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libsndfile1 libsamplerate0; do
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libpulse0 libsndfile1 libsamplerate0; do
         depends_on "$package" || { echo "  Depends lacks $package"; ok=1; }
     done
     return $ok
 }
-check "Depends lists the Qt 6, SDL2, libsndfile and libsamplerate runtime libraries" named_libraries
+check "Depends lists the Qt 6, SDL2, libpulse, libsndfile and libsamplerate runtime libraries" named_libraries
 # Every library the programs load comes from a package that Depends names.
 needed_covered() {
     local library file package ok=0

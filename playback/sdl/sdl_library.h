@@ -16,7 +16,6 @@ struct SdlLibrary {
     decltype(&SDL_ResetHint) ResetHint;
     decltype(&SDL_InitSubSystem) InitSubSystem;
     decltype(&SDL_QuitSubSystem) QuitSubSystem;
-    decltype(&SDL_Quit) Quit;
     decltype(&SDL_TLSCleanup) TLSCleanup;
     decltype(&SDL_GetDefaultAudioInfo) GetDefaultAudioInfo;
     decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
@@ -28,7 +27,5 @@ struct SdlLibrary {
 // SDL, loaded on the first call (from any thread) with the output's hints
 // set; null, and why in `reason`, when it cannot be loaded.
 const SdlLibrary *sdl(std::string &reason);
-// SDL if it has been loaded, without loading it.
-const SdlLibrary *sdlIfLoaded();
 
 } // namespace playback

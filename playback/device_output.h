@@ -1,11 +1,10 @@
 #pragma once
 
-#include "playback/live_mixer.h"
-#include "playback/recording_cache.h"
-#include "playback/sound_output.h"
+#include "output_stream.h"
+#include "recording_cache.h"
+#include "sound_output.h"
 
 #include <condition_variable>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,19 +13,19 @@
 
 namespace playback {
 
-// The sound card through SDL: a device whose callback sums the voices of a
-// LiveMixer. Opened when a run is about to start (or at the first need) and
-// closed a few seconds after the last sound has ended, so that an idle
-// program holds no stream on the sound server and no thread of it wakes.
-// SDL has one audio subsystem per process: at most one SdlOutput exists.
-class SdlOutput final : public SoundOutput {
+// The sound device as the players share it: a stream opened when a run is
+// about to start (or at the first need) and closed a few seconds after the
+// last sound has ended, so that an idle program holds no stream on the sound
+// server and no thread of it wakes. A process has one sound device: at most
+// one DeviceOutput exists.
+class DeviceOutput : public SoundOutput {
 public:
     // Opens nothing yet. Throws std::logic_error while another one exists.
-    SdlOutput();
+    explicit DeviceOutput(StreamOpener openStream);
     // Lets the last cut fade out, then closes.
-    ~SdlOutput() override;
-    SdlOutput(const SdlOutput &) = delete;
-    SdlOutput &operator=(const SdlOutput &) = delete;
+    ~DeviceOutput() override;
+    DeviceOutput(const DeviceOutput &) = delete;
+    DeviceOutput &operator=(const DeviceOutput &) = delete;
 
     void prepare() override;
     MixFormat open() override;
@@ -47,10 +46,10 @@ private:
     void watch();
     void touch();
 
+    const StreamOpener openStream_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::uint32_t device_ = 0;
-    std::unique_ptr<LiveMixer> mixer_;
+    std::unique_ptr<OutputStream> stream_;
     std::optional<std::string> failure_; // why the latest open failed
     bool wanted_ = false;                // prepare() asked for an open
     bool quitting_ = false;

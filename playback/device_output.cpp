@@ -1,0 +1,168 @@
+#include "device_output.h"
+
+#include "device_error.h"
+#include "messages/player_texts.h"
+
+#include <atomic>
+#include <stdexcept>
+
+namespace playback {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<bool> outputExists{false};
+
+// How long the output stays open after the last sound.
+constexpr auto kIdleClose = 3s;
+
+DeviceError noAudioDevice(const std::string &reason)
+{
+    namespace texts = messages::player;
+    return DeviceError(messages::Message(
+        texts::noAudioDevice, {reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason)}));
+}
+
+} // namespace
+
+DeviceOutput::DeviceOutput(StreamOpener openStream) : openStream_(std::move(openStream))
+{
+    if (outputExists.exchange(true))
+        throw std::logic_error("Only one DeviceOutput may exist at a time");
+    watcher_ = std::thread([this] { watch(); });
+}
+
+DeviceOutput::~DeviceOutput()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        quitting_ = true;
+    }
+    wake_.notify_all();
+    watcher_.join();
+    const std::lock_guard lock(mutex_);
+    closeLocked();
+    outputExists = false;
+}
+
+void DeviceOutput::touch()
+{
+    lastUse_ = Clock::now();
+    wake_.notify_all();
+}
+
+void DeviceOutput::openLocked()
+{
+    // A device that went away: start again on whatever there is now.
+    if (stream_ && !stream_->lost())
+        return;
+    closeLocked();
+    std::string reason;
+    stream_ = openStream_(reason);
+    if (!stream_) {
+        failure_ = reason;
+        return;
+    }
+    failure_.reset();
+}
+
+void DeviceOutput::closeLocked()
+{
+    stream_.reset();
+}
+
+void DeviceOutput::watch()
+{
+    std::unique_lock lock(mutex_);
+    while (!quitting_) {
+        if (wanted_) {
+            wanted_ = false;
+            openLocked();
+            lastUse_ = Clock::now();
+            continue;
+        }
+        if (!stream_) {
+            wake_.wait(lock);
+            continue;
+        }
+        Clock::time_point idleFrom = lastUse_;
+        const auto until = stream_->soundsUntil();
+        if (until)
+            idleFrom = std::max(idleFrom, *until);
+        // A sound still to come is never cut off by the closing, even when
+        // the output lags behind the clock it was placed by.
+        if (until && Clock::now() >= idleFrom)
+            idleFrom = Clock::now();
+        if (Clock::now() >= idleFrom + kIdleClose) {
+            closeLocked();
+            continue;
+        }
+        wake_.wait_until(lock, idleFrom + kIdleClose);
+    }
+}
+
+void DeviceOutput::prepare()
+{
+    const std::lock_guard lock(mutex_);
+    wanted_ = true;
+    touch();
+}
+
+MixFormat DeviceOutput::open()
+{
+    const std::lock_guard lock(mutex_);
+    openLocked();
+    touch();
+    if (!stream_)
+        throw noAudioDevice(failure_.value_or(std::string()));
+    return stream_->format();
+}
+
+std::shared_ptr<const Recording> DeviceOutput::load(const SoundFile &file)
+{
+    return recordings_.load(file, open());
+}
+
+Mixer::VoiceId DeviceOutput::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
+{
+    const std::lock_guard lock(mutex_);
+    // Closed since the open (idle for long, or the device went away): once more.
+    openLocked();
+    touch();
+    return stream_ ? stream_->start(std::move(recording), at) : 0;
+}
+
+void DeviceOutput::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at)
+{
+    const std::lock_guard lock(mutex_);
+    if (stream_)
+        stream_->cut(voice, at);
+    touch();
+}
+
+bool DeviceOutput::sounding(Mixer::VoiceId voice) const
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ && stream_->sounding(voice);
+}
+
+bool DeviceOutput::sounding() const
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ && stream_->soundsUntil().has_value();
+}
+
+bool DeviceOutput::isOpen() const
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ != nullptr;
+}
+
+DeviceOutput::Clock::duration DeviceOutput::latency() const
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ ? stream_->latency() : Clock::duration{};
+}
+
+} // namespace playback

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace playback {
+
+// A shared library opened at run time rather than linked, so that start-up
+// does not pay for it; never closed, since threads of it may outlive any
+// owner here.
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const char *soname);
+
+    // Sets `function` to the library's `name`; false, and why in failure(),
+    // when the library or the name is missing.
+    template <typename Function> bool find(const char *name, Function &function)
+    {
+        function = reinterpret_cast<Function>(symbol(name));
+        return function != nullptr;
+    }
+    const std::string &failure() const { return failure_; }
+
+private:
+    void *symbol(const char *name);
+
+    std::string soname_;
+    void *handle_ = nullptr;
+    std::string failure_;
+};
+
+} // namespace playback

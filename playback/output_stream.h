@@ -1,0 +1,42 @@
+#pragma once
+
+#include "live_mixer.h"
+#include "mix_format.h"
+#include "mixer.h"
+#include "recording.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace playback {
+
+// A stream open on the sound device, sounding the voices of one mix.
+// Thread-safe.
+class OutputStream {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Closes, once a fade still to be heard has been.
+    virtual ~OutputStream() = default;
+
+    virtual MixFormat format() const = 0;
+    // As LiveMixer's: placed at `at` plus the latency.
+    virtual Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) = 0;
+    // `at` none: as soon as can be heard.
+    virtual void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) = 0;
+    virtual bool sounding(Mixer::VoiceId voice) const = 0;
+    // When the last of what sounds will have been mixed; none when all is silent.
+    virtual std::optional<Clock::time_point> soundsUntil() const = 0;
+    // The time from a start to its first sample leaving the program.
+    virtual Clock::duration latency() const = 0;
+    // The device went away (a sound server that quit, a card unplugged).
+    virtual bool lost() const = 0;
+};
+
+// Opens a stream on the sound device; null, and why in `reason`, when there is none.
+using StreamOpener = std::function<std::unique_ptr<OutputStream>(std::string &reason)>;
+
+} // namespace playback

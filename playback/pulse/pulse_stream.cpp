@@ -1,0 +1,359 @@
+#include "pulse_stream.h"
+
+#include "pulse_library.h"
+
+#include <thread>
+#include <vector>
+
+namespace playback {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Queued on the server: ample for a busy machine to refill in time, and no
+// delay to Стоп, which writes over what is queued.
+constexpr auto kQueued = 80ms;
+// What the server asks for at a time.
+constexpr auto kRequest = 20ms;
+// A start this far ahead of the time it is due is written in the normal
+// course; a later one (a tick held up while every core is busy) is written
+// over what is queued.
+constexpr auto kLatency = 30ms;
+// How far ahead of what is being heard the server still takes a change.
+constexpr auto kRewriteAhead = 10ms;
+constexpr int kUsualRate = 48000;
+constexpr int kChannels = 2;
+constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
+
+std::uint32_t bytesOf(std::chrono::microseconds duration, int rate)
+{
+    return static_cast<std::uint32_t>(duration.count() * rate / 1'000'000) * kFrameBytes;
+}
+
+// What the connection found out while it was set up.
+struct Found {
+    int rate = kUsualRate;
+    bool rewinds = false;
+};
+
+class PulseStream final : public OutputStream {
+public:
+    explicit PulseStream(const PulseLibrary &pa) : pa_(pa) {}
+    ~PulseStream() override;
+    PulseStream(const PulseStream &) = delete;
+    PulseStream &operator=(const PulseStream &) = delete;
+
+    // False, and why in `reason`, when there is no server or no output on it.
+    bool connect(std::string &reason);
+
+    MixFormat format() const override { return mixer_->format(); }
+    Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
+    void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
+    bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
+    std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
+    Clock::duration latency() const override { return kLatency + kQueued; }
+    bool lost() const override;
+
+private:
+    class Locked {
+    public:
+        explicit Locked(const PulseStream &s) : s_(s) { s_.pa_.threaded_mainloop_lock(s_.loop_); }
+        ~Locked() { s_.pa_.threaded_mainloop_unlock(s_.loop_); }
+        Locked(const Locked &) = delete;
+        Locked &operator=(const Locked &) = delete;
+
+    private:
+        const PulseStream &s_;
+    };
+
+    std::string lastError() const { return pa_.strerror(pa_.context_errno(context_)); }
+    bool connectContext(std::string &reason);
+    Found findOutput();
+    bool connectStream(const Found &found, std::string &reason);
+    void await(pa_operation *operation);
+    std::optional<std::int64_t> heardFrame() const;
+    void refreshTiming();
+    // The first frame the server still takes a change to; `atOnce` for a
+    // change to be heard at once.
+    std::optional<std::int64_t> replaceableFrom(bool atOnce);
+    void write(std::size_t bytes);
+    void rewrite();
+
+    const PulseLibrary &pa_;
+    pa_threaded_mainloop *loop_ = nullptr;
+    pa_context *context_ = nullptr;
+    pa_stream *stream_ = nullptr;
+    std::unique_ptr<LiveMixer> mixer_;
+    bool rewinds_ = false;
+    std::vector<std::int16_t> buffer_;
+};
+
+void signalLoop(void *loop, const PulseLibrary &pa)
+{
+    pa.threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+}
+
+bool PulseStream::connect(std::string &reason)
+{
+    loop_ = pa_.threaded_mainloop_new();
+    if (!loop_) {
+        reason = pa_.strerror(PA_ERR_INTERNAL);
+        return false;
+    }
+    // The output's own rate spares the server a resampler.
+    return connectContext(reason) && connectStream(findOutput(), reason);
+}
+
+bool PulseStream::connectContext(std::string &reason)
+{
+    context_ = pa_.context_new(pa_.threaded_mainloop_get_api(loop_), "Слогофон");
+    if (!context_) {
+        reason = pa_.strerror(PA_ERR_INTERNAL);
+        return false;
+    }
+    pa_.context_set_state_callback(
+        context_, [](pa_context *, void *self) {
+            auto *s = static_cast<PulseStream *>(self);
+            signalLoop(s->loop_, s->pa_);
+        },
+        this);
+    if (pa_.context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
+        pa_.threaded_mainloop_start(loop_) < 0) {
+        reason = lastError();
+        return false;
+    }
+    const Locked lock(*this);
+    for (;;) {
+        const pa_context_state_t state = pa_.context_get_state(context_);
+        if (state == PA_CONTEXT_READY)
+            return true;
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            reason = lastError();
+            return false;
+        }
+        pa_.threaded_mainloop_wait(loop_);
+    }
+}
+
+void PulseStream::await(pa_operation *operation)
+{
+    if (!operation)
+        return;
+    while (pa_.operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_.threaded_mainloop_wait(loop_);
+    pa_.operation_unref(operation);
+}
+
+Found PulseStream::findOutput()
+{
+    struct Query {
+        PulseStream *self;
+        Found found;
+        std::string sink;
+    } query{this, {}, {}};
+    const Locked lock(*this);
+    await(pa_.context_get_server_info(
+        context_,
+        [](pa_context *, const pa_server_info *info, void *data) {
+            auto *q = static_cast<Query *>(data);
+            if (info) {
+                q->found.rate = static_cast<int>(info->sample_spec.rate);
+                q->sink = info->default_sink_name ? info->default_sink_name : "";
+                // PulseAudio itself rewinds its outputs for a change to what
+                // they took already; PipeWire's layer for it says otherwise.
+                q->found.rewinds = info->server_name && std::string(info->server_name) == "pulseaudio";
+            }
+            signalLoop(q->self->loop_, q->self->pa_);
+        },
+        &query));
+    if (!query.sink.empty())
+        await(pa_.context_get_sink_info_by_name(
+            context_, query.sink.c_str(),
+            [](pa_context *, const pa_sink_info *info, int eol, void *data) {
+                auto *q = static_cast<Query *>(data);
+                if (info && eol == 0) {
+                    q->found.rate = static_cast<int>(info->sample_spec.rate);
+                    q->found.rewinds = q->found.rewinds && (info->flags & PA_SINK_DYNAMIC_LATENCY) != 0;
+                }
+                signalLoop(q->self->loop_, q->self->pa_);
+            },
+            &query));
+    if (query.found.rate < 8000 || query.found.rate > 384000)
+        query.found.rate = kUsualRate;
+    return query.found;
+}
+
+bool PulseStream::connectStream(const Found &found, std::string &reason)
+{
+    rewinds_ = found.rewinds;
+    mixer_ = std::make_unique<LiveMixer>(MixFormat{found.rate, kChannels}, kLatency);
+    mixer_->keepReplaceable(static_cast<std::int64_t>(bytesOf(kQueued * 2, found.rate) / kFrameBytes));
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(found.rate), kChannels};
+    const Locked lock(*this);
+    stream_ = pa_.stream_new(context_, "Слогофон", &spec, nullptr);
+    if (!stream_) {
+        reason = lastError();
+        return false;
+    }
+    pa_.stream_set_state_callback(
+        stream_, [](pa_stream *, void *self) {
+            auto *s = static_cast<PulseStream *>(self);
+            signalLoop(s->loop_, s->pa_);
+        },
+        this);
+    pa_.stream_set_write_callback(
+        stream_, [](pa_stream *, std::size_t bytes, void *self) { static_cast<PulseStream *>(self)->write(bytes); },
+        this);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = bytesOf(kQueued, found.rate);
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = bytesOf(kRequest, found.rate);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_.stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+        reason = lastError();
+        return false;
+    }
+    for (;;) {
+        const pa_stream_state_t state = pa_.stream_get_state(stream_);
+        if (state == PA_STREAM_READY)
+            return true;
+        if (!PA_STREAM_IS_GOOD(state)) {
+            reason = lastError();
+            return false;
+        }
+        pa_.threaded_mainloop_wait(loop_);
+    }
+}
+
+PulseStream::~PulseStream()
+{
+    // The fade of a sound cut at exit must be heard, not a click.
+    if (stream_ && mixer_ && !lost()) {
+        const auto deadline = Clock::now() + kQueued + 500ms;
+        for (;;) {
+            std::optional<std::int64_t> heard;
+            {
+                const Locked lock(*this);
+                heard = heardFrame();
+            }
+            if (!heard || *heard >= mixer_->soundEnd() || Clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    if (loop_) {
+        {
+            const Locked lock(*this);
+            if (stream_) {
+                pa_.stream_disconnect(stream_);
+                pa_.stream_unref(stream_);
+            }
+            if (context_) {
+                pa_.context_disconnect(context_);
+                pa_.context_unref(context_);
+            }
+        }
+        pa_.threaded_mainloop_stop(loop_);
+        pa_.threaded_mainloop_free(loop_);
+    }
+}
+
+bool PulseStream::lost() const
+{
+    const Locked lock(*this);
+    return pa_.context_get_state(context_) != PA_CONTEXT_READY || pa_.stream_get_state(stream_) != PA_STREAM_READY;
+}
+
+void PulseStream::write(std::size_t bytes)
+{
+    buffer_.resize(bytes / sizeof(std::int16_t) / kChannels * kChannels);
+    if (buffer_.empty())
+        return;
+    mixer_->fill(buffer_, Clock::now());
+    pa_.stream_write(stream_, buffer_.data(), buffer_.size() * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+std::optional<std::int64_t> PulseStream::heardFrame() const
+{
+    pa_usec_t time = 0;
+    if (pa_.stream_get_time(stream_, &time) < 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(time) * mixer_->format().rate / 1'000'000;
+}
+
+void PulseStream::refreshTiming()
+{
+    await(pa_.stream_update_timing_info(
+        stream_,
+        [](pa_stream *, int, void *self) {
+            auto *s = static_cast<PulseStream *>(self);
+            signalLoop(s->loop_, s->pa_);
+        },
+        this));
+}
+
+std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
+{
+    const std::int64_t ahead =
+        std::chrono::duration_cast<std::chrono::microseconds>(kRewriteAhead).count() * mixer_->format().rate / 1'000'000;
+    // Heard at once (Стоп): from where the server is now, not where it was
+    // last heard of.
+    if (atOnce)
+        refreshTiming();
+    if (rewinds_) {
+        const auto heard = heardFrame();
+        return heard ? std::optional(*heard + ahead) : std::nullopt;
+    }
+    // A server that does not rewind its output still takes a change to what
+    // it has not yet read; known only just after it has said how far that
+    // is, so only for a change to be heard at once.
+    if (!atOnce)
+        return std::nullopt;
+    const pa_timing_info *timing = pa_.stream_get_timing_info(stream_);
+    if (!timing || timing->read_index_corrupt)
+        return std::nullopt;
+    return timing->read_index / static_cast<std::int64_t>(kFrameBytes) + ahead;
+}
+
+void PulseStream::rewrite()
+{
+    const auto changed = mixer_->takeRewrite();
+    if (!changed || changed->samples.empty())
+        return;
+    pa_.stream_write(stream_, changed->samples.data(), changed->samples.size() * sizeof(std::int16_t), nullptr,
+                     changed->from * static_cast<std::int64_t>(kFrameBytes), PA_SEEK_ABSOLUTE);
+}
+
+Mixer::VoiceId PulseStream::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
+{
+    const Locked lock(*this);
+    const Mixer::VoiceId voice = mixer_->start(std::move(recording), at, replaceableFrom(false));
+    rewrite();
+    return voice;
+}
+
+void PulseStream::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at)
+{
+    const Locked lock(*this);
+    mixer_->cut(voice, at, replaceableFrom(!at));
+    rewrite();
+}
+
+} // namespace
+
+std::unique_ptr<OutputStream> openPulseStream(std::string &reason)
+{
+    const PulseLibrary *pa = pulse(reason);
+    if (!pa)
+        return nullptr;
+    auto stream = std::make_unique<PulseStream>(*pa);
+    if (!stream->connect(reason))
+        return nullptr;
+    return stream;
+}
+
+} // namespace playback

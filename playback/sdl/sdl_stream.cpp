@@ -1,0 +1,160 @@
+#include "sdl_stream.h"
+
+#include "quiet_alsa.h"
+#include "sdl_library.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+namespace playback {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A buffer of about 43 ms (2048 frames at 44.1 or 48 kHz): the sound server
+// holds little more than one, and with every core busy our thread may be
+// late by half that; 21 ms gave a gap or two a minute then. It is inaudible
+// against the 300 ms grid, since every sound is late by the same latency.
+constexpr double kBufferSeconds = 0.04;
+// How late a tick may run (a first recording decoded while every core is
+// busy takes tens of ms) without its sound being cut short at its start.
+constexpr auto kLatencyMargin = 75ms;
+constexpr int kUsualRate = 48000;
+// The longest a sound server is waited for once it took our stream.
+constexpr auto kLongestWake = 2500ms;
+
+int bufferFrames(int rate)
+{
+    int frames = 256;
+    while (frames < rate * kBufferSeconds)
+        frames *= 2;
+    return frames;
+}
+
+void mixInto(void *mixer, Uint8 *stream, int bytes)
+{
+    const auto now = LiveMixer::Clock::now();
+    static_cast<LiveMixer *>(mixer)->fill(
+        {reinterpret_cast<std::int16_t *>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)}, now);
+}
+
+// A sound server may take the first buffers and then no more for a while:
+// PulseAudio's null sink, just loaded, renders 2 s ahead before it hears of
+// our latency. Its clock is told by the asks after that.
+void awaitFlow(LiveMixer &mixer)
+{
+    const auto deadline = LiveMixer::Clock::now() + kLongestWake;
+    while (mixer.asks() < 4 && LiveMixer::Clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    mixer.restartClock();
+}
+
+class SdlStream final : public OutputStream {
+public:
+    SdlStream(const SdlLibrary &sdl, SDL_AudioDeviceID device, std::unique_ptr<LiveMixer> mixer)
+        : sdl_(sdl), device_(device), mixer_(std::move(mixer))
+    {
+    }
+    ~SdlStream() override
+    {
+        // The fade of a sound cut at exit must be heard, not a click.
+        if (const auto until = mixer_->soundsUntil(); until && *until < Clock::now() + 500ms)
+            std::this_thread::sleep_until(*until + 20ms);
+        sdl_.CloseAudioDevice(device_);
+        // The driver too: PulseAudio's keeps a connection and a thread otherwise.
+        sdl_.QuitSubSystem(SDL_INIT_AUDIO);
+        // SDL keeps its error text per thread, freed only for threads of its own.
+        sdl_.TLSCleanup();
+    }
+    SdlStream(const SdlStream &) = delete;
+    SdlStream &operator=(const SdlStream &) = delete;
+
+    MixFormat format() const override { return mixer_->format(); }
+    Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override
+    {
+        return mixer_->start(std::move(recording), at);
+    }
+    void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override { mixer_->cut(voice, at); }
+    bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
+    std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
+    Clock::duration latency() const override { return mixer_->latency(); }
+    // SDL marks a device that went away as stopped.
+    bool lost() const override { return sdl_.GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+
+private:
+    const SdlLibrary &sdl_;
+    const SDL_AudioDeviceID device_;
+    const std::unique_ptr<LiveMixer> mixer_;
+};
+
+// The default output of the driver SDL has just started, or why there is none.
+std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &reason)
+{
+    SDL_AudioSpec spec{};
+    int rate = kUsualRate;
+    // The output's own rate spares the server a resampler.
+    if (sdl.GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq >= 8000 && spec.freq <= 384000)
+        rate = spec.freq;
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(bufferFrames(rate));
+    want.callback = mixInto;
+    // The mixer exists before the device, since the callback may run at once.
+    auto mixer = std::make_unique<LiveMixer>(MixFormat{rate, 2}, 0ns);
+    want.userdata = mixer.get();
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        reason = sdl.GetError();
+        return nullptr;
+    }
+    // SDL converts to what the device takes; our mix keeps its format.
+    const auto buffer = std::chrono::nanoseconds(std::int64_t{have.samples} * 1'000'000'000 / have.freq);
+    // Opened paused: nothing is mixed before the latency is known.
+    mixer->setLatency(buffer + kLatencyMargin);
+    sdl.PauseAudioDevice(device, 0);
+    awaitFlow(*mixer);
+    return std::make_unique<SdlStream>(sdl, device, std::move(mixer));
+}
+
+std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::vector<std::string> &drivers,
+                                              std::string &reason)
+{
+    for (const std::string &driver : drivers) {
+        if (driver.find("alsa") != std::string::npos)
+            quietAlsa();
+        sdl.SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        sdl.ClearError();
+        if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (reason.empty() || drivers.size() == 1)
+                reason = sdl.GetError();
+            continue;
+        }
+        std::string why;
+        if (auto stream = openDevice(sdl, why))
+            return stream;
+        // A driver that started and then found no device says the most.
+        reason = why;
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    sdl.ResetHint(SDL_HINT_AUDIODRIVER);
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &drivers, std::string &reason)
+{
+    const SdlLibrary *sdl = playback::sdl(reason);
+    if (!sdl)
+        return nullptr;
+    auto stream = openFirstDevice(*sdl, drivers, reason);
+    sdl->TLSCleanup();
+    return stream;
+}
+
+} // namespace playback
