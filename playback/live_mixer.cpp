@@ -1,6 +1,7 @@
 #include "live_mixer.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace playback {
 
@@ -164,8 +165,11 @@ std::int64_t LiveMixer::asks() const
     return asks_;
 }
 
-void LiveMixer::restartClock()
+void LiveMixer::awaitFlow(Clock::duration longest)
 {
+    const auto deadline = Clock::now() + longest;
+    while (asks() < 4 && Clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
     const std::lock_guard lock(mutex_);
     recentAsks_.clear();
     origin_.reset();

@@ -64,9 +64,13 @@ public:
     void fill(std::span<std::int16_t> out, Clock::time_point now);
     // How many times the output has asked.
     std::int64_t asks() const;
-    // Forgets what the asks so far told of the output's clock: it stalled
-    // while it started.
-    void restartClock();
+    // Waits (at most `longest`) until an output just opened has asked a few
+    // times, then forgets what those asks told of its clock: a server may
+    // take the first buffers at once, or take some and then none for a
+    // while (PulseAudio's null sink, just loaded, renders 2 s ahead before it
+    // hears of our latency), and a start placed by them would fall where the
+    // output has mixed already.
+    void awaitFlow(Clock::duration longest);
 
 private:
     std::int64_t frameAt(Clock::time_point at);

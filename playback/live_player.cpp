@@ -48,16 +48,17 @@ void LivePlayer::play()
 
 void LivePlayer::close()
 {
-    cutAll(tickDue());
-    voices_.clear();
+    const auto at = tickDue();
+    cutAll(at);
+    if (!at)
+        voices_.clear();
     recording_.reset();
 }
 
 void LivePlayer::cutAll(std::optional<Clock::time_point> at)
 {
-    // Not only the latest voice: the one before, cut at the last tick, may
-    // sound on until that cut is heard when a close comes that is to be
-    // heard at once (Стоп).
+    // Not only the latest voice: one cut at a tick sounds on until that cut
+    // is heard, which may be after a close to be heard at once (Стоп).
     for (const Mixer::VoiceId voice : voices_)
         output_->cut(voice, at);
 }

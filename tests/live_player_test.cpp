@@ -50,12 +50,14 @@ TEST(live_player, CloseOutsideATickCutsAtOnceTheVoiceCutAtTheLastTick)
     playback::LivePlayer player(output, [&tick] { return tick; });
     player.setFileName({temp.path(), "б.wav"});
 
+    // As the schedule does it: each tick opens the player (closing it), then plays.
     const auto due = Clock::now();
     tick = due;
     player.open();
     player.play(); // voice 1
     tick = due + 600ms;
-    player.play(); // voice 2, cutting voice 1 at its tick
+    player.open(); // cutting voice 1 at this tick
+    player.play(); // voice 2
     tick.reset();
     output->cuts.clear();
     player.close(); // Стоп

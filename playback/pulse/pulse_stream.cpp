@@ -23,6 +23,8 @@ constexpr auto kLatency = 30ms;
 // How far ahead of what is being heard the server still takes a change.
 constexpr auto kRewriteAhead = 10ms;
 constexpr int kUsualRate = 48000;
+// The longest a sound server is waited for once it took our stream.
+constexpr auto kLongestWake = 2500ms;
 constexpr int kChannels = 2;
 constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
 
@@ -52,8 +54,9 @@ public:
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
-    Clock::duration latency() const override { return kLatency + kQueued; }
+    Clock::duration latency() const override { return kLatency + queued_; }
     bool lost() const override;
+    void awaitFlow() { mixer_->awaitFlow(kLongestWake); }
 
 private:
     class Locked {
@@ -67,6 +70,14 @@ private:
         const PulseStream &s_;
     };
 
+    // A libpulse callback that wakes whoever waits on the loop, whatever it is told.
+    template <typename... Told> static auto wakes()
+    {
+        return [](Told..., void *self) {
+            auto *s = static_cast<PulseStream *>(self);
+            s->pa_.threaded_mainloop_signal(s->loop_, 0);
+        };
+    }
     std::string lastError() const { return pa_.strerror(pa_.context_errno(context_)); }
     bool connectContext(std::string &reason);
     Found findOutput();
@@ -86,13 +97,10 @@ private:
     pa_stream *stream_ = nullptr;
     std::unique_ptr<LiveMixer> mixer_;
     bool rewinds_ = false;
+    std::chrono::microseconds queued_ = kQueued;
     std::vector<std::int16_t> buffer_;
 };
 
-void signalLoop(void *loop, const PulseLibrary &pa)
-{
-    pa.threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
-}
 
 bool PulseStream::connect(std::string &reason)
 {
@@ -112,12 +120,7 @@ bool PulseStream::connectContext(std::string &reason)
         reason = pa_.strerror(PA_ERR_INTERNAL);
         return false;
     }
-    pa_.context_set_state_callback(
-        context_, [](pa_context *, void *self) {
-            auto *s = static_cast<PulseStream *>(self);
-            signalLoop(s->loop_, s->pa_);
-        },
-        this);
+    pa_.context_set_state_callback(context_, wakes<pa_context *>(), this);
     if (pa_.context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
         pa_.threaded_mainloop_start(loop_) < 0) {
         reason = lastError();
@@ -164,7 +167,7 @@ Found PulseStream::findOutput()
                 // they took already; PipeWire's layer for it says otherwise.
                 q->found.rewinds = info->server_name && std::string(info->server_name) == "pulseaudio";
             }
-            signalLoop(q->self->loop_, q->self->pa_);
+            q->self->pa_.threaded_mainloop_signal(q->self->loop_, 0);
         },
         &query));
     if (!query.sink.empty())
@@ -176,7 +179,7 @@ Found PulseStream::findOutput()
                     q->found.rate = static_cast<int>(info->sample_spec.rate);
                     q->found.rewinds = q->found.rewinds && (info->flags & PA_SINK_DYNAMIC_LATENCY) != 0;
                 }
-                signalLoop(q->self->loop_, q->self->pa_);
+                q->self->pa_.threaded_mainloop_signal(q->self->loop_, 0);
             },
             &query));
     if (query.found.rate < 8000 || query.found.rate > 384000)
@@ -188,7 +191,6 @@ bool PulseStream::connectStream(const Found &found, std::string &reason)
 {
     rewinds_ = found.rewinds;
     mixer_ = std::make_unique<LiveMixer>(MixFormat{found.rate, kChannels}, kLatency);
-    mixer_->keepReplaceable(static_cast<std::int64_t>(bytesOf(kQueued * 2, found.rate) / kFrameBytes));
     const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(found.rate), kChannels};
     const Locked lock(*this);
     stream_ = pa_.stream_new(context_, "Слогофон", &spec, nullptr);
@@ -196,12 +198,7 @@ bool PulseStream::connectStream(const Found &found, std::string &reason)
         reason = lastError();
         return false;
     }
-    pa_.stream_set_state_callback(
-        stream_, [](pa_stream *, void *self) {
-            auto *s = static_cast<PulseStream *>(self);
-            signalLoop(s->loop_, s->pa_);
-        },
-        this);
+    pa_.stream_set_state_callback(stream_, wakes<pa_stream *>(), this);
     pa_.stream_set_write_callback(
         stream_, [](pa_stream *, std::size_t bytes, void *self) { static_cast<PulseStream *>(self)->write(bytes); },
         this);
@@ -219,8 +216,14 @@ bool PulseStream::connectStream(const Found &found, std::string &reason)
     }
     for (;;) {
         const pa_stream_state_t state = pa_.stream_get_state(stream_);
-        if (state == PA_STREAM_READY)
+        if (state == PA_STREAM_READY) {
+            // What the server granted, which may be less than asked for.
+            if (const pa_buffer_attr *granted = pa_.stream_get_buffer_attr(stream_))
+                queued_ = std::chrono::microseconds(std::int64_t{granted->tlength} / kFrameBytes * 1'000'000 /
+                                                    found.rate);
+            mixer_->keepReplaceable(2 * static_cast<std::int64_t>(bytesOf(queued_, found.rate) / kFrameBytes));
             return true;
+        }
         if (!PA_STREAM_IS_GOOD(state)) {
             reason = lastError();
             return false;
@@ -233,7 +236,7 @@ PulseStream::~PulseStream()
 {
     // The fade of a sound cut at exit must be heard, not a click.
     if (stream_ && mixer_ && !lost()) {
-        const auto deadline = Clock::now() + kQueued + 500ms;
+        const auto deadline = Clock::now() + queued_ + 500ms;
         for (;;) {
             std::optional<std::int64_t> heard;
             {
@@ -287,13 +290,7 @@ std::optional<std::int64_t> PulseStream::heardFrame() const
 
 void PulseStream::refreshTiming()
 {
-    await(pa_.stream_update_timing_info(
-        stream_,
-        [](pa_stream *, int, void *self) {
-            auto *s = static_cast<PulseStream *>(self);
-            signalLoop(s->loop_, s->pa_);
-        },
-        this));
+    await(pa_.stream_update_timing_info(stream_, wakes<pa_stream *, int>(), this));
 }
 
 std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
@@ -353,6 +350,7 @@ std::unique_ptr<OutputStream> openPulseStream(std::string &reason)
     auto stream = std::make_unique<PulseStream>(*pa);
     if (!stream->connect(reason))
         return nullptr;
+    stream->awaitFlow();
     return stream;
 }
 

@@ -40,17 +40,6 @@ void mixInto(void *mixer, Uint8 *stream, int bytes)
         {reinterpret_cast<std::int16_t *>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)}, now);
 }
 
-// A sound server may take the first buffers and then no more for a while:
-// PulseAudio's null sink, just loaded, renders 2 s ahead before it hears of
-// our latency. Its clock is told by the asks after that.
-void awaitFlow(LiveMixer &mixer)
-{
-    const auto deadline = LiveMixer::Clock::now() + kLongestWake;
-    while (mixer.asks() < 4 && LiveMixer::Clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    mixer.restartClock();
-}
-
 class SdlStream final : public OutputStream {
 public:
     SdlStream(const SdlLibrary &sdl, SDL_AudioDeviceID device, std::unique_ptr<LiveMixer> mixer)
@@ -117,7 +106,7 @@ std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &rea
     // Opened paused: nothing is mixed before the latency is known.
     mixer->setLatency(buffer + kLatencyMargin);
     sdl.PauseAudioDevice(device, 0);
-    awaitFlow(*mixer);
+    mixer->awaitFlow(kLongestWake);
     return std::make_unique<SdlStream>(sdl, device, std::move(mixer));
 }
 

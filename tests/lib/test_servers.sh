@@ -190,6 +190,47 @@ start_pulseaudio() {
 }
 server_up() { pactl info >/dev/null 2>&1; }
 
+# start_pipewire [pulse]: PipeWire of our own, as a desktop runs it, with one
+# null sink (cap, 48000 Hz stereo) that wireplumber has made the default, and
+# with "pulse" its pulse layer as well; in $dbus_pid, $pw_pid, $wp_pid and
+# $ppw_pid, logs in $tmp/pipewire*.log. False if a part does not come up.
+dbus_pid=
+pw_pid=
+wp_pid=
+ppw_pid=
+start_pipewire() {
+    [ -d "$tmp/xdg" ] || mkdir -m 700 "$tmp/xdg"
+    mkdir -p "$tmp/home"
+    export XDG_RUNTIME_DIR=$tmp/xdg HOME=$tmp/home
+    unset PULSE_SERVER PULSE_RUNTIME_PATH PULSE_SINK PULSE_SOURCE
+    # Without a session bus wireplumber ends at once, and nothing plays.
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$tmp/dbus.log" 2>&1 &
+    dbus_pid=$!
+    watch_pid "$dbus_pid"
+    wait_until 10 test -S "$XDG_RUNTIME_DIR/bus" || return 1
+    pipewire >"$tmp/pipewire.log" 2>&1 &
+    pw_pid=$!
+    watch_pid "$pw_pid"
+    wait_until 10 pipewire_up || return 1
+    wireplumber >"$tmp/wireplumber.log" 2>&1 &
+    wp_pid=$!
+    watch_pid "$wp_pid"
+    pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=cap media.class=Audio/Sink
+        object.linger=true audio.position=[FL FR] audio.rate=48000 }' >"$tmp/pipewire-sink.log" 2>&1 || return 1
+    wait_until 10 pipewire_sink_there || return 1
+    # wireplumber makes the only sink the default once it has looked.
+    sleep 1
+    [ "${1:-}" = pulse ] || return 0
+    pipewire-pulse >"$tmp/pipewire-pulse.log" 2>&1 &
+    ppw_pid=$!
+    watch_pid "$ppw_pid"
+    wait_until 10 pulse_layer_up
+}
+pipewire_up() { pw-cli info 0 >/dev/null 2>&1; }
+pipewire_sink_there() { pw-cli ls Node 2>/dev/null | grep -q 'node.name = "cap"'; }
+pulse_layer_up() { pactl info 2>/dev/null | grep -q 'on PipeWire'; }
+
 # start_recorder FILE [RATE CHANNELS]: records the null sink's monitor into
 # FILE (48000 Hz mono), in $rec_pid; returns once it records and the sink
 # takes sound at once (false if not within 10 s).
