@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace playback {
@@ -25,6 +26,33 @@ private:
 
     std::string soname_;
     void *handle_ = nullptr;
+    std::string failure_;
+};
+
+// A library's table of functions (SdlLibrary, PulseLibrary), or why it
+// could not be filled.
+template <typename Table> class LoadedTable {
+public:
+    // `fill(library, table)` finds each of the table's functions.
+    template <typename Fill> LoadedTable(const char *soname, Fill fill)
+    {
+        LoadedLibrary library(soname);
+        Table table{};
+        if (fill(library, table))
+            table_ = table;
+        else
+            failure_ = library.failure();
+    }
+    // Null, and why in `reason`, when it could not be filled.
+    const Table *get(std::string &reason) const
+    {
+        if (!table_)
+            reason = failure_;
+        return table_ ? &*table_ : nullptr;
+    }
+
+private:
+    std::optional<Table> table_;
     std::string failure_;
 };
 

@@ -24,37 +24,34 @@ sox -n -r 48000 -c 1 -b 16 "$tmp/sounds/б.wav" synth 0.5 sine 1000 vol 0.3 || g
 unset SDL_AUDIODRIVER PULSE_SERVER PULSE_RUNTIME_PATH DISPLAY WAYLAND_DISPLAY
 export HOME=$tmp/home
 
+# speaks NAME LABEL: slogofon-say speaks a tone, recorded from PipeWire's null
+# sink into $tmp/NAME.wav, and it is heard whole.
+heard() { PYTHONPATH=$lib python3 "$lib/../live_setups_heard.py" "$1"; }
+speaks() {
+    local status
+    pw-record --target cap -P '{ stream.capture.sink=true }' --rate 48000 --channels 1 "$tmp/$1.wav" \
+        >"$tmp/pw-record.log" 2>&1 &
+    rec_pid=$!
+    watch_pid "$rec_pid"
+    sleep 0.5
+    (cd "$tmp" && timeout 20 "$say" --sounds sounds б) >"$tmp/$1.out" 2>"$tmp/$1-say.log"
+    status=$?
+    sleep 0.3
+    stop_recorder
+    check "$2: slogofon-say speaks (status $status)" test "$status" -eq 0
+    check "$2: the recording is heard, whole" heard "$tmp/$1.wav"
+}
+
 # --- PipeWire alone ---
 start_pipewire || give_up "PipeWire starts, with a null sink"
-pw-record --target cap -P '{ stream.capture.sink=true }' --rate 48000 --channels 1 "$tmp/pipewire.wav" \
-    >"$tmp/pw-record.log" 2>&1 &
-rec_pid=$!
-watch_pid "$rec_pid"
-sleep 0.5
-(cd "$tmp" && timeout 20 "$say" --sounds sounds б) >"$tmp/pipewire.out" 2>"$tmp/pipewire-say.log"
-status=$?
-sleep 0.3
-stop_recorder
-check "PipeWire alone: slogofon-say speaks (status $status)" test "$status" -eq 0
-heard() { PYTHONPATH=$lib python3 "$lib/../live_setups_heard.py" "$1"; }
-check "PipeWire alone: the recording is heard, whole" heard "$tmp/pipewire.wav"
+speaks pipewire "PipeWire alone"
 
 # --- PipeWire with its pulse layer ---
 pipewire-pulse >"$tmp/pipewire-pulse.log" 2>&1 &
 ppw_pid=$!
 watch_pid "$ppw_pid"
 wait_until 10 pulse_layer_up || give_up "PipeWire's pulse layer starts"
-pw-record --target cap -P '{ stream.capture.sink=true }' --rate 48000 --channels 1 "$tmp/pipewire-pulse.wav" \
-    >"$tmp/pw-record.log" 2>&1 &
-rec_pid=$!
-watch_pid "$rec_pid"
-sleep 0.5
-(cd "$tmp" && timeout 20 "$say" --sounds sounds б) >"$tmp/pipewire-pulse.out" 2>"$tmp/pipewire-pulse-say.log"
-status=$?
-sleep 0.3
-stop_recorder
-check "PipeWire's pulse layer: slogofon-say speaks (status $status)" test "$status" -eq 0
-check "PipeWire's pulse layer: the recording is heard, whole" heard "$tmp/pipewire-pulse.wav"
+speaks pipewire-pulse "PipeWire's pulse layer"
 stop "$ppw_pid"
 ppw_pid=
 stop "$wp_pid"

@@ -2,72 +2,53 @@
 
 #include "playback/loaded_library.h"
 
-#include <optional>
-
 namespace playback {
 
 namespace {
 
-struct Loading {
-    std::optional<PulseLibrary> library;
-    std::string failure;
-};
-
-Loading load()
+bool fill(LoadedLibrary &l, PulseLibrary &table)
 {
-    Loading result;
-    LoadedLibrary library("libpulse.so.0");
-    PulseLibrary p{};
-    const bool all = library.find("pa_strerror", p.strerror) &&
-                     library.find("pa_threaded_mainloop_new", p.threaded_mainloop_new) &&
-                     library.find("pa_threaded_mainloop_free", p.threaded_mainloop_free) &&
-                     library.find("pa_threaded_mainloop_start", p.threaded_mainloop_start) &&
-                     library.find("pa_threaded_mainloop_stop", p.threaded_mainloop_stop) &&
-                     library.find("pa_threaded_mainloop_lock", p.threaded_mainloop_lock) &&
-                     library.find("pa_threaded_mainloop_unlock", p.threaded_mainloop_unlock) &&
-                     library.find("pa_threaded_mainloop_wait", p.threaded_mainloop_wait) &&
-                     library.find("pa_threaded_mainloop_signal", p.threaded_mainloop_signal) &&
-                     library.find("pa_threaded_mainloop_get_api", p.threaded_mainloop_get_api) &&
-                     library.find("pa_context_new", p.context_new) &&
-                     library.find("pa_context_unref", p.context_unref) &&
-                     library.find("pa_context_connect", p.context_connect) &&
-                     library.find("pa_context_disconnect", p.context_disconnect) &&
-                     library.find("pa_context_get_state", p.context_get_state) &&
-                     library.find("pa_context_set_state_callback", p.context_set_state_callback) &&
-                     library.find("pa_context_errno", p.context_errno) &&
-                     library.find("pa_context_get_server_info", p.context_get_server_info) &&
-                     library.find("pa_context_get_sink_info_by_name", p.context_get_sink_info_by_name) &&
-                     library.find("pa_operation_get_state", p.operation_get_state) &&
-                     library.find("pa_operation_unref", p.operation_unref) &&
-                     library.find("pa_stream_new", p.stream_new) &&
-                     library.find("pa_stream_unref", p.stream_unref) &&
-                     library.find("pa_stream_connect_playback", p.stream_connect_playback) &&
-                     library.find("pa_stream_disconnect", p.stream_disconnect) &&
-                     library.find("pa_stream_get_state", p.stream_get_state) &&
-                     library.find("pa_stream_set_state_callback", p.stream_set_state_callback) &&
-                     library.find("pa_stream_set_write_callback", p.stream_set_write_callback) &&
-                     library.find("pa_stream_write", p.stream_write) &&
-                     library.find("pa_stream_get_time", p.stream_get_time) &&
-                     library.find("pa_stream_update_timing_info", p.stream_update_timing_info) &&
-                     library.find("pa_stream_get_timing_info", p.stream_get_timing_info) &&
-                     library.find("pa_stream_get_buffer_attr", p.stream_get_buffer_attr);
-    if (all)
-        result.library = p;
-    else
-        result.failure = library.failure();
-    return result;
+    return l.find("pa_strerror", table.strerror) &&
+           l.find("pa_threaded_mainloop_new", table.threaded_mainloop_new) &&
+           l.find("pa_threaded_mainloop_free", table.threaded_mainloop_free) &&
+           l.find("pa_threaded_mainloop_start", table.threaded_mainloop_start) &&
+           l.find("pa_threaded_mainloop_stop", table.threaded_mainloop_stop) &&
+           l.find("pa_threaded_mainloop_lock", table.threaded_mainloop_lock) &&
+           l.find("pa_threaded_mainloop_unlock", table.threaded_mainloop_unlock) &&
+           l.find("pa_threaded_mainloop_wait", table.threaded_mainloop_wait) &&
+           l.find("pa_threaded_mainloop_signal", table.threaded_mainloop_signal) &&
+           l.find("pa_threaded_mainloop_get_api", table.threaded_mainloop_get_api) &&
+           l.find("pa_context_new", table.context_new) &&
+           l.find("pa_context_unref", table.context_unref) &&
+           l.find("pa_context_connect", table.context_connect) &&
+           l.find("pa_context_disconnect", table.context_disconnect) &&
+           l.find("pa_context_get_state", table.context_get_state) &&
+           l.find("pa_context_set_state_callback", table.context_set_state_callback) &&
+           l.find("pa_context_errno", table.context_errno) &&
+           l.find("pa_context_get_server_info", table.context_get_server_info) &&
+           l.find("pa_context_get_sink_info_by_name", table.context_get_sink_info_by_name) &&
+           l.find("pa_operation_get_state", table.operation_get_state) &&
+           l.find("pa_operation_unref", table.operation_unref) &&
+           l.find("pa_stream_new", table.stream_new) &&
+           l.find("pa_stream_unref", table.stream_unref) &&
+           l.find("pa_stream_connect_playback", table.stream_connect_playback) &&
+           l.find("pa_stream_disconnect", table.stream_disconnect) &&
+           l.find("pa_stream_get_state", table.stream_get_state) &&
+           l.find("pa_stream_set_state_callback", table.stream_set_state_callback) &&
+           l.find("pa_stream_set_write_callback", table.stream_set_write_callback) &&
+           l.find("pa_stream_write", table.stream_write) &&
+           l.find("pa_stream_get_time", table.stream_get_time) &&
+           l.find("pa_stream_update_timing_info", table.stream_update_timing_info) &&
+           l.find("pa_stream_get_timing_info", table.stream_get_timing_info) &&
+           l.find("pa_stream_get_buffer_attr", table.stream_get_buffer_attr);
 }
 
 } // namespace
 
 const PulseLibrary *pulse(std::string &reason)
 {
-    static const Loading once = load();
-    if (!once.library) {
-        reason = once.failure;
-        return nullptr;
-    }
-    return &*once.library;
+    static const LoadedTable<PulseLibrary> once("libpulse.so.0", fill);
+    return once.get(reason);
 }
 
 } // namespace playback

@@ -2,54 +2,35 @@
 
 #include "playback/loaded_library.h"
 
-#include <optional>
-
 namespace playback {
 
 namespace {
 
-struct Loading {
-    std::optional<SdlLibrary> library;
-    std::string failure;
-};
-
-Loading load()
+bool fill(LoadedLibrary &l, SdlLibrary &table)
 {
-    Loading result;
-    LoadedLibrary library("libSDL2-2.0.so.0");
-    SdlLibrary s{};
-    const bool all = library.find("SDL_GetError", s.GetError) && library.find("SDL_ClearError", s.ClearError) &&
-                     library.find("SDL_SetHint", s.SetHint) && library.find("SDL_ResetHint", s.ResetHint) &&
-                     library.find("SDL_InitSubSystem", s.InitSubSystem) &&
-                     library.find("SDL_QuitSubSystem", s.QuitSubSystem) &&
-                     library.find("SDL_TLSCleanup", s.TLSCleanup) &&
-                     library.find("SDL_GetDefaultAudioInfo", s.GetDefaultAudioInfo) &&
-                     library.find("SDL_OpenAudioDevice", s.OpenAudioDevice) &&
-                     library.find("SDL_PauseAudioDevice", s.PauseAudioDevice) &&
-                     library.find("SDL_GetAudioDeviceStatus", s.GetAudioDeviceStatus) &&
-                     library.find("SDL_CloseAudioDevice", s.CloseAudioDevice);
-    if (!all) {
-        result.failure = library.failure();
-        return result;
-    }
-    s.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
+    if (!(l.find("SDL_GetError", table.GetError) && l.find("SDL_ClearError", table.ClearError) &&
+          l.find("SDL_SetHint", table.SetHint) && l.find("SDL_ResetHint", table.ResetHint) &&
+          l.find("SDL_InitSubSystem", table.InitSubSystem) && l.find("SDL_QuitSubSystem", table.QuitSubSystem) &&
+          l.find("SDL_TLSCleanup", table.TLSCleanup) &&
+          l.find("SDL_GetDefaultAudioInfo", table.GetDefaultAudioInfo) &&
+          l.find("SDL_OpenAudioDevice", table.OpenAudioDevice) &&
+          l.find("SDL_PauseAudioDevice", table.PauseAudioDevice) &&
+          l.find("SDL_GetAudioDeviceStatus", table.GetAudioDeviceStatus) &&
+          l.find("SDL_CloseAudioDevice", table.CloseAudioDevice)))
+        return false;
+    table.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
     // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
     // program could then only be killed.
-    s.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    result.library = s;
-    return result;
+    table.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return true;
 }
 
 } // namespace
 
 const SdlLibrary *sdl(std::string &reason)
 {
-    static const Loading once = load();
-    if (!once.library) {
-        reason = once.failure;
-        return nullptr;
-    }
-    return &*once.library;
+    static const LoadedTable<SdlLibrary> once("libSDL2-2.0.so.0", fill);
+    return once.get(reason);
 }
 
 } // namespace playback
