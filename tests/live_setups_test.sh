@@ -5,6 +5,9 @@
 #            text is heard on its null sink;
 #  pipewire-pulse  the same with PipeWire's pulse layer (Debian 12's desktop),
 #            which the program speaks to in PulseAudio's own protocol;
+#  alsa      ALSA, named by SDL_AUDIODRIVER, with ALSA's pulse plugin (and
+#            a PulseAudio of our own) standing in for a sound card, which
+#            this machine may lack: SDL's ALSA driver speaks as to a card;
 #  none      no sound server and no sound card: one line says why, and none
 #            of ALSA's own complaints reaches the terminal.
 #
@@ -16,7 +19,7 @@ set -u
 lib=$(cd "$(dirname "$0")/lib" && pwd)
 say=$(realpath "${1:?usage: live_setups_test.sh SLOGOFON_SAY}")
 start_test
-stop_on_exit rec_pid:INT ppw_pid wp_pid pw_pid dbus_pid
+stop_on_exit rec_pid:INT ppw_pid wp_pid pw_pid dbus_pid pa_pid
 on_fail() { tail_logs 15; }
 
 mkdir -p "$tmp/sounds" "$tmp/home"
@@ -61,8 +64,24 @@ pw_pid=
 stop "$dbus_pid"
 dbus_pid=
 
+# --- ALSA ---
+start_pulseaudio || give_up "PulseAudio starts"
+start_recorder "$tmp/alsa.wav" || give_up "parecord records the null sink"
+printf 'pcm.!default { type pulse server "%s" }\nctl.!default { type pulse server "%s" }\n' \
+    "$PULSE_SERVER" "$PULSE_SERVER" >"$tmp/asound-pulse.conf"
+(cd "$tmp" && env -u PULSE_SERVER SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$tmp/asound-pulse.conf" \
+    timeout 20 "$say" --sounds sounds б) >"$tmp/alsa.out" 2>"$tmp/alsa-say.log"
+status=$?
+sleep 0.3
+stop_recorder
+check "ALSA: slogofon-say speaks (status $status)" test "$status" -eq 0
+check "ALSA: the recording is heard, whole" heard "$tmp/alsa.wav"
+stop "$pa_pid"
+pa_pid=
+
 # --- no sound at all ---
 mkdir -m 700 "$tmp/empty"
+unset PULSE_SERVER PULSE_RUNTIME_PATH
 export XDG_RUNTIME_DIR=$tmp/empty DBUS_SESSION_BUS_ADDRESS=disabled:
 # ALSA with a configuration that names no device, so that it finds no card
 # even on a machine that has one, and complains.
