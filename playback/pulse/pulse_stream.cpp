@@ -14,14 +14,20 @@ using namespace std::chrono_literals;
 // Queued on the server: ample for a busy machine to refill in time, and no
 // delay to Стоп, which writes over what is queued.
 constexpr auto kQueued = 80ms;
-// What the server asks for at a time.
+// What the server asks for at a time. A server that does not rewind runs its
+// cycle by it, and a change to be heard at once waits for one cycle there.
 constexpr auto kRequest = 20ms;
+constexpr auto kRequestUnrewound = 10ms;
 // A start this far ahead of the time it is due is written in the normal
 // course; a later one (a tick held up while every core is busy) is written
 // over what is queued.
 constexpr auto kLatency = 30ms;
-// How far ahead of what is being heard the server still takes a change.
+// How far ahead of what is being heard PulseAudio still takes a change.
 constexpr auto kRewriteAhead = 10ms;
+// A server that does not rewind (PipeWire's layer) reads a cycle's worth at
+// a time, and may have read the next one by the time a change arrives: a
+// change is written from a cycle and this much past what it said it read.
+constexpr auto kPastRead = 2ms;
 constexpr int kUsualRate = 48000;
 // The longest a sound server is waited for once it took our stream.
 constexpr auto kLongestWake = 2500ms;
@@ -98,6 +104,7 @@ private:
     std::unique_ptr<LiveMixer> mixer_;
     bool rewinds_ = false;
     std::chrono::microseconds queued_ = kQueued;
+    std::int64_t readFrames_ = 0; // what the server read at a time, by its last ask
     std::vector<std::int16_t> buffer_;
 };
 
@@ -206,7 +213,7 @@ bool PulseStream::connectStream(const Found &found, std::string &reason)
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = bytesOf(kQueued, found.rate);
     attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = bytesOf(kRequest, found.rate);
+    attr.minreq = bytesOf(found.rewinds ? kRequest : kRequestUnrewound, found.rate);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_AUTO_TIMING_UPDATE);
@@ -278,6 +285,8 @@ void PulseStream::write(std::size_t bytes)
         return;
     mixer_->fill(buffer_, Clock::now());
     pa_.stream_write(stream_, buffer_.data(), buffer_.size() * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+    // The server asks for what it has read: a cycle's worth, once flowing.
+    readFrames_ = static_cast<std::int64_t>(buffer_.size() / kChannels);
 }
 
 std::optional<std::int64_t> PulseStream::heardFrame() const
@@ -295,15 +304,16 @@ void PulseStream::refreshTiming()
 
 std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
 {
-    const std::int64_t ahead =
-        std::chrono::duration_cast<std::chrono::microseconds>(kRewriteAhead).count() * mixer_->format().rate / 1'000'000;
+    const auto frames = [this](std::chrono::microseconds duration) {
+        return duration.count() * mixer_->format().rate / 1'000'000;
+    };
     // Heard at once (Стоп): from where the server is now, not where it was
     // last heard of.
     if (atOnce)
         refreshTiming();
     if (rewinds_) {
         const auto heard = heardFrame();
-        return heard ? std::optional(*heard + ahead) : std::nullopt;
+        return heard ? std::optional(*heard + frames(kRewriteAhead)) : std::nullopt;
     }
     // A server that does not rewind its output still takes a change to what
     // it has not yet read; known only just after it has said how far that
@@ -313,7 +323,7 @@ std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
     const pa_timing_info *timing = pa_.stream_get_timing_info(stream_);
     if (!timing || timing->read_index_corrupt)
         return std::nullopt;
-    return timing->read_index / static_cast<std::int64_t>(kFrameBytes) + ahead;
+    return timing->read_index / static_cast<std::int64_t>(kFrameBytes) + readFrames_ + frames(kPastRead);
 }
 
 void PulseStream::rewrite()
