@@ -14,6 +14,9 @@ freqs_b = [float(f) for f in sys.argv[5].split()]
 GRID_MS = 300.0     # one code per tick
 TOLERANCE_MS = 10.0
 STOP_TOLERANCE_MS = 20.0
+# A start waits for what the server holds queued (60-80 ms); Стоп writes
+# over it, so it is heard at least this much sooner than a start would be.
+STOP_AHEAD_MS = 30.0
 CUT_MS = 600.0      # a player is reused two ticks after it started
 TONE_MS = 700.0     # the length of every recording
 
@@ -114,7 +117,7 @@ heard = tones_in(part_b, freqs_b)
 check([len(h) for h in heard] == [1, 1, 1, 0, 0], 'run B: the codes before Стоп are heard, once, and none after',
       'times heard: ' + ' '.join(str(len(h)) for h in heard))
 if [len(h) for h in heard[:3]] == [1, 1, 1] and 'stop' in b and b['ticks']:
-    # The output answers the press of Стоп as late as it answers a tick.
+    # Where Стоп would be heard if the output answered it as late as a tick.
     stop_at = heard[0][0][0] + b['stop'] - b['ticks'][0]
     ends = [h[0][1] for h in heard[:3]]
     print(f'  Стоп is at {stop_at:.1f} ms in the recording; the codes end at {fmt(ends)} ms')
@@ -123,6 +126,10 @@ if [len(h) for h in heard[:3]] == [1, 1, 1] and 'stop' in b and b['ticks']:
     quiet = capture.silent_from(left, rate, stop_at - 200, part_b[1] * 1000 / rate + 400)
     check(quiet is not None and quiet - stop_at <= STOP_TOLERANCE_MS,
           f'run B: Стоп silences both players within {STOP_TOLERANCE_MS:.0f} ms',
+          'never silent' if quiet is None else f'silent from {quiet - stop_at:+.1f} ms')
+    check(quiet is not None and quiet - stop_at <= -STOP_AHEAD_MS,
+          f'run B: Стоп does not wait for the sound queued on the server: it is heard at least '
+          f'{STOP_AHEAD_MS:.0f} ms sooner than a start would be',
           'never silent' if quiet is None else f'silent from {quiet - stop_at:+.1f} ms')
     # The cut by Стоп fades out: no step between samples there is larger than
     # where the same two tones sound on; a hard cut of these low tones would
