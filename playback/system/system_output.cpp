@@ -7,6 +7,8 @@
 
 namespace playback {
 
+namespace {
+
 std::unique_ptr<OutputStream> openSystemStream(std::string &reason)
 {
     reason.clear();
@@ -21,6 +23,8 @@ std::unique_ptr<OutputStream> openSystemStream(std::string &reason)
     // SDL's own order finds no PipeWire without its pulse layer.
     return openSdlStream({"pipewire", "alsa"}, reason);
 }
+
+} // namespace
 
 SystemOutput::SystemOutput() : DeviceOutput(openSystemStream) {}
 

@@ -2,9 +2,6 @@
 
 #include "playback/device_output.h"
 
-#include <memory>
-#include <string>
-
 namespace playback {
 
 // This machine's sound device: PulseAudio (or PipeWire's layer for it) in its
@@ -14,8 +11,5 @@ class SystemOutput final : public DeviceOutput {
 public:
     SystemOutput();
 };
-
-// A stream on this machine's sound device, as SystemOutput opens it.
-std::unique_ptr<OutputStream> openSystemStream(std::string &reason);
 
 } // namespace playback
