@@ -21,6 +21,8 @@ constexpr auto kClockWindow = 1s;
 // A start due this long ago was held up (by an output that woke slowly, say),
 // not merely late: it starts now, whole, rather than mostly cut away.
 constexpr auto kHeldUp = 100ms;
+// The longest a sound server is waited for once it took our stream.
+constexpr auto kLongestWake = 2500ms;
 
 std::chrono::nanoseconds durationOf(std::int64_t frames, int rate)
 {
@@ -165,9 +167,9 @@ std::int64_t LiveMixer::asks() const
     return asks_;
 }
 
-void LiveMixer::awaitFlow(Clock::duration longest)
+void LiveMixer::awaitFlow()
 {
-    const auto deadline = Clock::now() + longest;
+    const auto deadline = Clock::now() + kLongestWake;
     while (asks() < 4 && Clock::now() < deadline)
         std::this_thread::sleep_for(2ms);
     const std::lock_guard lock(mutex_);

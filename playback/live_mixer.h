@@ -62,17 +62,16 @@ public:
 
     // The output's thread: the next frames, asked for at `now`.
     void fill(std::span<std::int16_t> out, Clock::time_point now);
-    // How many times the output has asked.
-    std::int64_t asks() const;
-    // Waits (at most `longest`) until an output just opened has asked a few
+    // Waits (at most 2.5 s) until an output just opened has asked a few
     // times, then forgets what those asks told of its clock: a server may
     // take the first buffers at once, or take some and then none for a
     // while (PulseAudio's null sink, just loaded, renders 2 s ahead before it
     // hears of our latency), and a start placed by them would fall where the
     // output has mixed already.
-    void awaitFlow(Clock::duration longest);
+    void awaitFlow();
 
 private:
+    std::int64_t asks() const;
     std::int64_t frameAt(Clock::time_point at);
     std::int64_t earliest(std::optional<std::int64_t> replaceableFrom) const;
     void changed(std::int64_t from);

@@ -36,6 +36,13 @@ public:
     virtual bool lost() const = 0;
 };
 
+// The rate a stream opens at for a device that names `named`: that one, unless
+// it names none a mix can take.
+inline int streamRate(int named)
+{
+    return named >= 8000 && named <= 384000 ? named : 48000;
+}
+
 // Opens a stream on the sound device; null, and why in `reason`, when there is none.
 using StreamOpener = std::function<std::unique_ptr<OutputStream>(std::string &reason)>;
 

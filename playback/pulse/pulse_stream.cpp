@@ -28,20 +28,22 @@ constexpr auto kRewriteAhead = 10ms;
 // a time, and may have read the next one by the time a change arrives: a
 // change is written from a cycle and this much past what it said it read.
 constexpr auto kPastRead = 2ms;
-constexpr int kUsualRate = 48000;
-// The longest a sound server is waited for once it took our stream.
-constexpr auto kLongestWake = 2500ms;
 constexpr int kChannels = 2;
 constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
 
+std::int64_t framesOf(std::chrono::microseconds duration, int rate)
+{
+    return duration.count() * rate / 1'000'000;
+}
+
 std::uint32_t bytesOf(std::chrono::microseconds duration, int rate)
 {
-    return static_cast<std::uint32_t>(duration.count() * rate / 1'000'000) * kFrameBytes;
+    return static_cast<std::uint32_t>(framesOf(duration, rate)) * kFrameBytes;
 }
 
 // What the connection found out while it was set up.
 struct Found {
-    int rate = kUsualRate;
+    int rate = 0;
     bool rewinds = false;
 };
 
@@ -62,7 +64,7 @@ public:
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return kLatency + queued_; }
     bool lost() const override;
-    void awaitFlow() { mixer_->awaitFlow(kLongestWake); }
+    void awaitFlow() { mixer_->awaitFlow(); }
 
 private:
     class Locked {
@@ -107,7 +109,6 @@ private:
     std::int64_t readFrames_ = 0; // what the server read at a time, by its last ask
     std::vector<std::int16_t> buffer_;
 };
-
 
 bool PulseStream::connect(std::string &reason)
 {
@@ -189,8 +190,7 @@ Found PulseStream::findOutput()
                 q->self->pa_.threaded_mainloop_signal(q->self->loop_, 0);
             },
             &query));
-    if (query.found.rate < 8000 || query.found.rate > 384000)
-        query.found.rate = kUsualRate;
+    query.found.rate = streamRate(query.found.rate);
     return query.found;
 }
 
@@ -225,10 +225,11 @@ bool PulseStream::connectStream(const Found &found, std::string &reason)
         const pa_stream_state_t state = pa_.stream_get_state(stream_);
         if (state == PA_STREAM_READY) {
             // What the server granted, which may be less than asked for.
+            std::int64_t queuedFrames = framesOf(kQueued, found.rate);
             if (const pa_buffer_attr *granted = pa_.stream_get_buffer_attr(stream_))
-                queued_ = std::chrono::microseconds(std::int64_t{granted->tlength} / kFrameBytes * 1'000'000 /
-                                                    found.rate);
-            mixer_->keepReplaceable(2 * static_cast<std::int64_t>(bytesOf(queued_, found.rate) / kFrameBytes));
+                queuedFrames = std::int64_t{granted->tlength} / static_cast<std::int64_t>(kFrameBytes);
+            queued_ = std::chrono::microseconds(queuedFrames * 1'000'000 / found.rate);
+            mixer_->keepReplaceable(2 * queuedFrames);
             return true;
         }
         if (!PA_STREAM_IS_GOOD(state)) {
@@ -294,7 +295,7 @@ std::optional<std::int64_t> PulseStream::heardFrame() const
     pa_usec_t time = 0;
     if (pa_.stream_get_time(stream_, &time) < 0)
         return std::nullopt;
-    return static_cast<std::int64_t>(time) * mixer_->format().rate / 1'000'000;
+    return framesOf(std::chrono::microseconds(time), mixer_->format().rate);
 }
 
 void PulseStream::refreshTiming()
@@ -304,16 +305,14 @@ void PulseStream::refreshTiming()
 
 std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
 {
-    const auto frames = [this](std::chrono::microseconds duration) {
-        return duration.count() * mixer_->format().rate / 1'000'000;
-    };
+    const int rate = mixer_->format().rate;
     // Heard at once (Стоп): from where the server is now, not where it was
     // last heard of.
     if (atOnce)
         refreshTiming();
     if (rewinds_) {
         const auto heard = heardFrame();
-        return heard ? std::optional(*heard + frames(kRewriteAhead)) : std::nullopt;
+        return heard ? std::optional(*heard + framesOf(kRewriteAhead, rate)) : std::nullopt;
     }
     // A server that does not rewind its output still takes a change to what
     // it has not yet read; known only just after it has said how far that
@@ -323,7 +322,7 @@ std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
     const pa_timing_info *timing = pa_.stream_get_timing_info(stream_);
     if (!timing || timing->read_index_corrupt)
         return std::nullopt;
-    return timing->read_index / static_cast<std::int64_t>(kFrameBytes) + readFrames_ + frames(kPastRead);
+    return timing->read_index / static_cast<std::int64_t>(kFrameBytes) + readFrames_ + framesOf(kPastRead, rate);
 }
 
 void PulseStream::rewrite()

@@ -21,9 +21,6 @@ constexpr double kBufferSeconds = 0.04;
 // How late a tick may run (a first recording decoded while every core is
 // busy takes tens of ms) without its sound being cut short at its start.
 constexpr auto kLatencyMargin = 75ms;
-constexpr int kUsualRate = 48000;
-// The longest a sound server is waited for once it took our stream.
-constexpr auto kLongestWake = 2500ms;
 
 int bufferFrames(int rate)
 {
@@ -82,10 +79,8 @@ private:
 std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &reason)
 {
     SDL_AudioSpec spec{};
-    int rate = kUsualRate;
     // The output's own rate spares the server a resampler.
-    if (sdl.GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq >= 8000 && spec.freq <= 384000)
-        rate = spec.freq;
+    const int rate = streamRate(sdl.GetDefaultAudioInfo(nullptr, &spec, 0) == 0 ? spec.freq : 0);
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -106,7 +101,7 @@ std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &rea
     // Opened paused: nothing is mixed before the latency is known.
     mixer->setLatency(buffer + kLatencyMargin);
     sdl.PauseAudioDevice(device, 0);
-    mixer->awaitFlow(kLongestWake);
+    mixer->awaitFlow();
     return std::make_unique<SdlStream>(sdl, device, std::move(mixer));
 }
 
