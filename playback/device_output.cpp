@@ -1,7 +1,7 @@
 #include "device_output.h"
 
-#include "device_error.h"
 #include "messages/player_texts.h"
+#include "playback_error.h"
 
 #include <atomic>
 #include <stdexcept>
@@ -17,10 +17,10 @@ std::atomic<bool> outputExists{false};
 // How long the output stays open after the last sound.
 constexpr auto kIdleClose = 3s;
 
-DeviceError noAudioDevice(const std::string &reason)
+PlaybackError noAudioDevice(const std::string &reason)
 {
     namespace texts = messages::player;
-    return DeviceError(messages::Message(
+    return PlaybackError(messages::Message(
         texts::noAudioDevice, {reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason)}));
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "live_mixer.h"
-#include "mix_format.h"
 #include "mixer.h"
 #include "recording.h"
 

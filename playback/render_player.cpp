@@ -1,6 +1,6 @@
 #include "render_player.h"
 
-#include "device_error.h"
+#include "playback_error.h"
 
 namespace playback {
 
@@ -17,7 +17,7 @@ std::shared_ptr<const Recording> Render::load(const SoundFile &file)
     if (isNew) {
         try {
             loaded.recording = std::make_shared<const Recording>(file, mixdown_.format());
-        } catch (const DeviceError &error) {
+        } catch (const PlaybackError &error) {
             loaded.error = error;
         }
     }

@@ -22,7 +22,7 @@
 // Exits 2 on a bad command line, 3 when the run does not end in time.
 
 #include "frmMain.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/live_player.h"
 #include "playback/system/system_output.h"
 
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     const Clock::time_point openStart = Clock::now();
     try {
         output->open();
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         std::fprintf(stderr, "live_run: %s (the first recording tries again)\n", error.what());
     }
     const double openMs = msBetween(openStart, Clock::now());

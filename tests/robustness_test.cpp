@@ -8,7 +8,7 @@
 #include "hostile_lines.h"
 #include "frmMain.h"
 #include "widget_waits.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/scheduler.h"
 #include "messages/player_texts.h"
 #include "playback/live_player.h"
@@ -339,7 +339,7 @@ TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
     playback::LivePlayer &player = playerOfA();
     try {
         player.open();
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("Cannot open \"sounds/а.wav\": not a recording that can be played"));
         return;
     }
@@ -363,7 +363,7 @@ TEST_P(RenamedLong, CompressedRecordingIsRefused)
     try {
         player.open();
         FAIL() << "seven minutes opened";
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         EXPECT_EQ(error.what(),
                   std::string("Cannot open \"sounds/а.wav\": not a recording that can be played (longer than six minutes)"));
     }
@@ -416,7 +416,7 @@ TEST_F(RealPlayers, TwoGigabyteFileIsRefusedUnread)
     try {
         player.open();
         FAIL() << "a 2 GiB file opened";
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("Cannot open \"sounds/а.wav\": "));
         EXPECT_THAT(error.what(), HasSubstr("too large"));
     }

@@ -1,5 +1,5 @@
 #include "temp_folder.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/live_player.h"
 #include "playback/system/system_output.h"
 #include "wav_fixture.h"
@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using playback::LivePlayer;
 using playback::SystemOutput;
-using playback::DeviceError;
+using playback::PlaybackError;
 using playback::SoundFile;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -179,7 +179,7 @@ TEST_P(sdl_player_bad_recordings, FailsNamingTheFileAndWhy)
     try {
         mp_.open();
         FAIL() << "open() did not throw";
-    } catch (const DeviceError &error) {
+    } catch (const PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("Cannot open \"" + badFile.shownPath() + "\": " + bad.reason));
     }
     EXPECT_FALSE(playing(mp_));
@@ -256,7 +256,7 @@ TEST_F(sdl_player, ControlCharactersOfANameShowInTheMessage)
     try {
         mp_.open();
         FAIL() << "open() did not throw";
-    } catch (const DeviceError &error) {
+    } catch (const PlaybackError &error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot open \"" + folder_.string() + "/a.wav\\x00\\x0A.wav\": No such file or directory");
     }
@@ -267,11 +267,11 @@ TEST_F(sdl_player, GarbageReasonComesFromTheDecoder)
     write("a.wav", "this is not a recording at all, only some words");
     mp_.setFileName(file("a.wav"));
     EXPECT_THROW(
-        try { mp_.open(); } catch (const DeviceError &error) {
+        try { mp_.open(); } catch (const PlaybackError &error) {
             EXPECT_THAT(error.what(), HasSubstr("(Format not recognised)"));
             throw;
         },
-        DeviceError);
+        PlaybackError);
 }
 
 TEST_F(sdl_player, FindsRecordingDespiteCase)
@@ -377,7 +377,7 @@ TEST_F(sdl_player, MissingDeviceFailsUntilOneAppears)
     try {
         mp_.open();
         FAIL() << "open() did not throw";
-    } catch (const DeviceError &error) {
+    } catch (const PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("No audio device: "));
         EXPECT_THAT(error.what(), HasSubstr("no_such_driver"));
     }

@@ -8,7 +8,7 @@
 
 #include "frmMain.h"
 #include "playback/live_player.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/system/system_output.h"
 #include "convert/sound_string.h"
 

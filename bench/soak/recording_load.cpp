@@ -3,7 +3,7 @@
 //
 // Usage: recording_load FILE...   (SDL's dummy output)
 
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/live_player.h"
 #include "playback/system/system_output.h"
 
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
         std::string outcome = "opened";
         try {
             player.open();
-        } catch (const playback::DeviceError &error) {
+        } catch (const playback::PlaybackError &error) {
             outcome = error.what();
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
