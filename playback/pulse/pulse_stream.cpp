@@ -98,6 +98,7 @@ public:
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
+    void setGain(float gain) override { mixer_->setGain(gain); }
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return kLatency + queued_; }
     bool lost() const override;

@@ -98,6 +98,7 @@ public:
     }
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override { mixer_->cut(voice, at); }
     bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
+    void setGain(float gain) override { mixer_->setGain(gain); }
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return mixer_->latency(); }
     // SDL marks a device that went away as stopped.
