@@ -4,6 +4,7 @@
 #include "mixdown.h"
 #include "player.h"
 #include "recording.h"
+#include "recording_cache.h"
 #include "run_loop.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace playback {
 
 // A run rendered instead of played: what its players start and cut lands in
 // a mixdown at the time of a virtual clock. Each file is read and decoded
-// once per render.
+// once per render, as long as it stays as it is.
 class Render {
 public:
     // Recordings are decoded to `format`; no sound device is involved.
@@ -29,17 +30,12 @@ public:
 
     // The decoded recording of `file`. Throws DeviceError, the same for every
     // load of a file that fails.
-    std::shared_ptr<const Recording> load(const SoundFile &file);
+    std::shared_ptr<const Recording> load(const SoundFile &file) { return recordings_.load(file, mixdown_.format()); }
 
 private:
-    struct Loaded {
-        std::shared_ptr<const Recording> recording;
-        std::optional<DeviceError> error;
-    };
-
     VirtualClock clock_;
     Mixdown mixdown_;
-    std::map<std::string, Loaded> loaded_;
+    RecordingCache recordings_;
 };
 
 // A player whose recordings sound into a render.
