@@ -1,6 +1,6 @@
 #include "recording.h"
 
-#include "device_error.h"
+#include "playback_error.h"
 #include "recording_lookup.h"
 
 #include "messages/player_texts.h"
@@ -190,7 +190,7 @@ struct Recording::Source {
 // seamlessly, and the sound is the one a decoding of it whole would give.
 class Decoder {
 public:
-    // Throws DeviceError for a file that cannot be decoded.
+    // Throws PlaybackError for a file that cannot be decoded.
     explicit Decoder(const Recording::Source &source)
         : source_(source), reader_{*source.descriptor, source.size}, io_(fileIo())
     {
@@ -375,7 +375,7 @@ std::span<const std::int16_t> Recording::Stream::from(std::int64_t frame, std::i
             return {};
         return std::span<const std::int16_t>(d.kept).subspan(static_cast<std::size_t>(frame - d.keptFrom) * channels,
                                                              static_cast<std::size_t>(std::min(most, keptEnd() - frame)) * channels);
-    } catch (const DeviceError &) {
+    } catch (const PlaybackError &) {
         // Changed on disk since its open so that it no longer decodes: what
         // is left is silent, as a play reports nothing.
         decoding_.reset();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mix_format.h"
 #include "sound_file.h"
 
 #include <chrono>
@@ -10,6 +9,14 @@
 #include <vector>
 
 namespace playback {
+
+// The layout of a mix; its samples are always signed 16-bit, native order.
+struct MixFormat {
+    int rate = 0;     // frames per second
+    int channels = 0; // interleaved
+
+    bool operator==(const MixFormat &) const = default;
+};
 
 // One recording read from its file and decoded into the format of a mix
 // (its rate and layout converted). A run hears little of a recording it cuts,
@@ -26,7 +33,7 @@ public:
     // new run starts during one, and the fade, with room to spare.
     static constexpr std::chrono::milliseconds kHeadLength{1000};
 
-    // Throws DeviceError "Cannot open "<file>": <reason>".
+    // Throws PlaybackError "Cannot open "<file>": <reason>".
     Recording(const SoundFile &file, MixFormat format);
     ~Recording();
     Recording(const Recording &) = delete;

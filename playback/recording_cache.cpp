@@ -75,10 +75,10 @@ std::shared_ptr<const RecordingCache::Kept> RecordingCache::decode(std::unique_l
         kept_[key] = entry;
     lock.unlock();
     std::shared_ptr<const Recording> recording;
-    std::optional<DeviceError> error;
+    std::optional<PlaybackError> error;
     try {
         recording = std::make_shared<const Recording>(file, format);
-    } catch (const DeviceError &failure) {
+    } catch (const PlaybackError &failure) {
         error = failure;
     } catch (...) {
         lock.lock();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "device_error.h"
-#include "mix_format.h"
+#include "playback_error.h"
 #include "recording.h"
 #include "sound_file.h"
 
@@ -33,7 +32,7 @@ public:
     RecordingCache(const RecordingCache &) = delete;
     RecordingCache &operator=(const RecordingCache &) = delete;
 
-    // Throws DeviceError as Recording does. Waits for a decoding ahead of
+    // Throws PlaybackError as Recording does. Waits for a decoding ahead of
     // this file that is under way; decodes it here when there is none.
     std::shared_ptr<const Recording> load(const SoundFile &file, MixFormat format);
     // Decodes these, in this order, in the background, so that their loads
@@ -45,7 +44,7 @@ private:
         std::string stamp; // what the file looked like when it was read
         bool ready = false;
         std::shared_ptr<const Recording> recording;
-        std::optional<DeviceError> error;
+        std::optional<PlaybackError> error;
     };
     // Decodes `file` unless it is kept as it is now; the lock is held on
     // entry and exit, and let go while decoding.

@@ -1,6 +1,6 @@
 #include "render_player.h"
 
-#include "device_error.h"
+#include "playback_error.h"
 
 namespace playback {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "device_error.h"
 #include "mixdown.h"
-#include "player.h"
+#include "playback_error.h"
 #include "recording.h"
 #include "recording_cache.h"
 #include "run_loop.h"
+#include "scheduler.h"
 
 #include <cstdint>
 #include <map>
@@ -28,7 +28,7 @@ public:
     // The clock's time as a frame of the mix.
     std::int64_t nowFrame() const;
 
-    // The decoded recording of `file`. Throws DeviceError, the same for every
+    // The decoded recording of `file`. Throws PlaybackError, the same for every
     // load of a file that fails.
     std::shared_ptr<const Recording> load(const SoundFile &file) { return recordings_.load(file, mixdown_.format()); }
 

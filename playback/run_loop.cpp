@@ -1,7 +1,6 @@
 #include "run_loop.h"
 
 #include "scheduler.h"
-#include "timer.h"
 
 namespace playback {
 
@@ -88,7 +87,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
             return interrupted();
         try {
             schedule.tick();
-        } catch (const DeviceError &error) {
+        } catch (const PlaybackError &error) {
             ++result.failures;
             if (onError)
                 onError(error);

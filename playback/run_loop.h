@@ -1,8 +1,7 @@
 #pragma once
 
-#include "device_error.h"
-#include "player.h"
-#include "timer.h"
+#include "playback_error.h"
+#include "scheduler.h"
 
 #include <atomic>
 #include <chrono>
@@ -79,7 +78,7 @@ struct RunResult {
 // once instead of a period after the press.
 class RunLoop {
 public:
-    using ErrorSink = std::function<void(const DeviceError &)>;
+    using ErrorSink = std::function<void(const PlaybackError &)>;
 
     RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder);
 

@@ -8,7 +8,7 @@
 
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/mixdown.h"
 #include "playback/render_player.h"
 #include "playback/run_loop.h"
@@ -118,7 +118,7 @@ int render(const std::u32string &sounds, const std::optional<std::filesystem::pa
         playback::RenderPlayer mp1(*mixed.render);
         const playback::RunResult result =
             playback::RunLoop(mp, mp1, mixed.render->clock(), *folder)
-                .run(sounds, [&failures](const playback::DeviceError &error) { failures.add(error); });
+                .run(sounds, [&failures](const playback::PlaybackError &error) { failures.add(error); });
         if (result.interrupted)
             return 128 + interrupts.received();
     } else {
