@@ -6,7 +6,7 @@
 #include "playback/live_mixer.h"
 #include "playback/mixer.h"
 #include "playback/recording.h"
-#include "playback/render_player.h"
+#include "playback/render.h"
 #include "wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -126,16 +126,13 @@ TEST(mixer, VoiceStartsWithItsFirstFrameAtItsFrame)
     mixer.start(sound, tickFrame);
     startsRight(mixed(mixer, 0, tickFrame + 10), tickFrame, "mixer");
 
+    // The first code, missing, at once; the second a tick later.
     playback::Render render(kFormat);
-    playback::RenderPlayer player(render);
     const TempFolder temp("mixer");
-    std::ofstream(temp.path() / "count.wav", std::ios::binary)
+    std::ofstream(temp.path() / "b.wav", std::ios::binary)
         << wav_fixture::pcm16Wav(countingSamples(2000), kFormat.rate, 2);
-    player.setFileName({temp.path(), "count.wav"});
-    render.clock().waitUntil(300ms);
-    player.open();
-    player.play();
-    startsRight(mixed(render.mixdown().mixer(), 0, tickFrame + 10), tickFrame, "render");
+    render.run(U"ab", temp.path(), [](const playback::PlaybackError &) {});
+    startsRight(mixed(render.mixer(), 0, tickFrame + 10), tickFrame, "render");
 
     // The output's first ask fixes its clock: frame 0 is heard at `now`.
     LiveMixer::Clock::time_point now{std::chrono::seconds(1000)};
