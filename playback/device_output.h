@@ -36,6 +36,9 @@ public:
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override;
 
+    // The gain of the mix (see Mixer), kept for a stream opened again.
+    void setGain(float gain);
+
     // Whether anything still sounds, or is yet to.
     bool sounding() const;
     bool isOpen() const;
@@ -55,6 +58,7 @@ private:
     bool wanted_ = false;                // prepare() asked for an open
     std::vector<SoundFile> run_;         // what it asked to be decoded
     bool quitting_ = false;
+    float gain_ = 1.0F;
     Clock::time_point lastUse_;
     std::thread watcher_;
     RecordingCache recordings_;

@@ -98,6 +98,7 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
     }
     MessagePlan plan = planOf(utterance);
     plan.interval = codeInterval(settings.rate);
+    output_->setGain(volumeGain(settings.volume));
     plan.soundsFolder = voice->sounds;
 
     // Each failure once a message: a missing device fails every code.
