@@ -18,9 +18,9 @@ LivePlayer::~LivePlayer()
     close();
 }
 
-void LivePlayer::prepare()
+void LivePlayer::prepare(const std::vector<SoundFile> &run)
 {
-    output_->prepare();
+    output_->prepare(run);
 }
 
 void LivePlayer::open()

@@ -29,7 +29,7 @@ public:
     // For a clock made after the player (the window's timer); it must outlive the player.
     void follow(const TickClock &ticks) { ticks_ = &ticks; }
 
-    void prepare() override;
+    void prepare(const std::vector<SoundFile> &run) override;
     void setFileName(const SoundFile &file) override { file_ = file; }
     void open() override;
     void play() override;
