@@ -81,6 +81,7 @@ void DeviceOutput::openLocked()
         return;
     }
     failure_.reset();
+    stream_->setGain(gain_);
 }
 
 void DeviceOutput::closeLocked()
@@ -161,6 +162,14 @@ bool DeviceOutput::sounding(Mixer::VoiceId voice) const
 {
     const std::lock_guard lock(mutex_);
     return stream_ && stream_->sounding(voice);
+}
+
+void DeviceOutput::setGain(float gain)
+{
+    const std::lock_guard lock(mutex_);
+    gain_ = gain;
+    if (stream_)
+        stream_->setGain(gain_);
 }
 
 bool DeviceOutput::sounding() const

@@ -36,6 +36,9 @@ public:
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override;
 
+    // The gain of the mix (see Mixer), kept for a stream opened again.
+    void setGain(float gain);
+
     // Whether anything still sounds, or is yet to.
     bool sounding() const;
     bool isOpen() const;
@@ -54,6 +57,7 @@ private:
     std::optional<std::string> failure_; // why the latest open failed
     bool wanted_ = false;                // prepare() asked for an open
     bool quitting_ = false;
+    float gain_ = 1.0F;
     Clock::time_point lastUse_;
     std::thread watcher_;
     RecordingCache recordings_; // the players' thread only

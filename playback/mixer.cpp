@@ -51,6 +51,11 @@ void Mixer::cut(VoiceId voice, std::int64_t at)
     found->end = std::min(found->end, at + fadeFrames());
 }
 
+void Mixer::setGain(float gain)
+{
+    gain_ = std::clamp(gain, 0.0F, 1.0F);
+}
+
 void Mixer::mix(std::int64_t from, std::span<std::int16_t> out) const
 {
     const int channels = format_.channels;
@@ -80,6 +85,10 @@ void Mixer::mix(std::int64_t from, std::span<std::int16_t> out) const
             for (int c = 0; c < channels; ++c)
                 target[c] += static_cast<std::int32_t>(std::lround(static_cast<float>(in[c]) * gain));
         }
+    }
+    if (gain_ != 1.0F) {
+        for (std::int32_t &value : sum)
+            value = static_cast<std::int32_t>(std::lround(static_cast<float>(value) * gain_));
     }
     std::transform(sum.begin(), sum.end(), out.begin(),
                    [](std::int32_t value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); });

@@ -107,6 +107,32 @@ TEST(mixer, SumIsClippedNotWrapped)
     EXPECT_EQ(*std::min_element(out.begin(), out.end()), -32768);
 }
 
+TEST(mixer, GainScalesTheSumBeforeItIsClipped)
+{
+    const auto sound = tone(100, 0.1);
+    Mixer mixer(kFormat);
+    mixer.start(sound, 0);
+    mixer.start(sound, 0);
+    const auto full = mixed(mixer, 0, 4410);
+    mixer.setGain(0.5F);
+    const auto half = mixed(mixer, 0, 4410);
+    const auto single = mixed([&] {
+        Mixer one(kFormat);
+        one.start(sound, 0);
+        return one;
+    }(), 0, 4410);
+    // Two voices at half: one voice as recorded, to a step of rounding, and nothing clipped.
+    ASSERT_EQ(half.size(), single.size());
+    for (std::size_t i = 0; i < half.size(); ++i)
+        ASSERT_LE(std::abs(half[i] - single[i]), 1) << i;
+    EXPECT_NE(full, half);
+    mixer.setGain(3.0F);
+    EXPECT_EQ(mixer.gain(), 1.0F) << "never louder than recorded";
+    mixer.setGain(-1.0F);
+    const auto silent = mixed(mixer, 0, 4410);
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t v) { return v == 0; }));
+}
+
 // The output asks for its buffers on time; the caller starts and cuts
 // voices at ticks 300 ms apart, each call late by up to 40 ms. What comes
 // out must be what a render of the same run holds, shifted by one constant.
