@@ -80,7 +80,7 @@ check(at is not None and stop_ms is not None, 'C: the long message is heard, and
       f'start {"not heard" if at is None else f"at {at * 1000 / RATE:.0f} ms"}, '
       f'STOP {"not in its log" if stop_ms is None else "in its log"}')
 if at is not None and stop_ms is not None:
-    stop_frame = clock.frame_at(stop_ms)
+    stop_frame = clock.sample_at(stop_ms)
     # Heard as rendered up to the STOP, with no sound of its own after.
     # Short of it by the 5 ms the mixing clock may be out.
     until = stop_frame - RATE // 200
@@ -90,7 +90,7 @@ if at is not None and stop_ms is not None:
     left = [v / 32768.0 for v in pcm[::CHANNELS]]
     stop_at = stop_frame * 1000 / RATE
     quiet = capture.silent_from(left, RATE, stop_at - 200, stop_at + 400)
-    sent = [clock.frame_at(t) * 1000 / RATE for t in client]
+    sent = [clock.sample_at(t) * 1000 / RATE for t in client]
     print(f'  spd-say -S ran from {sent[0]:.1f} to {sent[1]:.1f} ms of the recording, STOP reached the module '
           f'at {stop_at:.1f} ms; silent from {"never" if quiet is None else f"{quiet:.1f} ms"}')
     check(sent[0] <= stop_at <= sent[1] + 1, 'C: the module timed the STOP while spd-say -S sent it')

@@ -196,14 +196,15 @@ def first_difference(got, wanted):
 class MixingClock:
     """When the sound server mixed each sample of a capture, from the reader's
     times (read_pipe): for each read, arrival less the duration of what was
-    read by then bounds it from above; the least bound over 400 ms is it."""
+    read by then bounds it from above; the least bound over 400 ms is it.
+    A sample is a frame of `channels` samples."""
 
-    def __init__(self, times_path, rate):
+    def __init__(self, times_path, rate, channels=1):
         self.rate = rate
         self.reads = []
         for line in open(times_path):
             t, total = line.split()
-            n = int(total) // 2
+            n = int(total) // (2 * channels)
             self.reads.append((n, int(t) / 1e6 - n * 1000.0 / rate))
         self.positions = [n for n, _ in self.reads]
         self.span = int(0.2 * rate)
@@ -226,37 +227,6 @@ def describe(values, unit='ms'):
     v = sorted(values)
     p95 = v[min(len(v) - 1, int(round(0.95 * (len(v) - 1))))]
     return f'min {v[0]:.2f}, median {statistics.median(v):.2f}, p95 {p95:.2f}, max {v[-1]:.2f} {unit} (n={len(v)})'
-
-
-class MixingClock:
-    """When the sound server mixed each sample of a capture read by
-    `capture.py read`, on the steady clock (ms). A sample cannot arrive before
-    it was mixed, so "arrival - duration of the samples so far" bounds that
-    time from above; the least bound over a sliding 400 ms is the mixing
-    clock there, give or take the fastest delivery (well under 1 ms)."""
-
-    def __init__(self, times_path, rate, channels=1):
-        self.rate = rate
-        self.reads = []
-        for line in open(times_path):
-            t, total = line.split()
-            n = int(total) // (2 * channels)
-            self.reads.append((n, int(t) / 1e6 - n * 1000.0 / rate))
-        self.positions = [n for n, _ in self.reads]
-        self.span = int(0.2 * rate)
-
-    def ms_of(self, n):
-        """The steady time (ms) at which frame n was mixed."""
-        lo = bisect.bisect_left(self.positions, n - self.span)
-        hi = bisect.bisect_right(self.positions, n + self.span)
-        return n * 1000.0 / self.rate + min(o for _, o in self.reads[lo:max(hi, lo + 1)])
-
-    def frame_at(self, t_ms):
-        """The frame mixed at steady time t_ms."""
-        n = int((t_ms - self.reads[0][1]) * self.rate / 1000)
-        for _ in range(3):
-            n += int((t_ms - self.ms_of(n)) * self.rate / 1000)
-        return max(0, n)
 
 
 def read_pipe(samples_path, times_path):
