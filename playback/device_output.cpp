@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace playback {
@@ -96,6 +97,8 @@ void DeviceOutput::watch()
         if (wanted_) {
             wanted_ = false;
             openLocked();
+            if (stream_)
+                recordings_.prepare(std::exchange(run_, {}), stream_->format());
             lastUse_ = Clock::now();
             continue;
         }
@@ -119,10 +122,11 @@ void DeviceOutput::watch()
     }
 }
 
-void DeviceOutput::prepare()
+void DeviceOutput::prepare(const std::vector<SoundFile> &run)
 {
     const std::lock_guard lock(mutex_);
     wanted_ = true;
+    run_ = run;
     touch();
 }
 

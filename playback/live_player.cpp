@@ -23,9 +23,9 @@ std::optional<LivePlayer::Clock::time_point> LivePlayer::tickDue() const
     return tickTime_ ? tickTime_() : std::nullopt;
 }
 
-void LivePlayer::prepare()
+void LivePlayer::prepare(const std::vector<SoundFile> &run)
 {
-    output_->prepare();
+    output_->prepare(run);
 }
 
 void LivePlayer::open()

@@ -31,7 +31,7 @@ public:
 
     void setTickTime(TickTime tickTime) { tickTime_ = std::move(tickTime); }
 
-    void prepare() override;
+    void prepare(const std::vector<SoundFile> &run) override;
     void setFileName(const SoundFile &file) override { file_ = file; }
     void open() override;
     void play() override;

@@ -51,7 +51,11 @@ private:
         std::int64_t start;
         std::int64_t fadeFrom; // the cut, or the end when there is none
         std::int64_t end;
+        // Past the recording's head; made when the voice sounds that long.
+        mutable std::unique_ptr<Recording::Stream> stream;
     };
+    void add(const Voice &voice, std::span<const std::int16_t> piece, std::int64_t at, std::int64_t from,
+             std::vector<std::int32_t> &sum) const;
     const Voice *find(VoiceId voice) const;
 
     MixFormat format_;

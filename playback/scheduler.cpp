@@ -2,6 +2,9 @@
 
 #include "convert/utf8.h"
 
+#include <set>
+#include <vector>
+
 namespace playback {
 
 Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &soundString,
@@ -14,9 +17,16 @@ Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &
 void Scheduler::start()
 {
     playPos_ = 0;
-    // The first tick comes a period from now: time for the output to wake.
-    mp_.prepare();
-    mp1_.prepare();
+    // The first tick comes a period from now: time for the output to wake,
+    // and for the recordings to be decoded ahead of their ticks.
+    std::vector<SoundFile> run;
+    std::set<char32_t> seen;
+    for (const char32_t code : soundString_) {
+        if (seen.insert(code).second)
+            run.push_back(soundFileOf(convert::encodeUtf8(std::u32string(1, code)), soundsFolder_));
+    }
+    mp_.prepare(run);
+    mp1_.prepare(run);
     tmr_.setEnabled(true);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace playback {
 
@@ -42,9 +43,11 @@ class Player {
 public:
     virtual ~Player() = default;
 
-    // A run is about to start: a player that needs a while to get ready (a
-    // sound card that wakes up) takes it now, in the background.
-    virtual void prepare() {}
+    // A run is about to start that opens `run` (each file once, in the order
+    // of their first open): a player that needs a while to get ready (a
+    // sound card that wakes up, recordings to decode) takes it now, in the
+    // background.
+    virtual void prepare(const std::vector<SoundFile> &run) { (void)run; }
     // Remembers the file for the next open; nothing else happens.
     virtual void setFileName(const SoundFile &file) = 0;
     // Closes what is held, then loads the file. Throws PlaybackError on failure,

@@ -23,7 +23,7 @@ class CutLog final : public playback::SoundOutput {
 public:
     std::vector<std::pair<Mixer::VoiceId, std::optional<Clock::time_point>>> cuts;
 
-    void prepare() override {}
+    void prepare(const std::vector<playback::SoundFile> &) override {}
     playback::MixFormat open() override { return {44100, 2}; }
     std::shared_ptr<const playback::Recording> load(const playback::SoundFile &file) override
     {
