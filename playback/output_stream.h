@@ -5,7 +5,6 @@
 #include "recording.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,8 +40,5 @@ inline int streamRate(int named)
 {
     return named >= 8000 && named <= 384000 ? named : 48000;
 }
-
-// Opens a stream on the sound device; null, and why in `reason`, when there is none.
-using StreamOpener = std::function<std::unique_ptr<OutputStream>(std::string &reason)>;
 
 } // namespace playback

@@ -51,15 +51,6 @@ void RealClock::interrupt()
     wake_.notify_all();
 }
 
-bool VirtualClock::waitUntil(std::chrono::milliseconds at)
-{
-    if (interrupted_)
-        return false;
-    if (at > now_)
-        now_ = at;
-    return true;
-}
-
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder)
     : mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
 {

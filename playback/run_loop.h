@@ -3,7 +3,6 @@
 #include "playback_error.h"
 #include "scheduler.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -44,21 +43,6 @@ private:
     bool interrupted_ = false;
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> due_;
-};
-
-// A clock that jumps to wherever it is waited for, for renders that go as
-// fast as the machine allows.
-class VirtualClock final : public RunClock {
-public:
-    void begin() override { now_ = {}; }
-    bool waitUntil(std::chrono::milliseconds at) override;
-    std::chrono::milliseconds now() const { return now_; }
-    // Makes the next wait fail; callable from any thread.
-    void interrupt() { interrupted_ = true; }
-
-private:
-    std::chrono::milliseconds now_{0};
-    std::atomic<bool> interrupted_{false};
 };
 
 // How the end of a run is awaited: whether a player still sounds, and how

@@ -8,7 +8,7 @@
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
 #include "playback/run_loop.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 
 #include <chrono>
 #include <memory>
@@ -25,7 +25,7 @@ constexpr std::chrono::milliseconds kOutputDrain{100};
 
 int speak(const std::u32string &sounds, const std::filesystem::path &folder, Interrupts &interrupts)
 {
-    auto output = std::make_shared<playback::SystemOutput>();
+    auto output = std::make_shared<playback::DeviceOutput>();
     try {
         output->open();
     } catch (const playback::PlaybackError &error) {

@@ -24,7 +24,7 @@
 #include "frmMain.h"
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     }
 
     // As the program puts it together.
-    auto output = std::make_shared<playback::SystemOutput>();
+    auto output = std::make_shared<playback::DeviceOutput>();
     playback::WindowPlayers players(output);
     TForm1 window(std::move(players.mp), std::move(players.mp1));
     players.follow(window.timer());

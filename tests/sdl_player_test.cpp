@@ -1,7 +1,7 @@
 #include "temp_folder.h"
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 #include "wav_fixture.h"
 
 #include <gmock/gmock.h>
@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using playback::LivePlayer;
-using playback::SystemOutput;
+using playback::DeviceOutput;
 using playback::PlaybackError;
 using playback::SoundFile;
 using ::testing::HasSubstr;
@@ -109,7 +109,7 @@ protected:
 
     const TempFolder temp_{"player"};
     const fs::path folder_ = temp_.path();
-    std::shared_ptr<SystemOutput> device_ = std::make_shared<SystemOutput>();
+    std::shared_ptr<DeviceOutput> device_ = std::make_shared<DeviceOutput>();
     LivePlayer mp_{device_};
     LivePlayer mp1_{device_};
 };
@@ -394,10 +394,10 @@ TEST_F(sdl_player, MissingDeviceFailsUntilOneAppears)
 TEST(sdl_player_device, OneAtATime)
 {
     {
-        auto device = std::make_shared<SystemOutput>();
-        EXPECT_THROW(SystemOutput{}, std::logic_error);
+        auto device = std::make_shared<DeviceOutput>();
+        EXPECT_THROW(DeviceOutput{}, std::logic_error);
     }
-    EXPECT_NO_THROW(SystemOutput{});
+    EXPECT_NO_THROW(DeviceOutput{});
 }
 
 } // namespace

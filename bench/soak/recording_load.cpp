@@ -5,7 +5,7 @@
 
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 
 #include <chrono>
 #include "process_status.h"
@@ -24,7 +24,7 @@ namespace {
 int main(int argc, char **argv)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto device = std::make_shared<playback::SystemOutput>();
+    auto device = std::make_shared<playback::DeviceOutput>();
     device->open();
     playback::LivePlayer player(device);
     for (int i = 1; i < argc; ++i) {
