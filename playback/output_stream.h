@@ -26,6 +26,8 @@ public:
     // `at` none: as soon as can be heard.
     virtual void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) = 0;
     virtual bool sounding(Mixer::VoiceId voice) const = 0;
+    // As Mixer's, for what is mixed from now on.
+    virtual void setGain(float gain) = 0;
     // When the last of what sounds will have been mixed; none when all is silent.
     virtual std::optional<Clock::time_point> soundsUntil() const = 0;
     // The time from a start to its first sample leaving the program.

@@ -214,6 +214,11 @@ bool RecorderWindow::openFolder(const fs::path &folder)
     try {
         folder_.emplace(folder, defaultSounds_);
         pending_.emplace();
+    } catch (const messages::Error &e) {
+        folder_.reset();
+        tell(russian_(e.message()));
+        fillList();
+        return false;
     } catch (const std::exception &e) {
         folder_.reset();
         tell(text(e.what()));
@@ -454,7 +459,7 @@ void RecorderWindow::takeHeard()
         say(windowText(messages::record::takeReady));
         play(file);
     } catch (const record::TakeError &e) {
-        say(text(e.what()));
+        say(russian_(e.message()));
     }
 }
 
@@ -466,7 +471,7 @@ void RecorderWindow::acceptClick()
     try {
         folder_->accept(code, *pending_->of(code));
     } catch (const record::WriteError &e) {
-        tell(windowText(messages::record::cannotWrite).arg(text(e.what())));
+        tell(windowText(messages::record::cannotWrite).arg(russian_(e.message())));
         return;
     }
     pending_->drop(code);
@@ -499,7 +504,7 @@ void RecorderWindow::defaultClick()
     try {
         folder_->takeDefault(info->code);
     } catch (const record::WriteError &e) {
-        tell(windowText(messages::record::cannotWrite).arg(text(e.what())));
+        tell(windowText(messages::record::cannotWrite).arg(russian_(e.message())));
         return;
     }
     refreshRow(info->code);
@@ -520,7 +525,7 @@ void RecorderWindow::allDefaultsClick()
             }
         }
     } catch (const record::WriteError &e) {
-        tell(windowText(messages::record::cannotWrite).arg(text(e.what())));
+        tell(windowText(messages::record::cannotWrite).arg(russian_(e.message())));
     }
     selectNextMissing();
     refreshControls();
@@ -540,6 +545,8 @@ void RecorderWindow::tryClick()
     soundString_ = convert::toSoundString(word.toStdU32String());
     try {
         scheduler_->start();
+    } catch (const messages::Error &e) {
+        say(russian_(e.message()));
     } catch (const std::exception &e) {
         say(text(e.what()));
     }
@@ -552,7 +559,7 @@ void RecorderWindow::tmrTimer()
     try {
         scheduler_->tick();
     } catch (const playback::PlaybackError &e) {
-        say(windowText(messages::record::notSounding).arg(text(e.what())));
+        say(windowText(messages::record::notSounding).arg(russian_(e.message())));
     }
 }
 
@@ -590,7 +597,7 @@ void RecorderWindow::play(const fs::path &file)
         mp->open();
         mp->play();
     } catch (const playback::PlaybackError &e) {
-        say(windowText(messages::record::notSounding).arg(text(e.what())));
+        say(windowText(messages::record::notSounding).arg(russian_(e.message())));
     }
 }
 

@@ -5,6 +5,8 @@
 #include "voice_activity.h"
 #include "voice_folder.h"
 
+#include "russian_texts.h"
+
 #include "playback/scheduler.h"
 
 #include <QElapsedTimer>
@@ -89,6 +91,7 @@ private:
     void offerStart();
     bool handleKey(QKeyEvent *event);
 
+    const RussianTexts russian_;
     std::filesystem::path defaultSounds_;
     std::unique_ptr<record::Capture> capture_;
     std::unique_ptr<playback::Player> mp;

@@ -4,6 +4,7 @@
 #include "temp_folder.h"
 #include "fake_playback.h"
 #include "recorder_keys.h"
+#include "atomic_file.h"
 #include "recorder_window.h"
 #include "widget_waits.h"
 
@@ -234,6 +235,30 @@ TEST_F(RecorderWindowTest, NoMicrophoneOrOnlySilenceGivesOneMessageAndWritesNoth
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("ничего не слышит"))) << boxes[0].toStdString();
     EXPECT_FALSE(window->listening());
     EXPECT_FALSE(window->hasPendingTake());
+    EXPECT_EQ(std::distance(fs::directory_iterator(voiceDir / "sounds"), fs::directory_iterator()), before);
+}
+
+// Two recorders on one folder would clear each other's half-written files:
+// the second is told so in one box, and opens nothing.
+TEST_F(RecorderWindowTest, SecondRecorderOnTheSameFolderSaysSoAndOpensNothing)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    const fs::path writing = voiceDir / "sounds" / (std::string(record::kTemporaryPrefix) + "а.wav.Xy12Zw");
+    std::ofstream(writing) << "a take being written";
+    const auto before = std::distance(fs::directory_iterator(voiceDir / "sounds"), fs::directory_iterator());
+    bool present = true;
+    OperationLog otherLog;
+    std::set<std::string> otherMissing;
+    RecorderWindow second(defaults, std::make_unique<FakeCapture>(present),
+                          std::make_unique<FakePlayer>("mp", otherLog, otherMissing),
+                          std::make_unique<FakePlayer>("mp1", otherLog, otherMissing), std::make_unique<FakeTimer>());
+    const BoxCloser closer;
+    EXPECT_FALSE(second.openFolder(voiceDir));
+    ASSERT_EQ(closer.shown.size(), 1);
+    EXPECT_TRUE(closer.shown[0].contains(QStringLiteral("уже открыта в другом окне записи голоса")))
+        << closer.shown[0].toStdString();
+    EXPECT_EQ(second.voiceFolder(), nullptr);
+    EXPECT_TRUE(fs::exists(writing)) << "the first recorder's temporary file was cleared";
     EXPECT_EQ(std::distance(fs::directory_iterator(voiceDir / "sounds"), fs::directory_iterator()), before);
 }
 
