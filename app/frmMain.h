@@ -2,9 +2,7 @@
 
 #include "cursor_blink.h"
 #include "error_display.h"
-#include "playback/player.h"
 #include "playback/scheduler.h"
-#include "playback/timer.h"
 #include "sound_string_field.h"
 
 #include <QTranslator>

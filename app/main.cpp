@@ -7,7 +7,7 @@
 #include "messages/window_texts.h"
 #include "russian_texts.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(SLOGOFON_VERSION));
 
     // Opened when a run starts and closed when all is silent: nothing waits for it here.
-    auto output = std::make_shared<playback::SystemOutput>();
+    auto output = std::make_shared<playback::DeviceOutput>();
     playback::WindowPlayers players(output);
     TForm1 Form1(std::move(players.mp), std::move(players.mp1));
     // Each sound starts at the time its tick was due, not when the tick came to run.

@@ -6,9 +6,11 @@
 
 namespace {
 
-QAccessibleInterface *mainWindowInterface(const QString &className, QObject *object)
+// Asked by class, from the object's own class up to QObject: the window is
+// known by its type, so that a rename of the class cannot pass unnoticed.
+QAccessibleInterface *mainWindowInterface(const QString &, QObject *object)
 {
-    if (className == QLatin1String("TForm1") && object && object->isWidgetType())
+    if (object && object->metaObject()->inherits(&TForm1::staticMetaObject))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
 }

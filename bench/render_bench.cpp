@@ -1,29 +1,28 @@
 // Render speed of slogofon-say -w: a 10-minute text with the default
-// recordings, from the sound string to the last byte of the WAV file
-// (opening the decoder, the schedule, decoding each file once, mixing,
-// writing). The counter audio_x is seconds of audio per second of work;
-// the goal is at least 500.
+// recordings, from the sound string to the last byte of the WAV file, by
+// the program's own render (the output file, the schedule, decoding each
+// file once, mixing, libsndfile's writing). The counter audio_x is seconds
+// of audio per second of work; the goal is at least 500.
 
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
-#include "playback/render_player.h"
-#include "playback/run_loop.h"
+#include "playback/scheduler.h"
+#include "say/exit_status.h"
+#include "say/interrupts.h"
+#include "say/output_format.h"
+#include "say/render.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 const std::string prose = "Съешь же ещё этих мягких французских булок, да выпей чаю. "
                           "В чащах юга жил бы цитрус? Да, но фальшивый экземпляр! ";
 
-// 2000 codes: ten minutes at one code per 300 ms.
+// 2000 codes: ten minutes at one code per tick.
 std::u32string tenMinutesOfCodes()
 {
     const std::u32string piece = convert::toSoundString(convert::decodeUtf8(prose));
@@ -34,29 +33,30 @@ std::u32string tenMinutesOfCodes()
     return sounds;
 }
 
+// Before the benchmark's threads, as the program does.
+say::Interrupts &interrupts()
+{
+    static say::Interrupts once;
+    return once;
+}
+
 // Argument 0 writes to /dev/null, 1 to a file in the temporary folder.
 void Render10Minutes(benchmark::State &state)
 {
     const std::u32string sounds = tenMinutesOfCodes();
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "render_bench.wav";
-    double audioSeconds = 0;
+    const std::string target = state.range(0) == 0 ? "/dev/null" : file.string();
+    const say::OutputFormat &wav = *say::formatOfType("wav");
     for (auto _ : state) {
-        playback::Render render(playback::MixFormat{44100, 2});
-        playback::RenderPlayer mp(render);
-        playback::RenderPlayer mp1(render);
-        const playback::RunResult result =
-            playback::RunLoop(mp, mp1, render.clock(), SLOGOFON_SOUNDS).run(sounds, {});
-        if (result.failures > 0) {
-            state.SkipWithError("a recording failed");
+        if (say::render(sounds, std::filesystem::path(SLOGOFON_SOUNDS), target, wav, interrupts()) != say::statusOk) {
+            state.SkipWithError("the render failed");
             break;
         }
-        const int fd = state.range(0) == 0 ? ::open("/dev/null", O_WRONLY)
-                                           : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        render.mixdown().write(fd);
-        ::close(fd);
-        audioSeconds = static_cast<double>(render.mixdown().frames()) / 44100;
     }
     std::filesystem::remove(file);
+    // The run on the tick grid, without the last recording's ring.
+    const double audioSeconds =
+        static_cast<double>((sounds.size() - 1) * playback::kTickInterval.count()) / 1000;
     state.counters["audio_s"] = audioSeconds;
     state.counters["audio_x"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -64,3 +64,14 @@ void Render10Minutes(benchmark::State &state)
 BENCHMARK(Render10Minutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    interrupts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/timer.h"
+#include "playback/scheduler.h"
 
 #include <QTimer>
 

@@ -1,10 +1,14 @@
 #include "device_output.h"
 
-#include "device_error.h"
 #include "messages/player_texts.h"
+#include "playback/pulse/pulse_stream.h"
+#include "playback/sdl/sdl_stream.h"
+#include "playback_error.h"
+#include "sound_ways.h"
 
 #include <atomic>
 #include <stdexcept>
+#include <vector>
 
 namespace playback {
 
@@ -17,16 +21,28 @@ std::atomic<bool> outputExists{false};
 // How long the output stays open after the last sound.
 constexpr auto kIdleClose = 3s;
 
-DeviceError noAudioDevice(const std::string &reason)
+PlaybackError noAudioDevice(const std::string &reason)
 {
     namespace texts = messages::player;
-    return DeviceError(messages::Message(
+    return PlaybackError(messages::Message(
         texts::noAudioDevice, {reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason)}));
+}
+
+std::unique_ptr<OutputStream> openStream(std::string &reason)
+{
+    reason.clear();
+    std::vector<std::string> ways = soundWays();
+    if (ways.front() == "pulseaudio") {
+        if (auto stream = openPulseStream(reason))
+            return stream;
+        ways.erase(ways.begin());
+    }
+    return ways.empty() ? nullptr : openSdlStream(ways, reason);
 }
 
 } // namespace
 
-DeviceOutput::DeviceOutput(StreamOpener openStream) : openStream_(std::move(openStream))
+DeviceOutput::DeviceOutput()
 {
     if (outputExists.exchange(true))
         throw std::logic_error("Only one DeviceOutput may exist at a time");
@@ -59,7 +75,7 @@ void DeviceOutput::openLocked()
         return;
     closeLocked();
     std::string reason;
-    stream_ = openStream_(reason);
+    stream_ = openStream(reason);
     if (!stream_) {
         failure_ = reason;
         return;

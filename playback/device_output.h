@@ -16,12 +16,14 @@ namespace playback {
 // The sound device as the players share it: a stream opened when a run is
 // about to start (or at the first need) and closed a few seconds after the
 // last sound has ended, so that an idle program holds no stream on the sound
-// server and no thread of it wakes. A process has one sound device: at most
-// one DeviceOutput exists.
+// server and no thread of it wakes. The stream goes the first of the
+// machine's ways that opens (soundWays()): PulseAudio in its own protocol,
+// the others through SDL. A process has one sound device: at most one
+// DeviceOutput exists.
 class DeviceOutput : public SoundOutput {
 public:
     // Opens nothing yet. Throws std::logic_error while another one exists.
-    explicit DeviceOutput(StreamOpener openStream);
+    DeviceOutput();
     // Lets the last cut fade out, then closes.
     ~DeviceOutput() override;
     DeviceOutput(const DeviceOutput &) = delete;
@@ -46,7 +48,6 @@ private:
     void watch();
     void touch();
 
-    const StreamOpener openStream_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::unique_ptr<OutputStream> stream_;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "player.h"
 #include "recording.h"
+#include "scheduler.h"
 #include "sound_output.h"
-#include "timer.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mix_format.h"
 #include "recording.h"
 
 #include <cstdint>

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "live_mixer.h"
-#include "mix_format.h"
 #include "mixer.h"
 #include "recording.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +40,5 @@ inline int streamRate(int named)
 {
     return named >= 8000 && named <= 384000 ? named : 48000;
 }
-
-// Opens a stream on the sound device; null, and why in `reason`, when there is none.
-using StreamOpener = std::function<std::unique_ptr<OutputStream>(std::string &reason)>;
 
 } // namespace playback

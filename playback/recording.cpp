@@ -1,6 +1,6 @@
 #include "recording.h"
 
-#include "device_error.h"
+#include "playback_error.h"
 #include "recording_lookup.h"
 
 #include "messages/player_texts.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mix_format.h"
 #include "sound_file.h"
 
 #include <cstdint>
@@ -8,6 +7,14 @@
 #include <vector>
 
 namespace playback {
+
+// The layout of a mix; its samples are always signed 16-bit, native order.
+struct MixFormat {
+    int rate = 0;     // frames per second
+    int channels = 0; // interleaved
+
+    bool operator==(const MixFormat &) const = default;
+};
 
 // One recording read from its file and decoded into the format of a mix
 // (its rate and layout converted), whole, so that playing it costs nothing.
@@ -19,7 +26,7 @@ public:
     // The longest sound a recording may hold.
     static constexpr int kLongestSeconds = 6 * 60;
 
-    // Throws DeviceError "Cannot open "<file>": <reason>".
+    // Throws PlaybackError "Cannot open "<file>": <reason>".
     Recording(const SoundFile &file, MixFormat format);
 
     const MixFormat &format() const { return format_; }

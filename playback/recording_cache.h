@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mix_format.h"
 #include "recording.h"
 #include "sound_file.h"
 
@@ -18,7 +17,7 @@ namespace playback {
 // is not kept, and fails again at its next load.
 class RecordingCache {
 public:
-    // Throws DeviceError as Recording does.
+    // Throws PlaybackError as Recording does.
     std::shared_ptr<const Recording> load(const SoundFile &file, MixFormat format);
 
 private:

@@ -1,7 +1,6 @@
 #include "run_loop.h"
 
 #include "scheduler.h"
-#include "timer.h"
 
 namespace playback {
 
@@ -52,15 +51,6 @@ void RealClock::interrupt()
     wake_.notify_all();
 }
 
-bool VirtualClock::waitUntil(std::chrono::milliseconds at)
-{
-    if (interrupted_)
-        return false;
-    if (at > now_)
-        now_ = at;
-    return true;
-}
-
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder)
     : mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
 {
@@ -88,7 +78,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
             return interrupted();
         try {
             schedule.tick();
-        } catch (const DeviceError &error) {
+        } catch (const PlaybackError &error) {
             ++result.failures;
             if (onError)
                 onError(error);

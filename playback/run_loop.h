@@ -1,10 +1,8 @@
 #pragma once
 
-#include "device_error.h"
-#include "player.h"
-#include "timer.h"
+#include "playback_error.h"
+#include "scheduler.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -47,21 +45,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> due_;
 };
 
-// A clock that jumps to wherever it is waited for, for renders that go as
-// fast as the machine allows.
-class VirtualClock final : public RunClock {
-public:
-    void begin() override { now_ = {}; }
-    bool waitUntil(std::chrono::milliseconds at) override;
-    std::chrono::milliseconds now() const { return now_; }
-    // Makes the next wait fail; callable from any thread.
-    void interrupt() { interrupted_ = true; }
-
-private:
-    std::chrono::milliseconds now_{0};
-    std::atomic<bool> interrupted_{false};
-};
-
 // How the end of a run is awaited: whether a player still sounds, and how
 // long the output then takes to sound what it was given.
 struct RingOut {
@@ -79,7 +62,7 @@ struct RunResult {
 // once instead of a period after the press.
 class RunLoop {
 public:
-    using ErrorSink = std::function<void(const DeviceError &)>;
+    using ErrorSink = std::function<void(const PlaybackError &)>;
 
     RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder);
 

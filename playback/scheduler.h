@@ -1,13 +1,60 @@
 #pragma once
 
-#include "player.h"
-#include "timer.h"
+#include "messages/message.h"
+#include "messages/player_texts.h"
+#include "sound_file.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace playback {
+
+// The period of the timer: one code starts every tick.
+inline constexpr std::chrono::milliseconds kTickInterval{300};
+
+// Raised when the system refuses a timer.
+class TimerError : public messages::Error {
+public:
+    TimerError() : messages::Error(messages::Message(messages::player::timersExhausted)) {}
+};
+
+// The on/off switch of the timer that ticks every kTickInterval.
+class Timer {
+public:
+    virtual ~Timer() = default;
+
+    // Enabling an enabled timer keeps its period: the next tick comes on time.
+    // When the system refuses a timer the switch stays on, no tick comes, and
+    // TimerError is thrown.
+    virtual void setEnabled(bool on) = 0;
+    virtual bool enabled() const = 0;
+    // While a tick is being handled, the time it was due: the players place
+    // their sounds from it, not from when the tick came to run.
+    virtual std::optional<std::chrono::steady_clock::time_point> tickDue() const { return std::nullopt; }
+};
+
+// A media player with the four verbs the schedule needs. One player holds at
+// most one open recording.
+class Player {
+public:
+    virtual ~Player() = default;
+
+    // A run is about to start: a player that needs a while to get ready (a
+    // sound card that wakes up) takes it now, in the background.
+    virtual void prepare() {}
+    // Remembers the file for the next open; nothing else happens.
+    virtual void setFileName(const SoundFile &file) = 0;
+    // Closes what is held, then loads the file. Throws PlaybackError on failure,
+    // and then holds nothing.
+    virtual void open() = 0;
+    // Starts the open recording from its start and returns at once. Silent on failure.
+    virtual void play() = 0;
+    // Stops the sound at once and releases the recording. Never reports.
+    virtual void close() = 0;
+};
 
 // Plays a sound string one code per timer tick on two players used in turn:
 // `mp` for even positions, `mp1` for odd ones, so that each recording rings
@@ -24,7 +71,7 @@ public:
     // A new run from the first code at the next tick. Throws TimerError when
     // the system refuses a timer.
     void start();
-    // One step of a run. Throws DeviceError when the code's recording cannot
+    // One step of a run. Throws PlaybackError when the code's recording cannot
     // be opened, after the step is complete.
     void tick();
     // Ends the run at once and silences both players.

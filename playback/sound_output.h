@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mix_format.h"
 #include "mixer.h"
 #include "recording.h"
 
@@ -22,10 +21,10 @@ public:
     // A run is about to start: get ready to sound, in the background.
     virtual void prepare() = 0;
     // Opens the output unless it is open, and returns the format recordings
-    // must be decoded to. Throws DeviceError "No audio device: <reason>".
+    // must be decoded to. Throws PlaybackError "No audio device: <reason>".
     virtual MixFormat open() = 0;
     // The recording of `file` decoded to the output's format, opening the
-    // output first. Throws DeviceError.
+    // output first. Throws PlaybackError.
     virtual std::shared_ptr<const Recording> load(const SoundFile &file) = 0;
     // Starts `recording` at `at`; a voice that cannot sound is silent (0).
     virtual Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) = 0;

@@ -2,6 +2,7 @@
 
 #include "convert/utf8.h"
 #include "messages/record_texts.h"
+#include "sound_codes_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,22 +67,16 @@ std::map<std::string, Known> knownCodes()
     known["ъ"] = entry(Group::signsAndPauses, "ъ", "", Source::fromDefault, TakeKind::word);
     known["ь"] = entry(Group::signsAndPauses, "ь", "", Source::fromDefault, TakeKind::word);
 
-    const std::pair<const char *, const char *> words[] = {
-        {"0", "ноль"}, {"1", "один"}, {"2", "два"}, {"3", "три"}, {"4", "четыре"}, {"5", "пять"},
-        {"6", "шесть"}, {"7", "семь"}, {"8", "восемь"}, {"9", "девять"}, {"%", "процент"}, {"+", "плюс"},
-        {"*", "умножить"}, {"$", "доллар"}, {"@", "собака"}, {"№", "номер"}, {"#", "решётка"},
-        {"=", "равно"}, {"|", "палочка"}, {"<", "меньше"}, {">", "больше"},
-    };
-    for (const auto &[code, word] : words)
-        known[code] = entry(Group::digitsAndSymbols, code, word, Source::takeOrDefault, TakeKind::word);
-
-    const std::pair<const char *, const char *> same[] = {
-        {"a", "а"}, {"c", "к"}, {"e", "е"}, {"h", "х"}, {"i", "и"}, {"j", "й"},
-        {"o", "о"}, {"q", "к"}, {"u", "у"}, {"w", "в"}, {"y", "ы"}, {"&", "и"},
-    };
-    for (const auto &[code, like] : same)
-        known[code] = entry(Group::otherLetters, code, messages::fillIn(messages::record::sameAsPrompt.source, {like}), Source::sameAs,
-                       TakeKind::word, false, like);
+    for (const auto &[code, shown, word] : sound_codes::kWords)
+        known[code] = entry(Group::digitsAndSymbols, shown, word, Source::takeOrDefault, TakeKind::word);
+    // Said as a code the user says, and shown as that code is: "как «дь»".
+    for (const auto &[code, shown, like] : sound_codes::kSameAs) {
+        const auto said = known.find(like);
+        if (said != known.end() && said->second.source == Source::take)
+            known[code] = entry(Group::otherLetters, shown,
+                                messages::fillIn(messages::record::sameAsPrompt.source, {said->second.shown}),
+                                Source::sameAs, TakeKind::word, false, like);
+    }
     // The Latin x is two sounds, said as one consonant.
     known["x"] = entry(Group::hardConsonants, "x (кс)", "кса", Source::take, TakeKind::consonant);
     return known;

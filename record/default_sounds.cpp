@@ -10,14 +10,15 @@ namespace fs = std::filesystem;
 
 std::optional<fs::path> defaultSoundsFolder(const fs::path &programFolder)
 {
-    std::error_code error;
-    const fs::path installed = (programFolder / ".." / "share" / "slogofon" / playback::kSoundsFolder).lexically_normal();
-    if (fs::is_directory(installed, error))
-        return installed;
-#ifdef SLOGOFON_BUILD_DIR
-    if (fs::equivalent(programFolder, SLOGOFON_BUILD_DIR, error) && fs::is_directory(SLOGOFON_SOURCE_SOUNDS, error))
-        return fs::path(SLOGOFON_SOURCE_SOUNDS);
-#endif
+    // No path of the build is written into the program: a build tree has its
+    // share/slogofon beside the programs, as an installed program has it
+    // beside its bin/.
+    for (const fs::path &data : {programFolder / ".." / "share" / "slogofon", programFolder / "share" / "slogofon"}) {
+        std::error_code error;
+        const fs::path sounds = (data / playback::kSoundsFolder).lexically_normal();
+        if (fs::is_directory(sounds, error))
+            return sounds;
+    }
     return std::nullopt;
 }
 

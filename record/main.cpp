@@ -8,7 +8,7 @@
 #include "sdl_capture.h"
 
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     }
 
     // Opened when something is played and closed when all is silent.
-    auto output = std::make_shared<playback::SystemOutput>();
+    auto output = std::make_shared<playback::DeviceOutput>();
     auto mp = std::make_unique<playback::LivePlayer>(output);
     auto mp1 = std::make_unique<playback::LivePlayer>(output);
     playback::LivePlayer *players[] = {mp.get(), mp1.get()};

@@ -5,8 +5,8 @@
 
 #include "atomic_file.h"
 #include "convert/sound_string.h"
-#include "playback/device_error.h"
-#include "playback/timer.h"
+#include "playback/playback_error.h"
+#include "playback/scheduler.h"
 #include "window_timer.h"
 
 #include <QAction>
@@ -551,7 +551,7 @@ void RecorderWindow::tmrTimer()
         return;
     try {
         scheduler_->tick();
-    } catch (const playback::DeviceError &e) {
+    } catch (const playback::PlaybackError &e) {
         say(windowText(messages::record::notSounding).arg(text(e.what())));
     }
 }
@@ -589,7 +589,7 @@ void RecorderWindow::play(const fs::path &file)
     try {
         mp->open();
         mp->play();
-    } catch (const playback::DeviceError &e) {
+    } catch (const playback::PlaybackError &e) {
         say(windowText(messages::record::notSounding).arg(text(e.what())));
     }
 }

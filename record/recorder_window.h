@@ -5,9 +5,7 @@
 #include "voice_activity.h"
 #include "voice_folder.h"
 
-#include "playback/player.h"
 #include "playback/scheduler.h"
-#include "playback/timer.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

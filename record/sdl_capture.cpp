@@ -1,11 +1,10 @@
 #include "sdl_capture.h"
 
 #include "messages/record_texts.h"
-#include "playback/sdl/quiet_alsa.h"
+#include "playback/sound_ways.h"
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,10 +29,9 @@ SDL_AudioDeviceID openInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained)
     return SDL_OpenAudioDevice(nullptr, 1, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
 }
 
-// The same order as the output's: PulseAudio (or PipeWire's layer for it),
-// PipeWire alone, the sound card itself; a driver the user names alone. The
-// audio subsystem may already run for the output, with its driver. Returns
-// the device, or 0 with `reason` said.
+// The machine's ways in the output's order, each through SDL's driver for
+// it. The audio subsystem may already run for the output, with its driver.
+// Returns the device, or 0 with `reason` said.
 SDL_AudioDeviceID startInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained, std::string &reason)
 {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
@@ -44,14 +42,9 @@ SDL_AudioDeviceID startInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained, std
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
     }
-    const char *named = std::getenv("SDL_AUDIODRIVER");
-    std::vector<const char *> drivers{"pulseaudio", "pipewire", "alsa"};
-    if (named && *named)
-        drivers = {named};
-    for (const char *driver : drivers) {
-        if (std::string(driver).find("alsa") != std::string::npos)
-            playback::quietAlsa();
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    for (const std::string &driver : playback::soundWays()) {
+        playback::beforeTrying(driver);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
         SDL_ClearError();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             if (reason.empty())

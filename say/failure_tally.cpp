@@ -3,11 +3,11 @@
 #include "report.h"
 
 #include "messages/say_texts.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 
 namespace say {
 
-void FailureTally::add(const playback::DeviceError &failure)
+void FailureTally::add(const playback::PlaybackError &failure)
 {
     const std::string english = failure.message().english();
     for (Failed &failed : failed_) {

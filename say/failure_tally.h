@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace playback {
-class DeviceError;
+class PlaybackError;
 }
 
 namespace say {
@@ -16,7 +16,7 @@ namespace say {
 // needed it, in the order they first failed.
 class FailureTally {
 public:
-    void add(const playback::DeviceError &failure);
+    void add(const playback::PlaybackError &failure);
     // Tells them all; returns how many codes failed.
     std::size_t tellAll() const;
 

@@ -8,10 +8,9 @@
 
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
-#include "playback/device_error.h"
-#include "playback/mixdown.h"
-#include "playback/render_player.h"
-#include "playback/run_loop.h"
+#include "playback/playback_error.h"
+#include "playback/render.h"
+#include "playback/scheduler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,13 +70,6 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// The mix of the run, or nothing when it was interrupted.
-struct Mixed {
-    std::optional<playback::Render> render;
-    std::optional<playback::Mixdown> silence;
-    const playback::Mixdown &mixdown() { return render ? render->mixdown() : *silence; }
-};
-
 } // namespace
 
 int render(const std::u32string &sounds, const std::optional<std::filesystem::path> &folder,
@@ -105,36 +97,29 @@ int render(const std::u32string &sounds, const std::optional<std::filesystem::pa
     }
     const Interrupts::Scope scope(interrupts);
     const std::string temporary = output->temporary();
-    Mixed mixed;
+    playback::Render render(mixFormat);
     FailureTally failures;
     if (!sounds.empty()) {
-        mixed.render.emplace(mixFormat);
-        interrupts.onInterrupt([&mixed] { mixed.render->clock().interrupt(); },
+        interrupts.onInterrupt([&render] { render.interrupt(); },
                                [temporary] {
                                    if (!temporary.empty())
                                        ::unlink(temporary.c_str());
                                });
-        playback::RenderPlayer mp(*mixed.render);
-        playback::RenderPlayer mp1(*mixed.render);
         const playback::RunResult result =
-            playback::RunLoop(mp, mp1, mixed.render->clock(), *folder)
-                .run(sounds, [&failures](const playback::DeviceError &error) { failures.add(error); });
+            render.run(sounds, *folder, [&failures](const playback::PlaybackError &error) { failures.add(error); });
         if (result.interrupted)
             return 128 + interrupts.received();
-    } else {
-        mixed.silence.emplace(mixFormat);
     }
     const bool failed = failures.tellAll() > 0;
 
     try {
         SoundWriter writer(output->fd(), format, kChannels);
         Progress progress(output->name());
-        const playback::Mixdown &mixdown = mixed.mixdown();
-        const std::int64_t total = mixdown.frames();
+        const std::int64_t total = render.frames();
         std::vector<std::int16_t> block;
         for (std::int64_t from = 0; from < total; from += kBlockFrames) {
             block.resize(static_cast<std::size_t>(std::min(kBlockFrames, total - from) * kChannels));
-            mixdown.mixer().mix(from, block);
+            render.mixer().mix(from, block);
             writer.write(block);
             progress.update(static_cast<double>(from) / static_cast<double>(total));
             if (interrupts.received() != 0)

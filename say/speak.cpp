@@ -5,10 +5,10 @@
 #include "report.h"
 
 #include "messages/say_texts.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/live_player.h"
 #include "playback/run_loop.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 
 #include <chrono>
 #include <memory>
@@ -25,10 +25,10 @@ constexpr std::chrono::milliseconds kOutputDrain{100};
 
 int speak(const std::u32string &sounds, const std::filesystem::path &folder, Interrupts &interrupts)
 {
-    auto output = std::make_shared<playback::SystemOutput>();
+    auto output = std::make_shared<playback::DeviceOutput>();
     try {
         output->open();
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         // The sound library's reason, and what works without a sound card.
         tell(messages::Message(messages::say::noSoundCard, {error.message()}));
         return statusFailed;
@@ -43,7 +43,7 @@ int speak(const std::u32string &sounds, const std::filesystem::path &folder, Int
     FailureTally failures;
     playback::RunLoop loop(mp, mp1, clock, folder);
     const playback::RunResult result =
-        loop.run(sounds, [&failures](const playback::DeviceError &error) { failures.add(error); },
+        loop.run(sounds, [&failures](const playback::PlaybackError &error) { failures.add(error); },
                  {[&] { return output->sounding(); },
                   std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kOutputDrain});
     failures.tellAll();

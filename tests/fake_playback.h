@@ -4,9 +4,8 @@
 // that the test moves by hand.
 
 #include "messages/system_reason.h"
-#include "playback/device_error.h"
-#include "playback/player.h"
-#include "playback/timer.h"
+#include "playback/playback_error.h"
+#include "playback/scheduler.h"
 
 #include <cerrno>
 #include <set>

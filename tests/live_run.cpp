@@ -22,9 +22,9 @@
 // Exits 2 on a bad command line, 3 when the run does not end in time.
 
 #include "frmMain.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     }
 
     // As the program puts it together.
-    auto output = std::make_shared<playback::SystemOutput>();
+    auto output = std::make_shared<playback::DeviceOutput>();
     playback::WindowPlayers players(output);
     TForm1 window(std::move(players.mp), std::move(players.mp1));
     players.follow(window.timer());
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     const Clock::time_point openStart = Clock::now();
     try {
         output->open();
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         std::fprintf(stderr, "live_run: %s (the first recording tries again)\n", error.what());
     }
     const double openMs = msBetween(openStart, Clock::now());

@@ -5,7 +5,7 @@
 #include "messages/player_texts.h"
 #include "messages/system_reason.h"
 #include "messages/user_language.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "russian_texts.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ TEST(Messages, RecordingThatCannotBeOpenedIsToldInRussianWithItsFolderInFull)
     };
     const RussianTexts russian;
     for (const Shown &c : cases) {
-        const playback::DeviceError error =
+        const playback::PlaybackError error =
             playback::cannotOpen(playback::soundFileOf(c.code, "voice/./sounds/"), messages::systemReason(ENOENT));
         EXPECT_STREQ(error.what(), c.english);
         std::string expected = c.russian;

@@ -11,7 +11,7 @@
 #include "sdl_capture.h"
 
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 #include "voice/take.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     const fs::path defaults = argv[1], folder = argv[2], takes = argv[3];
     fs::create_directories(takes);
 
-    auto output = std::make_shared<playback::SystemOutput>();
+    auto output = std::make_shared<playback::DeviceOutput>();
     RecorderWindow window(defaults, std::make_unique<record::SdlCapture>(),
                           std::make_unique<playback::LivePlayer>(output), std::make_unique<playback::LivePlayer>(output));
     window.show();

@@ -1,7 +1,7 @@
 // Recordings kept decoded between ticks: a file changed on disk while the
 // program runs is heard as it is now, and one that fails fails every time.
 
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/recording_cache.h"
 #include "wav_fixture.h"
 
@@ -66,9 +66,9 @@ TEST_F(recording_cache, RemovedFileFailsAndFailingFileIsTriedAgain)
     write(1000, 100);
     cache_.load(file(), kFormat);
     fs::remove(folder_ / "a.wav");
-    EXPECT_THROW(cache_.load(file(), kFormat), playback::DeviceError);
+    EXPECT_THROW(cache_.load(file(), kFormat), playback::PlaybackError);
     std::ofstream(folder_ / "a.wav") << "not a recording";
-    EXPECT_THROW(cache_.load(file(), kFormat), playback::DeviceError);
+    EXPECT_THROW(cache_.load(file(), kFormat), playback::PlaybackError);
     write(3000, 100);
     EXPECT_EQ(cache_.load(file(), kFormat)->samples()[10], 3000);
 }

@@ -8,11 +8,11 @@
 #include "hostile_lines.h"
 #include "frmMain.h"
 #include "widget_waits.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/scheduler.h"
 #include "messages/player_texts.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 #include "russian_texts.h"
 #include "temp_folder.h"
 #include "wav_fixture.h"
@@ -261,7 +261,7 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
         writeFile(folder.sounds() / (std::string(code) + ".wav"), toneWav(0.2));
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
 
-    auto device = std::make_shared<playback::SystemOutput>();
+    auto device = std::make_shared<playback::DeviceOutput>();
     auto mp = std::make_unique<playback::LivePlayer>(device);
     auto mp1 = std::make_unique<playback::LivePlayer>(device);
     const playback::LivePlayer *players[] = {mp.get(), mp1.get()};
@@ -320,14 +320,14 @@ protected:
     // The live player, set to the recording of "а".
     playback::LivePlayer &playerOfA()
     {
-        device_ = std::make_shared<playback::SystemOutput>();
+        device_ = std::make_shared<playback::DeviceOutput>();
         player_ = std::make_unique<playback::LivePlayer>(device_);
         player_->setFileName(playback::soundFileOf("а"));
         return *player_;
     }
 
 private:
-    std::shared_ptr<playback::SystemOutput> device_;
+    std::shared_ptr<playback::DeviceOutput> device_;
     std::unique_ptr<playback::LivePlayer> player_;
 };
 
@@ -339,7 +339,7 @@ TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
     playback::LivePlayer &player = playerOfA();
     try {
         player.open();
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("Cannot open \"sounds/а.wav\": not a recording that can be played"));
         return;
     }
@@ -363,7 +363,7 @@ TEST_P(RenamedLong, CompressedRecordingIsRefused)
     try {
         player.open();
         FAIL() << "seven minutes opened";
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         EXPECT_EQ(error.what(),
                   std::string("Cannot open \"sounds/а.wav\": not a recording that can be played (longer than six minutes)"));
     }
@@ -379,7 +379,7 @@ TEST_F(RealPlayers, MinuteLongRecordingIsCutWhenItsPlayerIsReused)
     writeFile(folder.sounds() / "а.wav", toneWav(60.0, 44100));
     writeFile(folder.sounds() / "б.wav", toneWav(0.1));
     writeFile(folder.sounds() / "в.wav", toneWav(0.1));
-    auto device = std::make_shared<playback::SystemOutput>();
+    auto device = std::make_shared<playback::DeviceOutput>();
     playback::LivePlayer mp(device);
     playback::LivePlayer mp1(device);
     FakeTimer tmr;
@@ -410,13 +410,13 @@ TEST_F(RealPlayers, TwoGigabyteFileIsRefusedUnread)
         ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0) << "no sparse files here";
         ::close(fd);
     }
-    auto device = std::make_shared<playback::SystemOutput>();
+    auto device = std::make_shared<playback::DeviceOutput>();
     playback::LivePlayer player(device);
     player.setFileName(playback::soundFileOf("а"));
     try {
         player.open();
         FAIL() << "a 2 GiB file opened";
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("Cannot open \"sounds/а.wav\": "));
         EXPECT_THAT(error.what(), HasSubstr("too large"));
     }

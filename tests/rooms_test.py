@@ -9,7 +9,7 @@ import sys
 
 from report import Report
 
-# The rooms and what each may use; nothing uses app/, say/ or record/.
+# The rooms and what each may use; nothing uses app/, say/, record/ or speechd/.
 MAY_USE = {
     'convert': set(),
     'messages': set(),
@@ -19,6 +19,7 @@ MAY_USE = {
     'app': {'gui', 'playback', 'convert', 'messages'},
     'say': {'playback', 'convert', 'messages'},
     'record': {'gui', 'voice', 'playback', 'convert', 'messages'},
+    'speechd': {'playback', 'convert', 'messages'},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

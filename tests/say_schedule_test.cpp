@@ -8,7 +8,7 @@
 #include "error_text.h"
 #include "fake_playback.h"
 #include "messages/system_reason.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "window_fixture.h"
 #include "playback/run_loop.h"
 #include "russian_texts.h"
@@ -82,7 +82,7 @@ Outcome commandLineRun(const Case &c)
     TimeOfLog clock(run.log);
     playback::RunLoop loop(mp, mp1, clock, "sounds");
     const playback::RunResult result =
-        loop.run(convert::toSoundString(c.text), [&](const playback::DeviceError &error) {
+        loop.run(convert::toSoundString(c.text), [&](const playback::PlaybackError &error) {
             run.errors.push_back(std::to_string(run.log.now) + " " + error.what());
         });
     EXPECT_FALSE(result.interrupted);
@@ -96,7 +96,7 @@ class say_schedule : public ::testing::TestWithParam<Case> {};
 // starts 300 ms after code k-1, on mp1 when k is odd and on mp when it is
 // even; a player is closed before it is used again, and the last ones ring
 // on. A code whose recording is missing fails and plays nothing.
-Outcome expectedRun(const Case &c, const std::function<std::string(const playback::DeviceError &)> &shown)
+Outcome expectedRun(const Case &c, const std::function<std::string(const playback::PlaybackError &)> &shown)
 {
     Outcome run;
     bool holding[2] = {false, false};
@@ -127,10 +127,10 @@ TEST_P(say_schedule, WindowAndCommandLineRunAsTheRulesSay)
     const Outcome window = windowRun(c);
     const Outcome commandLine = commandLineRun(c);
     const RussianTexts russian;
-    const Outcome inRussian = expectedRun(c, [&](const playback::DeviceError &error) {
+    const Outcome inRussian = expectedRun(c, [&](const playback::PlaybackError &error) {
         return QString::fromStdU32String(errorBoxText(russian(error.message()).toStdU32String())).toStdString();
     });
-    const Outcome inEnglish = expectedRun(c, [](const playback::DeviceError &error) { return std::string(error.what()); });
+    const Outcome inEnglish = expectedRun(c, [](const playback::PlaybackError &error) { return std::string(error.what()); });
     EXPECT_EQ(window.log.lines, inRussian.log.lines);
     EXPECT_EQ(window.errors, inRussian.errors);
     EXPECT_EQ(commandLine.log.lines, inEnglish.log.lines);

@@ -674,14 +674,16 @@ TEST(say_recordings, VoicesAreListedAndChosenByName)
     }
 }
 
-// The same binary wherever the tree is: nothing in it names the folders it was built in.
+// The same binary wherever the tree is: nothing in any of the programs names
+// the folders it was built in.
 TEST(say_recordings, ProgramNamesNoBuildFolder)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "a sanitizer build keeps source locations of its own, for its reports";
 #endif
     const fs::path build = fs::path(SLOGOFON_SAY).parent_path();
-    for (const fs::path &file : {fs::path(SLOGOFON_SAY), build / "slogofon-say-sound.so"}) {
+    for (const fs::path &file :
+         {fs::path(SLOGOFON_SAY), build / "slogofon-say-sound.so", build / "slogofon-record", build / "slogofon"}) {
         const std::string bytes = readFile(file);
         ASSERT_GT(bytes.size(), 10000u) << file;
         EXPECT_EQ(bytes.find(SLOGOFON_SOURCE_DIR), std::string::npos) << file << " names the source folder";

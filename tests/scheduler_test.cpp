@@ -35,7 +35,7 @@ struct VirtualRun {
                 atTick(log.now);
             try {
                 scheduler.tick();
-            } catch (const playback::DeviceError &error) {
+            } catch (const playback::PlaybackError &error) {
                 errors.push_back(std::to_string(log.now) + " " + error.what());
             }
         });

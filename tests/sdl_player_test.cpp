@@ -1,7 +1,7 @@
 #include "temp_folder.h"
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 #include "wav_fixture.h"
 
 #include <gmock/gmock.h>
@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using playback::LivePlayer;
-using playback::SystemOutput;
-using playback::DeviceError;
+using playback::DeviceOutput;
+using playback::PlaybackError;
 using playback::SoundFile;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -109,7 +109,7 @@ protected:
 
     const TempFolder temp_{"player"};
     const fs::path folder_ = temp_.path();
-    std::shared_ptr<SystemOutput> device_ = std::make_shared<SystemOutput>();
+    std::shared_ptr<DeviceOutput> device_ = std::make_shared<DeviceOutput>();
     LivePlayer mp_{device_};
     LivePlayer mp1_{device_};
 };
@@ -179,7 +179,7 @@ TEST_P(sdl_player_bad_recordings, FailsNamingTheFileAndWhy)
     try {
         mp_.open();
         FAIL() << "open() did not throw";
-    } catch (const DeviceError &error) {
+    } catch (const PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("Cannot open \"" + badFile.shownPath() + "\": " + bad.reason));
     }
     EXPECT_FALSE(playing(mp_));
@@ -256,7 +256,7 @@ TEST_F(sdl_player, ControlCharactersOfANameShowInTheMessage)
     try {
         mp_.open();
         FAIL() << "open() did not throw";
-    } catch (const DeviceError &error) {
+    } catch (const PlaybackError &error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot open \"" + folder_.string() + "/a.wav\\x00\\x0A.wav\": No such file or directory");
     }
@@ -267,11 +267,11 @@ TEST_F(sdl_player, GarbageReasonComesFromTheDecoder)
     write("a.wav", "this is not a recording at all, only some words");
     mp_.setFileName(file("a.wav"));
     EXPECT_THROW(
-        try { mp_.open(); } catch (const DeviceError &error) {
+        try { mp_.open(); } catch (const PlaybackError &error) {
             EXPECT_THAT(error.what(), HasSubstr("(Format not recognised)"));
             throw;
         },
-        DeviceError);
+        PlaybackError);
 }
 
 TEST_F(sdl_player, FindsRecordingDespiteCase)
@@ -377,7 +377,7 @@ TEST_F(sdl_player, MissingDeviceFailsUntilOneAppears)
     try {
         mp_.open();
         FAIL() << "open() did not throw";
-    } catch (const DeviceError &error) {
+    } catch (const PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("No audio device: "));
         EXPECT_THAT(error.what(), HasSubstr("no_such_driver"));
     }
@@ -394,10 +394,10 @@ TEST_F(sdl_player, MissingDeviceFailsUntilOneAppears)
 TEST(sdl_player_device, OneAtATime)
 {
     {
-        auto device = std::make_shared<SystemOutput>();
-        EXPECT_THROW(SystemOutput{}, std::logic_error);
+        auto device = std::make_shared<DeviceOutput>();
+        EXPECT_THROW(DeviceOutput{}, std::logic_error);
     }
-    EXPECT_NO_THROW(SystemOutput{});
+    EXPECT_NO_THROW(DeviceOutput{});
 }
 
 } // namespace

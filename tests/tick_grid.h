@@ -5,7 +5,7 @@
 // is on, fires at each step, as a real one would.
 
 #include "fake_playback.h"
-#include "playback/timer.h"
+#include "playback/scheduler.h"
 
 inline constexpr int kTickMs = static_cast<int>(playback::kTickInterval.count());
 

@@ -215,9 +215,11 @@ TEST(CodeCatalogue, SaysWhatToSayForEachKindOfCode)
         {"н", Group::hardConsonants, "н", "на"},   {"n", Group::softConsonants, "нь", "ня"},
         {"k", Group::softConsonants, "кь", "ки"},  {"ч", Group::softConsonants, "ч", "ча"},
         {"й", Group::yot, "й", "йа"},              {"а", Group::vowels, "а", "а — долго"},
-        {"5", Group::digitsAndSymbols, "5", "пять"}, {"€", Group::digitsAndSymbols, "€", "как в стандартном наборе"},
+        {"5", Group::digitsAndSymbols, "5", "пять"}, {"€", Group::digitsAndSymbols, "€", "евро"},
+        {"U+002F", Group::digitsAndSymbols, "/", "делить"}, {"ď", Group::otherLetters, "ď", "как «дь»"},
+        {"☺", Group::digitsAndSymbols, "☺", "как в стандартном наборе"},
     };
-    std::vector<std::string> codes;
+    std::vector<std::string> codes{"d"};
     for (const Said &c : cases)
         codes.emplace_back(c.code);
     const auto catalogue = record::catalogueOf(codes, [](const std::string &) { return false; });

@@ -9,7 +9,7 @@
 #include "fake_playback.h"
 #include "frmMain.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 #include "temp_folder.h"
 #include "tick_grid.h"
 #include "wav_fixture.h"
@@ -49,7 +49,7 @@ public:
             folder.emplace("window-test");
             // A sound output that never fails, unless the test run names another.
             setenv("SDL_AUDIODRIVER", "dummy", 0);
-            auto output = std::make_shared<playback::SystemOutput>();
+            auto output = std::make_shared<playback::DeviceOutput>();
             window = std::make_unique<TForm1>(std::make_unique<playback::LivePlayer>(output),
                                               std::make_unique<playback::LivePlayer>(output), std::move(timer));
         }

@@ -6,9 +6,7 @@
 // Usage: hour_run [TICKS]   (default 12000)
 
 #include "convert/sound_string.h"
-#include "playback/player.h"
 #include "playback/scheduler.h"
-#include "playback/timer.h"
 
 #include "process_status.h"
 

@@ -8,8 +8,8 @@
 
 #include "frmMain.h"
 #include "playback/live_player.h"
-#include "playback/device_error.h"
-#include "playback/system/system_output.h"
+#include "playback/playback_error.h"
+#include "playback/device_output.h"
 #include "convert/sound_string.h"
 
 #include <QApplication>
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
 
     const long rssAtStart = rssKiB();
     const long filesAtStart = openFiles();
-    auto device = std::make_shared<playback::SystemOutput>();
+    auto device = std::make_shared<playback::DeviceOutput>();
     playback::WindowPlayers players(device);
     TForm1 window(std::move(players.mp), std::move(players.mp1));
     players.follow(window.timer());

@@ -3,9 +3,9 @@
 //
 // Usage: recording_load FILE...   (SDL's dummy output)
 
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/system/system_output.h"
+#include "playback/device_output.h"
 
 #include <chrono>
 #include "process_status.h"
@@ -24,7 +24,7 @@ namespace {
 int main(int argc, char **argv)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto device = std::make_shared<playback::SystemOutput>();
+    auto device = std::make_shared<playback::DeviceOutput>();
     device->open();
     playback::LivePlayer player(device);
     for (int i = 1; i < argc; ++i) {
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
         std::string outcome = "opened";
         try {
             player.open();
-        } catch (const playback::DeviceError &error) {
+        } catch (const playback::PlaybackError &error) {
             outcome = error.what();
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

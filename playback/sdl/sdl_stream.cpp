@@ -1,6 +1,6 @@
 #include "sdl_stream.h"
 
-#include "quiet_alsa.h"
+#include "playback/sound_ways.h"
 #include "sdl_library.h"
 
 #include <SDL.h>
@@ -109,8 +109,7 @@ std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::
                                               std::string &reason)
 {
     for (const std::string &driver : drivers) {
-        if (driver.find("alsa") != std::string::npos)
-            quietAlsa();
+        beforeTrying(driver);
         sdl.SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
         sdl.ClearError();
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {

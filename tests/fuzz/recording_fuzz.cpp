@@ -1,5 +1,5 @@
 // Any bytes as a recording: written to a file named like one and decoded to
-// the mix as the players do it. It opens, or it throws DeviceError with a
+// the mix as the players do it. It opens, or it throws PlaybackError with a
 // reason; it never crashes, hangs or throws anything else, and a few KiB
 // never open as minutes of sound. What opens is also mixed and cut, so that
 // the mixer reads the decoded sound.
@@ -7,7 +7,7 @@
 // Run it with ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024
 // (tools/fuzz does): a decoder may ask for much memory on some headers.
 
-#include "playback/device_error.h"
+#include "playback/playback_error.h"
 #include "playback/mixer.h"
 #include "playback/recording.h"
 
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::shared_ptr<const playback::Recording> sound;
     try {
         sound = std::make_shared<const playback::Recording>(playback::SoundFile{rig->folder, "а.wav"}, kMix);
-    } catch (const playback::DeviceError &error) {
+    } catch (const playback::PlaybackError &error) {
         // A reason the user can read, after the file's name.
         if (std::strncmp(error.what(), "Cannot open \"", 13) != 0 || std::strstr(error.what(), "\": ") == nullptr) {
             std::fprintf(stderr, "recording_fuzz: unclear message: %s\n", error.what());

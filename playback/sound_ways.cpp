@@ -1,4 +1,6 @@
-#include "quiet_alsa.h"
+#include "sound_ways.h"
+
+#include <cstdlib>
 
 #include <dlfcn.h>
 
@@ -8,8 +10,6 @@ namespace {
 
 // The signature of snd_lib_error_handler_t.
 void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
-
-} // namespace
 
 void quietAlsa()
 {
@@ -22,6 +22,23 @@ void quietAlsa()
     using SetHandler = int (*)(ErrorHandler);
     if (auto *set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set(ignoreAlsaError);
+}
+
+} // namespace
+
+std::vector<std::string> soundWays()
+{
+    const char *named = std::getenv("SDL_AUDIODRIVER");
+    if (named && *named)
+        return {named};
+    // SDL's own order finds no PipeWire without its pulse layer.
+    return {"pulseaudio", "pipewire", "alsa"};
+}
+
+void beforeTrying(std::string_view way)
+{
+    if (way.find("alsa") != std::string_view::npos)
+        quietAlsa();
 }
 
 } // namespace playback

@@ -1,4 +1,4 @@
-#include "device_error.h"
+#include "playback_error.h"
 
 #include "messages/player_texts.h"
 
@@ -54,9 +54,9 @@ messages::Message alphabetOf(const std::string &name)
 
 } // namespace
 
-DeviceError cannotOpen(const SoundFile &file, messages::Message reason)
+PlaybackError cannotOpen(const SoundFile &file, messages::Message reason)
 {
-    return DeviceError(messages::Message(messages::player::cannotOpen,
+    return PlaybackError(messages::Message(messages::player::cannotOpen,
                                          {printable(file.shownPath()), printable(file.name),
                                           printable(folderInFull(file.folder)), std::move(reason),
                                           alphabetOf(file.name)}));

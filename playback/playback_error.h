@@ -7,12 +7,12 @@ namespace playback {
 
 // Raised by Player::open when a recording cannot be opened. The message is
 // what the user reads in the error box.
-class DeviceError : public messages::Error {
+class PlaybackError : public messages::Error {
 public:
     using messages::Error::Error;
 };
 
 // The error of a recording that cannot be opened, and why.
-DeviceError cannotOpen(const SoundFile &file, messages::Message reason);
+PlaybackError cannotOpen(const SoundFile &file, messages::Message reason);
 
 } // namespace playback

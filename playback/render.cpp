@@ -1,0 +1,80 @@
+#include "render.h"
+
+#include "scheduler.h"
+
+namespace playback {
+
+// A player whose recordings sound into the render.
+class Render::RenderPlayer final : public Player {
+public:
+    explicit RenderPlayer(Render &render) : render_(render) {}
+
+    void setFileName(const SoundFile &file) override { file_ = file; }
+    void open() override
+    {
+        close();
+        recording_ = render_.load(file_);
+    }
+    void play() override
+    {
+        if (!recording_)
+            return;
+        if (voice_) // played again: it starts over
+            render_.mixer_.cut(*voice_, render_.nowFrame());
+        voice_ = render_.mixer_.start(recording_, render_.nowFrame());
+    }
+    void close() override
+    {
+        if (voice_)
+            render_.mixer_.cut(*voice_, render_.nowFrame());
+        voice_.reset();
+        recording_.reset();
+    }
+
+private:
+    Render &render_;
+    SoundFile file_;
+    std::shared_ptr<const Recording> recording_;
+    std::optional<Mixer::VoiceId> voice_;
+};
+
+bool VirtualClock::waitUntil(std::chrono::milliseconds at)
+{
+    if (interrupted_)
+        return false;
+    if (at > now_)
+        now_ = at;
+    return true;
+}
+
+RunResult Render::run(const std::u32string &sounds, const std::filesystem::path &folder,
+                      const RunLoop::ErrorSink &onError)
+{
+    RenderPlayer mp(*this);
+    RenderPlayer mp1(*this);
+    return RunLoop(mp, mp1, clock_, folder).run(sounds, onError);
+}
+
+std::int64_t Render::nowFrame() const
+{
+    // Rounded down; exact on the tick grid at any rate in whole tens of Hz.
+    return clock_.now().count() * mixer_.format().rate / 1000;
+}
+
+std::shared_ptr<const Recording> Render::load(const SoundFile &file)
+{
+    auto [entry, isNew] = loaded_.try_emplace(file.shownPath());
+    Loaded &loaded = entry->second;
+    if (isNew) {
+        try {
+            loaded.recording = std::make_shared<const Recording>(file, mixer_.format());
+        } catch (const PlaybackError &error) {
+            loaded.error = error;
+        }
+    }
+    if (!loaded.recording)
+        throw *loaded.error;
+    return loaded.recording;
+}
+
+} // namespace playback

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "mixer.h"
+#include "playback_error.h"
+#include "recording.h"
+#include "run_loop.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace playback {
+
+// A clock that jumps to wherever it is waited for, for renders that go as
+// fast as the machine allows.
+class VirtualClock final : public RunClock {
+public:
+    void begin() override { now_ = {}; }
+    bool waitUntil(std::chrono::milliseconds at) override;
+    std::chrono::milliseconds now() const { return now_; }
+    // Makes the next wait fail; callable from any thread.
+    void interrupt() { interrupted_ = true; }
+
+private:
+    std::chrono::milliseconds now_{0};
+    std::atomic<bool> interrupted_{false};
+};
+
+// A run rendered instead of played: the schedule of the window on two
+// players whose starts and cuts land on one mixer at the time of a virtual
+// clock. Each file is read and decoded once per render.
+class Render {
+public:
+    // Recordings are decoded to `format`; no sound device is involved.
+    explicit Render(MixFormat format) : mixer_(format) {}
+
+    // Plays `sounds` with the recordings of `folder` as RunLoop does.
+    RunResult run(const std::u32string &sounds, const std::filesystem::path &folder,
+                  const RunLoop::ErrorSink &onError);
+    // Ends the run at once; callable from any thread.
+    void interrupt() { clock_.interrupt(); }
+
+    // What was rendered, from frame 0 to the end of the voice that ends last.
+    const Mixer &mixer() const { return mixer_; }
+    std::int64_t frames() const { return mixer_.end(); }
+
+    // The decoded recording of `file`. Throws PlaybackError, the same for every
+    // load of a file that fails.
+    std::shared_ptr<const Recording> load(const SoundFile &file);
+
+private:
+    class RenderPlayer;
+    struct Loaded {
+        std::shared_ptr<const Recording> recording;
+        std::optional<PlaybackError> error;
+    };
+
+    // The clock's time as a frame of the mix.
+    std::int64_t nowFrame() const;
+
+    VirtualClock clock_;
+    Mixer mixer_;
+    std::map<std::string, Loaded> loaded_;
+};
+
+} // namespace playback

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace playback {
+
+// The ways to this machine's sound device, by SDL's names for them, in the
+// order they are tried, for the output and the microphone alike: PulseAudio
+// (or PipeWire's layer for it), PipeWire alone, the sound card itself.
+// SDL_AUDIODRIVER names the one way to try instead.
+std::vector<std::string> soundWays();
+
+// Call before SDL tries `way`. ALSA's library prints its own complaints
+// ("cannot find card '0'", dozens of lines) to standard error whenever it is
+// tried; the user gets our one message instead.
+void beforeTrying(std::string_view way);
+
+} // namespace playback

@@ -1,0 +1,67 @@
+// sd_slogofon: speech-dispatcher starts it with the path of its configuration
+// file and speaks to it on standard input and output; what it logs goes to
+// standard error, which the server keeps in the module's log.
+
+#include "installed_voices.h"
+#include "module_config.h"
+#include "slogofon_synthesizer.h"
+
+#include "speechd/protocol/line_reader.h"
+#include "speechd/protocol/module_protocol.h"
+
+#include "messages/user_language.h"
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// All of `text` to standard output; the server reads it whole or is gone.
+void writeAll(std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The catalogs beside the data: <prefix>/share/locale, or the build tree's locale/.
+std::optional<std::filesystem::path> localeFolder(const speechd::InstalledVoices &voices)
+{
+    if (!voices.dataFolder())
+        return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path installed = voices.dataFolder()->parent_path() / "locale";
+    if (std::filesystem::exists(installed / "ru" / "LC_MESSAGES" / "slogofon.mo", error))
+        return installed;
+    return voices.dataFolder()->parent_path().parent_path() / "locale";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A server that has gone is seen as a failed write, not as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    speechd::InstalledVoices voices;
+    messages::followUserLanguage(localeFolder(voices));
+    const speechd::ModuleConfig config = argc > 1 ? speechd::readModuleConfig(argv[1]) : speechd::ModuleConfig();
+
+    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice);
+    speechd::ModuleOutput output(writeAll);
+    speechd::ModuleProtocol protocol(synthesizer, output);
+    speechd::LineReader reader([](char *to, std::size_t most) { return ::read(STDIN_FILENO, to, most); },
+                               speechd::ModuleProtocol::kLongestLine);
+    while (const auto line = reader.next()) {
+        if (!protocol.handle(*line))
+            break;
+    }
+    return 0;
+}

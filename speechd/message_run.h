@@ -1,0 +1,82 @@
+#pragma once
+
+#include "speechd/protocol/module_output.h"
+
+#include "playback/playback_error.h"
+#include "playback/scheduler.h"
+#include "playback/run_loop.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace speechd {
+
+// An index mark where the run reaches it: after `position` codes.
+struct MarkAt {
+    std::size_t position;
+    std::string name;
+};
+
+// What one message plays: its sound string on the window's schedule, at the
+// interval the rate asks for, with its marks.
+struct MessagePlan {
+    std::u32string sounds;
+    std::vector<MarkAt> marks; // in order of position
+    std::chrono::milliseconds interval{300};
+    std::filesystem::path soundsFolder;
+};
+
+// The run of one message on the two players, as the window's timer runs
+// one, and its events: BEGIN as the first code starts, each mark as the
+// run passes it, and END once the last recordings have rung out; STOP
+// after stop(), PAUSE after pause(). run() blocks; stop() and pause() may
+// come from any thread.
+class MessageRun {
+public:
+    // Whether the output still sounds, and how long it takes to sound what it has.
+    struct Output {
+        std::function<bool()> sounding;
+        std::function<std::chrono::milliseconds()> drain;
+    };
+    using ErrorSink = std::function<void(const playback::PlaybackError &)>;
+
+    MessageRun(playback::Player &mp, playback::Player &mp1, MessagePlan plan, MessageEvents events, Output output,
+               ErrorSink onError);
+
+    void run();
+    // Silences the message at once.
+    void stop();
+    // Ends the message where it reaches its next mark of the server's own
+    // (__spd_, after which the server can go on), or at once when none is ahead.
+    void pause();
+
+    // While a tick runs, when it was due: the players place their sounds from it.
+    std::optional<std::chrono::steady_clock::time_point> tickDue() const;
+
+private:
+    // The marks up to `position` not yet reported; true when one of them
+    // is a place to pause at and a pause is asked for.
+    bool passMarks(std::size_t position);
+    bool markAheadToPauseAt() const;
+    void ringOut(std::chrono::milliseconds &at);
+
+    playback::Player &mp_;
+    playback::Player &mp1_;
+    const MessagePlan plan_;
+    MessageEvents events_;
+    const Output output_;
+    const ErrorSink onError_;
+    playback::RealClock clock_;
+    std::size_t nextMark_ = 0;
+    std::atomic<bool> inTick_{false};
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> pausing_{false};
+    std::atomic<std::size_t> pauseMarksAhead_{0};
+};
+
+} // namespace speechd

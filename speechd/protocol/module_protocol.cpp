@@ -1,0 +1,252 @@
+#include "module_protocol.h"
+
+#include "protocol_replies.h"
+
+#include "convert/utf8.h"
+#include "messages/speechd_texts.h"
+#include "messages/user_language.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+namespace speechd {
+
+namespace {
+
+std::string upper(std::string_view text)
+{
+    std::string result(text);
+    for (char &c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// A reply with a line of reason before its last: "301-why\n301 ERROR ...".
+std::string withReason(std::string_view reason, std::string_view last)
+{
+    std::string lines = std::string(last.substr(0, 3)) + "-";
+    for (const char c : reason)
+        lines += c == '\n' ? ' ' : c;
+    lines += '\n';
+    lines += last;
+    return lines;
+}
+
+std::string told(const messages::Message &message) { return messages::inUserLanguage(message); }
+
+} // namespace
+
+ModuleProtocol::ModuleProtocol(Synthesizer &synthesizer, ModuleOutput &output, std::size_t longestMessage)
+    : synthesizer_(synthesizer), output_(output), longestMessage_(longestMessage)
+{
+}
+
+bool ModuleProtocol::handle(const Line &line)
+{
+    if (block_ != Block::none) {
+        blockLine(line);
+        return true;
+    }
+    std::string text = line.overlong ? std::string() : line.text;
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    if (upper(text) == "QUIT") {
+        output_.reply(reply::quit);
+        return false;
+    }
+    command(text);
+    return true;
+}
+
+void ModuleProtocol::command(const std::string &line)
+{
+    const std::string word = upper(line);
+    auto startBlock = [this](Block block, std::string_view answer) {
+        block_ = block;
+        body_.clear();
+        bodyLines_ = 0;
+        tooLong_ = false;
+        settingLines_.clear();
+        output_.reply(answer);
+    };
+    if (word == "INIT") {
+        if (const auto failure = synthesizer_.init()) {
+            output_.reply(withReason(*failure, reply::cannotInit));
+        } else {
+            output_.reply(withReason(told(messages::Message(messages::speechd::ready)), reply::initialized));
+        }
+    } else if (word == "SPEAK" || word == "CHAR" || word == "KEY" || word == "SOUND_ICON") {
+        if (output_.speaking()) {
+            output_.reply(withReason(told(messages::Message(messages::speechd::speakingAlready)), reply::cannotSpeak));
+            return;
+        }
+        const Block block = word == "SPEAK"  ? Block::message
+                            : word == "CHAR" ? Block::character
+                            : word == "KEY"  ? Block::key
+                                             : Block::icon;
+        startBlock(block, reply::receivingMessage);
+    } else if (word == "SET") {
+        startBlock(Block::settings, reply::receivingSettings);
+    } else if (word == "AUDIO") {
+        startBlock(Block::audio, reply::receivingAudio);
+    } else if (word == "LOGLEVEL") {
+        startBlock(Block::logLevel, reply::receivingLogLevel);
+    } else if (word == "STOP") {
+        // Asynchronous: no reply; STOP comes as the message's event.
+        if (output_.speaking())
+            synthesizer_.stop();
+    } else if (word == "PAUSE") {
+        if (output_.speaking())
+            synthesizer_.pause();
+    } else if (word == "LIST VOICES") {
+        std::string lines;
+        for (const VoiceEntry &voice : synthesizer_.voices())
+            lines += "200-" + voice.name + "\t" + voice.language + "\t" + voice.variant + "\n";
+        lines += reply::voiceListSent;
+        output_.reply(lines);
+    } else if (word == "DEBUG OFF") {
+        debugging_ = false;
+        output_.reply(reply::debuggingOff);
+    } else if (word.starts_with("DEBUG ON")) {
+        debugging_ = true;
+        output_.reply(reply::debuggingOn);
+    } else {
+        output_.reply(reply::unknownCommand);
+    }
+}
+
+void ModuleProtocol::blockLine(const Line &line)
+{
+    if (!line.overlong && (line.text == "." || line.text == ".\r")) {
+        endBlock();
+        return;
+    }
+    if (block_ == Block::settings || block_ == Block::audio || block_ == Block::logLevel) {
+        // A settings line is short; a long one is bad syntax, and is not kept.
+        settingLines_.push_back(line.overlong || line.text.size() > 4096 ? std::string() : line.text);
+        return;
+    }
+    // A line of the message that is a dot alone comes with a second dot before it.
+    const std::string_view text = line.text == ".." ? std::string_view(".") : std::string_view(line.text);
+    const std::size_t adds = text.size() + (bodyLines_ > 0 ? 1 : 0);
+    ++bodyLines_;
+    if (tooLong_ || line.overlong || body_.size() + adds > longestMessage_) {
+        tooLong_ = true;
+        body_.clear();
+        body_.shrink_to_fit();
+        return;
+    }
+    if (bodyLines_ > 1)
+        body_ += '\n';
+    body_.append(text);
+}
+
+void ModuleProtocol::endBlock()
+{
+    const Block block = block_;
+    block_ = Block::none;
+    if (block == Block::settings || block == Block::audio || block == Block::logLevel) {
+        endSettings(block);
+        settingLines_.clear();
+    } else {
+        endMessage(block);
+        body_.clear();
+    }
+}
+
+void ModuleProtocol::refuseMessage(const std::string &reason)
+{
+    output_.reply(withReason(reason, reply::cannotSpeak));
+}
+
+void ModuleProtocol::endMessage(Block block)
+{
+    using messages::Message;
+    namespace texts = messages::speechd;
+    if (tooLong_) {
+        refuseMessage(told(Message(texts::messageTooLong, {Message(std::to_string(longestMessage_ >> 20))})));
+        return;
+    }
+    std::optional<convert::Utf8Error> error;
+    (void)convert::decodeUtf8(body_, &error);
+    if (error) {
+        refuseMessage(told(Message(texts::messageNotUtf8, {Message(std::to_string(error->offset + 1))})));
+        return;
+    }
+    const bool oneLine = bodyLines_ == 1;
+    Utterance utterance;
+    switch (block) {
+    case Block::message: {
+        auto text = readSsml(body_);
+        if (!text) {
+            refuseMessage(told(Message(texts::messageNotSsml)));
+            return;
+        }
+        utterance.text = std::move(*text);
+        break;
+    }
+    case Block::character:
+    case Block::key:
+    case Block::icon:
+        if (!oneLine || body_.empty()) {
+            refuseMessage(told(Message(block == Block::character ? texts::characterOneLine
+                                       : block == Block::key     ? texts::keyOneLine
+                                                                  : texts::iconOneLine)));
+            return;
+        }
+        utterance.kind = block == Block::character ? Utterance::Kind::character : Utterance::Kind::key;
+        utterance.text.text = body_;
+        break;
+    default:
+        return;
+    }
+    MessageEvents events = output_.startMessage();
+    if (block == Block::icon) {
+        // The recordings hold no icons: the server plays it.
+        events.icon(body_);
+        events.end();
+        return;
+    }
+    synthesizer_.speak(utterance, settings_, events);
+}
+
+void ModuleProtocol::endSettings(Block block)
+{
+    // All or nothing: a bad line leaves every setting as it was.
+    SpeechSettings settings = settings_;
+    int logLevel = logLevel_;
+    for (const std::string &line : settingLines_) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            output_.reply(reply::badSyntax);
+            return;
+        }
+        const std::string_view name = std::string_view(line).substr(0, equals);
+        const std::string_view value = std::string_view(line).substr(equals + 1);
+        if (block == Block::settings) {
+            const SettingVerdict verdict = applySetting(settings, line);
+            if (verdict != SettingVerdict::ok) {
+                output_.reply(verdict == SettingVerdict::badSyntax ? reply::badSyntax : reply::invalidValue);
+                return;
+            }
+        } else if (block == Block::logLevel && name == "log_level") {
+            int level = -1;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), level);
+            if (error != std::errc() || end != value.data() + value.size() || level < 0 || level > 5) {
+                output_.reply(reply::invalidValue);
+                return;
+            }
+            logLevel = level;
+        }
+        // AUDIO: the module plays through its own output, whichever the server names.
+    }
+    settings_ = std::move(settings);
+    logLevel_ = logLevel;
+    output_.reply(block == Block::settings ? reply::settingsReceived
+                  : block == Block::audio  ? reply::audioInitialized
+                                           : reply::logLevelSet);
+}
+
+} // namespace speechd

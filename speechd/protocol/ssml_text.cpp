@@ -1,0 +1,201 @@
+#include "ssml_text.h"
+
+#include "convert/utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cctype>
+
+namespace speechd {
+
+namespace {
+
+bool isNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == ':' || c == '.';
+}
+
+// The element's name, without a namespace prefix, lower case.
+std::string elementName(std::string_view tag)
+{
+    std::size_t start = 0;
+    if (start < tag.size() && tag[start] == '/')
+        ++start;
+    std::size_t end = start;
+    while (end < tag.size() && isNameChar(tag[end]))
+        ++end;
+    std::string_view name = tag.substr(start, end - start);
+    if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
+        name.remove_prefix(colon + 1);
+    std::string lower(name);
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The raw value of attribute `wanted` in a tag's inside, quoted either way.
+std::optional<std::string_view> attribute(std::string_view tag, std::string_view wanted)
+{
+    std::size_t at = 0;
+    while (at < tag.size() && tag[at] != ' ' && tag[at] != '\t' && tag[at] != '\n' && tag[at] != '\r')
+        ++at;
+    while (at < tag.size()) {
+        while (at < tag.size() && !isNameChar(tag[at]))
+            ++at;
+        const std::size_t nameStart = at;
+        while (at < tag.size() && isNameChar(tag[at]))
+            ++at;
+        const std::string_view name = tag.substr(nameStart, at - nameStart);
+        while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at])) != 0)
+            ++at;
+        if (at >= tag.size() || tag[at] != '=')
+            continue;
+        ++at;
+        while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at])) != 0)
+            ++at;
+        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\''))
+            continue;
+        const char quote = tag[at++];
+        const std::size_t close = tag.find(quote, at);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        if (name == wanted)
+            return tag.substr(at, close - at);
+        at = close + 1;
+    }
+    return std::nullopt;
+}
+
+// Appends `text` with its entities decoded; one that is not known stays as it stands.
+void appendDecoded(std::string &out, std::string_view text)
+{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> named{
+        {{"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}}};
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t amp = text.find('&', at);
+        out.append(text.substr(at, amp - at));
+        if (amp == std::string_view::npos)
+            return;
+        const std::size_t semicolon = text.find(';', amp);
+        if (semicolon == std::string_view::npos || semicolon - amp > 12) {
+            out += '&';
+            at = amp + 1;
+            continue;
+        }
+        const std::string_view entity = text.substr(amp + 1, semicolon - amp - 1);
+        std::optional<std::string> decoded;
+        for (const auto &[name, value] : named) {
+            if (entity == name)
+                decoded = std::string(value);
+        }
+        if (!decoded && entity.size() > 1 && entity[0] == '#') {
+            const bool hex = entity[1] == 'x' || entity[1] == 'X';
+            const std::string_view digits = entity.substr(hex ? 2 : 1);
+            std::uint32_t code = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            const bool valid = !digits.empty() && error == std::errc() && end == digits.data() + digits.size() &&
+                               code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+            if (valid) {
+                const char32_t c = code;
+                decoded = convert::encodeUtf8(std::u32string_view(&c, 1));
+            }
+        }
+        if (decoded) {
+            out += *decoded;
+        } else {
+            out.append(text.substr(amp, semicolon - amp + 1));
+        }
+        at = semicolon + 1;
+    }
+}
+
+// Where the tag that starts at `open` ends: past its '>', quotes respected.
+std::optional<std::size_t> tagEnd(std::string_view message, std::size_t open)
+{
+    char quote = 0;
+    for (std::size_t at = open + 1; at < message.size(); ++at) {
+        const char c = message[at];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return at + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+bool leavesSpace(const std::string &name)
+{
+    return name == "break" || name == "p" || name == "s" || name == "paragraph" || name == "sentence";
+}
+
+} // namespace
+
+std::optional<SsmlText> readSsml(std::string_view message)
+{
+    SsmlText result;
+    bool tagSpace = false; // the text ends in a space a tag left
+    std::size_t at = 0;
+    while (at < message.size()) {
+        const std::size_t open = message.find('<', at);
+        if (open != at) {
+            appendDecoded(result.text, message.substr(at, open - at));
+            tagSpace = false;
+        }
+        if (open == std::string_view::npos)
+            break;
+        const std::string_view rest = message.substr(open);
+        if (rest.starts_with("<!--")) {
+            const std::size_t close = message.find("-->", open + 4);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            at = close + 3;
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            const std::size_t close = message.find("]]>", open + 9);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            result.text.append(message.substr(open + 9, close - open - 9));
+            at = close + 3;
+            continue;
+        }
+        const auto end = tagEnd(message, open);
+        if (!end)
+            return std::nullopt;
+        const std::string_view tag = message.substr(open + 1, *end - open - 2);
+        at = *end;
+        if (tag.empty() || tag.front() == '?' || tag.front() == '!')
+            continue;
+        const std::string name = elementName(tag);
+        if (name == "mark" && tag.front() != '/') {
+            if (const auto markName = attribute(tag, "name")) {
+                std::string decoded;
+                appendDecoded(decoded, *markName);
+                // A name goes on one protocol line.
+                for (char &c : decoded) {
+                    if (static_cast<unsigned char>(c) < 0x20)
+                        c = ' ';
+                }
+                result.marks.push_back({result.text.size(), std::move(decoded)});
+            }
+        } else if (leavesSpace(name) && !result.text.empty() && result.text.back() != ' ') {
+            result.text += ' ';
+            tagSpace = true;
+        }
+    }
+    // A space a tag left at the end says nothing, and would be a pause.
+    if (tagSpace) {
+        result.text.pop_back();
+        for (IndexMark &mark : result.marks)
+            mark.offset = std::min(mark.offset, result.text.size());
+    }
+    return result;
+}
+
+} // namespace speechd

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "module_output.h"
+#include "speech_settings.h"
+#include "ssml_text.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace speechd {
+
+// A voice as LIST VOICES gives it: its name, its language, its variant.
+struct VoiceEntry {
+    std::string name;
+    std::string language;
+    std::string variant;
+};
+
+// What is to be said: a message's plain text with its index marks, one
+// character, or the name of a key.
+struct Utterance {
+    enum class Kind { text, character, key };
+    Kind kind = Kind::text;
+    SsmlText text;
+};
+
+// What the protocol asks of the voice behind it. speak(), stop() and pause()
+// return at once; what follows is reported through the message's events.
+class Synthesizer {
+public:
+    virtual ~Synthesizer() = default;
+
+    // INIT: none when ready, else why not, in one line.
+    virtual std::optional<std::string> init() = 0;
+    // The installed voices, the default first.
+    virtual std::vector<VoiceEntry> voices() = 0;
+    // Called only while no message is being spoken, after the module has
+    // answered that it speaks.
+    virtual void speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events) = 0;
+    // Silences the message at once; STOP follows.
+    virtual void stop() = 0;
+    // Ends the message at its next index mark of the server's own (__spd_),
+    // or at once when none comes; PAUSE follows.
+    virtual void pause() = 0;
+};
+
+} // namespace speechd

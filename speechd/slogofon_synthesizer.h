@@ -1,0 +1,49 @@
+#pragma once
+
+#include "installed_voices.h"
+#include "message_run.h"
+
+#include "speechd/protocol/synthesizer.h"
+
+#include "playback/live_player.h"
+#include "playback/device_output.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace speechd {
+
+// Слогофон behind the protocol: each message converted as the window
+// converts a text and played on two players of one sound output, on a
+// thread of its own, so that the protocol goes on reading (STOP above all).
+class SlogofonSynthesizer final : public Synthesizer {
+public:
+    // `defaultVoice`: the voice taken when the server names none that is
+    // installed (empty: the default one).
+    SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice);
+    ~SlogofonSynthesizer() override;
+    SlogofonSynthesizer(const SlogofonSynthesizer &) = delete;
+    SlogofonSynthesizer &operator=(const SlogofonSynthesizer &) = delete;
+
+    std::optional<std::string> init() override;
+    std::vector<VoiceEntry> voices() override;
+    void speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events) override;
+    void stop() override;
+    void pause() override;
+
+private:
+    void finishRun();
+
+    InstalledVoices voices_;
+    std::string defaultVoice_;
+    std::shared_ptr<playback::DeviceOutput> output_;
+    playback::LivePlayer mp_;
+    playback::LivePlayer mp1_;
+    std::mutex mutex_; // over run_
+    std::unique_ptr<MessageRun> run_;
+    std::thread worker_;
+};
+
+} // namespace speechd

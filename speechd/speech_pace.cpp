@@ -1,0 +1,19 @@
+#include "speech_pace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace speechd {
+
+std::chrono::milliseconds codeInterval(int rate)
+{
+    const double clamped = std::clamp(rate, -100, 100);
+    return std::chrono::milliseconds(std::lround(300.0 * std::exp2(-clamped / 100.0)));
+}
+
+float volumeGain(int volume)
+{
+    return static_cast<float>(std::clamp(volume, -100, 100) + 100) / 200.0F;
+}
+
+} // namespace speechd

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+namespace speechd {
+
+// speech-dispatcher's rate (-100 to 100) as the interval between codes:
+// 0 is the window's 300 ms, and every 100 steps halve or double it, so that
+// -100 is 600 ms and +100 is 150 ms.
+std::chrono::milliseconds codeInterval(int rate);
+
+// speech-dispatcher's volume (-100 to 100) as a gain on the recordings: +100
+// is as recorded (the server's default), 0 half of it, -100 silence. Never
+// louder than recorded, so that nothing clips.
+float volumeGain(int volume);
+
+} // namespace speechd
