@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     // to draw.
     afterFirstPaint(Form1, [output] {
         setIcon();
-        output->prepare();
+        output->prepare({});
     });
     return QApplication::exec();
 }

@@ -2,7 +2,6 @@
 
 Usage: live_timing_figures.py TMP "LONG_FREQS" STOP_RUNS MINUTES
 """
-import bisect
 import statistics
 import sys
 
@@ -13,28 +12,12 @@ long_freqs = [float(f) for f in sys.argv[2].split()]
 RATE = 48000
 x = [v / 32768.0 for v in capture.pcm16(open(f'{tmp}/rec.pcm', 'rb').read())]
 
-# Mixing clock: for each read, arrival - duration of what was read by then.
-reads = []
-for line in open(f'{tmp}/rec.times'):
-    t, total = line.split()
-    n = int(total) // 2
-    reads.append((n, int(t) / 1e6 - n * 1000.0 / RATE))
-positions = [n for n, _ in reads]
-SPAN = int(0.2 * RATE)
-
-
-def system_ms(n):
-    """System time (ms) at which the server mixed sample n."""
-    lo = bisect.bisect_left(positions, n - SPAN)
-    hi = bisect.bisect_right(positions, n + SPAN)
-    return n * 1000.0 / RATE + min(o for _, o in reads[lo:max(hi, lo + 1)])
+clock = capture.MixingClock(f'{tmp}/rec.times', RATE)
+system_ms = clock.system_ms
 
 
 def sample_at(t_ms):
-    n = int((t_ms - reads[0][1]) * RATE / 1000)
-    for _ in range(3):
-        n += int((t_ms - system_ms(n)) * RATE / 1000)
-    return max(0, min(len(x), n))
+    return clock.sample_at(t_ms, len(x))
 
 
 def driver(name):

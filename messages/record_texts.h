@@ -38,7 +38,9 @@ inline constexpr Text folderShown = fixed("Папка: ");
 
 // What the status line says as the work goes on.
 inline constexpr Text allRecorded = fixed("Все звуки записаны. Слово на пробу или «Запустить Слогофон».");
-inline constexpr Text leftToRecord = fixed("Осталось записать: %1. Пробел — запись, Enter — принять.");
+inline constexpr Text leftToRecord = fixed("Осталось записать: %1 (сказать: %2, можно взять из стандартного набора: %3). Пробел — запись, Enter — принять.");
+inline constexpr Text leftToSay = fixed("Осталось сказать: %1. Пробел — запись, Enter — принять.");
+inline constexpr Text takenFromDefault = fixed("Из стандартного набора взято: %1.");
 inline constexpr Text yes = fixed("да");
 inline constexpr Text no = fixed("нет");
 inline constexpr Text newTake = fixed(", новый дубль");
@@ -73,6 +75,9 @@ inline constexpr Text cannotMakeFolder = fixed("Не удаётся создат
 inline constexpr Text fileInTheWay = fixed("на этом месте лежит файл");
 inline constexpr Text isTheDefaultSet = fixed("В папке %1 стандартный набор записей: для своего голоса выберите другую");
 inline constexpr Text cannotWriteFolder = fixed("Не удаётся записать в папку: %1");
+inline constexpr Text openElsewhere = fixed("Папка %1 уже открыта в другом окне записи голоса. Закройте её там или выберите другую папку.");
+// A file and why it failed: «/home/…/sounds/а.wav»: на диске нет места.
+inline constexpr Text fileAndReason = fixed("«%1»: %2");
 inline constexpr Text heardNothing = fixed("Ничего не слышно. Скажите погромче: %1");
 inline constexpr Text tooShort = fixed("Слишком коротко. Скажите ещё раз, чуть протяжнее: %1");
 inline constexpr Text cannotCut = fixed("Запись не разрезать: %1");

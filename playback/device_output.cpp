@@ -1,13 +1,12 @@
 #include "device_output.h"
 
 #include "messages/player_texts.h"
-#include "playback/pulse/pulse_stream.h"
-#include "playback/sdl/sdl_stream.h"
 #include "playback_error.h"
 #include "sound_ways.h"
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace playback {
@@ -81,6 +80,7 @@ void DeviceOutput::openLocked()
         return;
     }
     failure_.reset();
+    stream_->setGain(gain_);
 }
 
 void DeviceOutput::closeLocked()
@@ -95,6 +95,8 @@ void DeviceOutput::watch()
         if (wanted_) {
             wanted_ = false;
             openLocked();
+            if (stream_)
+                recordings_.prepare(std::exchange(run_, {}), stream_->format());
             lastUse_ = Clock::now();
             continue;
         }
@@ -118,10 +120,11 @@ void DeviceOutput::watch()
     }
 }
 
-void DeviceOutput::prepare()
+void DeviceOutput::prepare(const std::vector<SoundFile> &run)
 {
     const std::lock_guard lock(mutex_);
     wanted_ = true;
+    run_ = run;
     touch();
 }
 
@@ -161,6 +164,14 @@ bool DeviceOutput::sounding(Mixer::VoiceId voice) const
 {
     const std::lock_guard lock(mutex_);
     return stream_ && stream_->sounding(voice);
+}
+
+void DeviceOutput::setGain(float gain)
+{
+    const std::lock_guard lock(mutex_);
+    gain_ = gain;
+    if (stream_)
+        stream_->setGain(gain_);
 }
 
 bool DeviceOutput::sounding() const

@@ -29,12 +29,15 @@ public:
     DeviceOutput(const DeviceOutput &) = delete;
     DeviceOutput &operator=(const DeviceOutput &) = delete;
 
-    void prepare() override;
+    void prepare(const std::vector<SoundFile> &run) override;
     MixFormat open() override;
     std::shared_ptr<const Recording> load(const SoundFile &file) override;
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override;
+
+    // The gain of the mix (see Mixer), kept for a stream opened again.
+    void setGain(float gain);
 
     // Whether anything still sounds, or is yet to.
     bool sounding() const;
@@ -53,10 +56,12 @@ private:
     std::unique_ptr<OutputStream> stream_;
     std::optional<std::string> failure_; // why the latest open failed
     bool wanted_ = false;                // prepare() asked for an open
+    std::vector<SoundFile> run_;         // what it asked to be decoded
     bool quitting_ = false;
+    float gain_ = 1.0F;
     Clock::time_point lastUse_;
     std::thread watcher_;
-    RecordingCache recordings_; // the players' thread only
+    RecordingCache recordings_;
 };
 
 } // namespace playback

@@ -149,6 +149,12 @@ std::int64_t LiveMixer::soundEnd() const
     return mixer_.end();
 }
 
+void LiveMixer::setGain(float gain)
+{
+    const std::lock_guard lock(mutex_);
+    mixer_.setGain(gain);
+}
+
 void LiveMixer::fill(std::span<std::int16_t> out, Clock::time_point now)
 {
     const std::lock_guard lock(mutex_);

@@ -43,6 +43,9 @@ public:
     // voices they hold are kept that long. None by default.
     void keepReplaceable(std::int64_t frames);
 
+    // As Mixer's, for the frames not yet mixed.
+    void setGain(float gain);
+
     // `replaceableFrom`: the first frame the output can still replace (none:
     // only frames not yet mixed); nothing changes before it. Ignored for a
     // recording of another format.

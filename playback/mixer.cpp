@@ -33,7 +33,7 @@ Mixer::VoiceId Mixer::start(std::shared_ptr<const Recording> recording, std::int
     // Numbered across mixers, so that a voice of an output opened again is never taken for another.
     static std::atomic<VoiceId> last{0};
     const VoiceId id = ++last;
-    voices_.push_back({id, std::move(recording), at, end, end});
+    voices_.push_back({id, std::move(recording), at, end, end, nullptr});
     return id;
 }
 
@@ -51,6 +51,11 @@ void Mixer::cut(VoiceId voice, std::int64_t at)
     found->end = std::min(found->end, at + fadeFrames());
 }
 
+void Mixer::setGain(float gain)
+{
+    gain_ = std::clamp(gain, 0.0F, 1.0F);
+}
+
 void Mixer::mix(std::int64_t from, std::span<std::int16_t> out) const
 {
     const int channels = format_.channels;
@@ -64,25 +69,52 @@ void Mixer::mix(std::int64_t from, std::span<std::int16_t> out) const
         const std::int64_t end = std::min(to, voice.end);
         if (begin >= end)
             continue;
-        const std::int16_t *source = voice.recording->samples().data();
-        // Whole up to the cut, in one loop the compiler can vectorise (a
-        // render's speed), then faded frame by frame.
-        const std::int64_t whole = std::clamp(voice.fadeFrom, begin, end);
-        const std::int16_t *in = source + (begin - voice.start) * channels;
-        std::int32_t *target = sum.data() + (begin - from) * channels;
-        const std::int64_t count = (whole - begin) * channels;
-        for (std::int64_t i = 0; i < count; ++i)
-            target[i] += in[i];
-        for (std::int64_t frame = whole; frame < end; ++frame) {
-            in = source + (frame - voice.start) * channels;
-            target = sum.data() + (frame - from) * channels;
-            const float gain = fade_[static_cast<std::size_t>(frame - voice.fadeFrom)];
-            for (int c = 0; c < channels; ++c)
-                target[c] += static_cast<std::int32_t>(std::lround(static_cast<float>(in[c]) * gain));
+        for (std::int64_t at = begin; at < end;) {
+            const std::int64_t offset = at - voice.start;
+            std::span<const std::int16_t> piece;
+            if (offset < voice.recording->headFrames()) {
+                piece = voice.recording->samples().subspan(
+                    static_cast<std::size_t>(offset * channels),
+                    static_cast<std::size_t>(std::min(end - at, voice.recording->headFrames() - offset) * channels));
+            } else {
+                if (!voice.stream)
+                    voice.stream = std::make_unique<Recording::Stream>(*voice.recording);
+                piece = voice.stream->from(offset, end - at);
+            }
+            if (piece.empty())
+                break; // the rest is silent
+            add(voice, piece, at, from, sum);
+            at += static_cast<std::int64_t>(piece.size()) / channels;
         }
+    }
+    if (gain_ != 1.0F) {
+        for (std::int32_t &value : sum)
+            value = static_cast<std::int32_t>(std::lround(static_cast<float>(value) * gain_));
     }
     std::transform(sum.begin(), sum.end(), out.begin(),
                    [](std::int32_t value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); });
+}
+
+void Mixer::add(const Voice &voice, std::span<const std::int16_t> piece, std::int64_t at, std::int64_t from,
+                std::vector<std::int32_t> &sum) const
+{
+    const int channels = format_.channels;
+    const std::int64_t end = at + static_cast<std::int64_t>(piece.size()) / channels;
+    // Whole up to the cut, in one loop the compiler can vectorise (a
+    // render's speed), then faded frame by frame.
+    const std::int64_t whole = std::clamp(voice.fadeFrom, at, end);
+    const std::int16_t *in = piece.data();
+    std::int32_t *target = sum.data() + (at - from) * channels;
+    const std::int64_t count = (whole - at) * channels;
+    for (std::int64_t i = 0; i < count; ++i)
+        target[i] += in[i];
+    for (std::int64_t frame = whole; frame < end; ++frame) {
+        in = piece.data() + (frame - at) * channels;
+        target = sum.data() + (frame - from) * channels;
+        const float gain = fade_[static_cast<std::size_t>(frame - voice.fadeFrom)];
+        for (int c = 0; c < channels; ++c)
+            target[c] += static_cast<std::int32_t>(std::lround(static_cast<float>(in[c]) * gain));
+    }
 }
 
 std::int64_t Mixer::end() const

@@ -30,6 +30,11 @@ public:
     // cut before it starts never sounds.
     void cut(VoiceId voice, std::int64_t at);
 
+    // Scales the sum from the next mix on: 1 is as recorded. At most 1, so
+    // that a quieter mix never clips where the recordings do not.
+    void setGain(float gain);
+    float gain() const { return gain_; }
+
     // Frames [from, from + out.size() / channels) of the sum, clipped to 16 bits.
     void mix(std::int64_t from, std::span<std::int16_t> out) const;
     // The frame at which the voice that ends last has ended.
@@ -46,11 +51,16 @@ private:
         std::int64_t start;
         std::int64_t fadeFrom; // the cut, or the end when there is none
         std::int64_t end;
+        // Past the recording's head; made when the voice sounds that long.
+        mutable std::unique_ptr<Recording::Stream> stream;
     };
+    void add(const Voice &voice, std::span<const std::int16_t> piece, std::int64_t at, std::int64_t from,
+             std::vector<std::int32_t> &sum) const;
     const Voice *find(VoiceId voice) const;
 
     MixFormat format_;
     std::vector<float> fade_;
+    float gain_ = 1.0F;
     std::vector<Voice> voices_;
 };
 

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,14 +45,15 @@ public:
     ~FileDescriptor() { ::close(fd_); }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return fd_; }
 
 private:
     int fd_;
 };
 
-// The bytes of the recording, read by hand so that a missing file names its
+// The recording's file, opened by hand so that a missing file names its
 // reason and a pipe is refused instead of waited on.
-std::string readRecording(const SoundFile &file)
+std::shared_ptr<const FileDescriptor> openRecording(const SoundFile &file, sf_count_t &size)
 {
     const auto path = recordingPath(file);
     if (!path)
@@ -58,7 +61,7 @@ std::string readRecording(const SoundFile &file)
     const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fail(file, messages::systemReason(errno));
-    const FileDescriptor owner(fd);
+    auto owner = std::make_shared<const FileDescriptor>(fd);
 
     struct stat info {};
     if (::fstat(fd, &info) != 0)
@@ -70,26 +73,12 @@ std::string readRecording(const SoundFile &file)
     if (info.st_size == 0)
         failUnplayable(file, messages::Message(texts::emptyFile));
     // Six minutes of 24-bit 96 kHz stereo, the richest recording that can
-    // still open within the longest sound: anything larger would be read
-    // whole only to be refused.
-    constexpr std::size_t kLargest = 256u << 20;
-    if (static_cast<std::size_t>(info.st_size) > kLargest)
+    // still open within the longest sound: anything larger is refused unread.
+    constexpr off_t kLargest = off_t{256} << 20;
+    if (info.st_size > kLargest)
         failUnplayable(file, messages::Message(texts::tooLarge));
-
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0)
-            return bytes;
-        if (count > 0)
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        else if (errno != EINTR)
-            fail(file, messages::systemReason(errno));
-        if (bytes.size() > kLargest) // grown since
-            failUnplayable(file, messages::Message(texts::tooLarge));
-    }
+    size = info.st_size;
+    return owner;
 }
 
 [[noreturn]] void failTooLong(const SoundFile &file)
@@ -97,42 +86,54 @@ std::string readRecording(const SoundFile &file)
     failUnplayable(file, messages::Message(texts::longerThanSixMinutes));
 }
 
-// libsndfile reading the bytes already in memory.
-struct MemoryFile {
-    const std::string &bytes;
+// libsndfile reading the file at a place of its own, so that several
+// decodings of one open file go on side by side.
+struct FileReader {
+    const FileDescriptor &file;
+    sf_count_t size;
     sf_count_t position = 0;
 };
 
-SF_VIRTUAL_IO memoryIo()
+SF_VIRTUAL_IO fileIo()
 {
     SF_VIRTUAL_IO io{};
-    io.get_filelen = [](void *data) { return static_cast<sf_count_t>(static_cast<MemoryFile *>(data)->bytes.size()); };
+    io.get_filelen = [](void *data) { return static_cast<FileReader *>(data)->size; };
     io.seek = [](sf_count_t offset, int whence, void *data) {
-        auto *file = static_cast<MemoryFile *>(data);
-        const auto size = static_cast<sf_count_t>(file->bytes.size());
+        auto *file = static_cast<FileReader *>(data);
         sf_count_t to = offset;
         if (whence == SEEK_CUR)
             to += file->position;
         else if (whence == SEEK_END)
-            to += size;
-        file->position = std::clamp<sf_count_t>(to, 0, size);
+            to += file->size;
+        file->position = std::clamp<sf_count_t>(to, 0, file->size);
         return file->position;
     };
-    io.read = [](void *target, sf_count_t count, void *data) {
-        auto *file = static_cast<MemoryFile *>(data);
-        const sf_count_t left = static_cast<sf_count_t>(file->bytes.size()) - file->position;
-        const sf_count_t taken = std::clamp<sf_count_t>(count, 0, left);
-        std::memcpy(target, file->bytes.data() + file->position, static_cast<std::size_t>(taken));
-        file->position += taken;
-        return taken;
+    io.read = [](void *target, sf_count_t count, void *data) -> sf_count_t {
+        auto *file = static_cast<FileReader *>(data);
+        const sf_count_t wanted = std::clamp<sf_count_t>(count, 0, file->size - file->position);
+        sf_count_t done = 0;
+        while (done < wanted) {
+            const ssize_t got = ::pread(file->file.get(), static_cast<char *>(target) + done,
+                                        static_cast<std::size_t>(wanted - done), file->position + done);
+            if (got > 0)
+                done += got;
+            else if (got == 0 || errno != EINTR)
+                break; // shorter than it was: the decoder sees the end
+        }
+        file->position += done;
+        return done;
     };
     io.write = [](const void *, sf_count_t, void *) -> sf_count_t { return 0; };
-    io.tell = [](void *data) { return static_cast<MemoryFile *>(data)->position; };
+    io.tell = [](void *data) { return static_cast<FileReader *>(data)->position; };
     return io;
 }
 
 struct CloseSndfile {
     void operator()(SNDFILE *file) const { sf_close(file); }
+};
+
+struct DeleteResampler {
+    void operator()(SRC_STATE *state) const { src_delete(state); }
 };
 
 messages::Message decoderReason(SNDFILE *file)
@@ -143,51 +144,16 @@ messages::Message decoderReason(SNDFILE *file)
     return reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason);
 }
 
-// The file's sound as floats in its own rate and layout, read no further
-// than six minutes: a damaged header may claim any length, or none.
-std::vector<float> decode(const SoundFile &file, const std::string &bytes, SF_INFO &info)
-{
-    MemoryFile memory{bytes};
-    SF_VIRTUAL_IO io = memoryIo();
-    info = SF_INFO{};
-    std::unique_ptr<SNDFILE, CloseSndfile> sound(sf_open_virtual(&io, SFM_READ, &info, &memory));
-    if (!sound)
-        failUnplayable(file, decoderReason(nullptr));
-    if (info.samplerate < 1000 || info.samplerate > 384000 || info.channels < 1 || info.channels > 64)
-        failUnplayable(file, messages::Message(texts::unusualLayout,
-                                               {std::to_string(info.samplerate), std::to_string(info.channels)}));
-    const sf_count_t most = sf_count_t{Recording::kLongestSeconds} * info.samplerate;
-    if (info.frames > most && info.frames != SF_COUNT_MAX)
-        failTooLong(file);
-    // Clipped to full scale, as integer samples would be.
-    sf_command(sound.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-
-    std::vector<float> samples;
-    constexpr sf_count_t kBlock = 1 << 14;
-    std::vector<float> block(static_cast<std::size_t>(kBlock * info.channels));
-    sf_count_t frames = 0;
-    for (;;) {
-        const sf_count_t got = sf_readf_float(sound.get(), block.data(), kBlock);
-        if (got <= 0)
-            break;
-        frames += got;
-        if (frames > most)
-            failTooLong(file);
-        samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
-    }
-    if (frames == 0)
-        failUnplayable(file, messages::Message(texts::holdsNoSound));
-    return samples;
-}
-
 // The file's channels to the mix's: mono to every side, the first two of
 // more to a stereo mix, all averaged into a mono one.
-std::vector<float> toLayout(const std::vector<float> &samples, int from, int to)
+void toLayout(std::span<const float> samples, int from, int to, std::vector<float> &out)
 {
-    if (from == to)
-        return samples;
     const std::size_t frames = samples.size() / static_cast<std::size_t>(from);
-    std::vector<float> out(frames * static_cast<std::size_t>(to));
+    out.resize(frames * static_cast<std::size_t>(to));
+    if (from == to) {
+        std::copy(samples.begin(), samples.end(), out.begin());
+        return;
+    }
     for (std::size_t f = 0; f < frames; ++f) {
         const float *in = &samples[f * static_cast<std::size_t>(from)];
         float *target = &out[f * static_cast<std::size_t>(to)];
@@ -201,42 +167,221 @@ std::vector<float> toLayout(const std::vector<float> &samples, int from, int to)
                 target[c] = from == 1 ? in[0] : c < from ? in[c] : 0.0f;
         }
     }
-    return out;
 }
 
-std::vector<float> toRate(const SoundFile &file, std::vector<float> samples, int channels, int from, int to)
+void appendSamples(std::span<const float> samples, std::vector<std::int16_t> &out)
 {
-    if (from == to)
-        return samples;
-    const double ratio = static_cast<double>(to) / from;
-    const auto frames = static_cast<long>(samples.size() / static_cast<std::size_t>(channels));
-    std::vector<float> out(static_cast<std::size_t>((static_cast<double>(frames) * ratio + 64) * channels));
-    SRC_DATA data{};
-    data.data_in = samples.data();
-    data.input_frames = frames;
-    data.data_out = out.data();
-    data.output_frames = static_cast<long>(out.size() / static_cast<std::size_t>(channels));
-    data.src_ratio = ratio;
-    if (const int error = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels); error != 0)
-        failUnplayable(file, messages::Message(std::string(src_strerror(error))));
-    out.resize(static_cast<std::size_t>(data.output_frames_gen * channels));
-    return out;
+    for (const float value : samples)
+        out.push_back(static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f))));
+}
+
+} // namespace
+
+// The open file and what its header told: all a decoding needs.
+struct Recording::Source {
+    SoundFile file;
+    std::shared_ptr<const FileDescriptor> descriptor;
+    sf_count_t size = 0;
+    MixFormat format;
+};
+
+// The file decoded from its start, block by block. The blocks are the same
+// for every decoding of a file, so that its head and its stream join
+// seamlessly, and the sound is the one a decoding of it whole would give.
+class Decoder {
+public:
+    // Throws PlaybackError for a file that cannot be decoded.
+    explicit Decoder(const Recording::Source &source)
+        : source_(source), reader_{*source.descriptor, source.size}, io_(fileIo())
+    {
+        const SoundFile &file = source.file;
+        sound_.reset(sf_open_virtual(&io_, SFM_READ, &info_, &reader_));
+        if (!sound_)
+            failUnplayable(file, decoderReason(nullptr));
+        if (info_.samplerate < 1000 || info_.samplerate > 384000 || info_.channels < 1 || info_.channels > 64)
+            failUnplayable(file, messages::Message(texts::unusualLayout, {std::to_string(info_.samplerate),
+                                                                          std::to_string(info_.channels)}));
+        if (info_.frames > most() && info_.frames != SF_COUNT_MAX)
+            failTooLong(file);
+        // Clipped to full scale, as integer samples would be.
+        sf_command(sound_.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+        if (info_.samplerate != source.format.rate) {
+            int error = 0;
+            resampler_.reset(src_new(SRC_SINC_MEDIUM_QUALITY, source.format.channels, &error));
+            if (!resampler_)
+                failUnplayable(file, messages::Message(std::string(src_strerror(error))));
+        }
+    }
+
+    // The frames the header gives, in the mix's rate; none when it gives none.
+    std::optional<std::int64_t> declaredFrames() const
+    {
+        if (info_.frames <= 0 || info_.frames == SF_COUNT_MAX)
+            return std::nullopt;
+        return info_.frames * source_.format.rate / info_.samplerate;
+    }
+    std::int64_t framesRead() const { return read_; }
+
+    // Appends the next block to `out`; false once the sound has ended.
+    bool next(std::vector<std::int16_t> &out)
+    {
+        if (ended_)
+            return false;
+        const int channels = info_.channels;
+        block_.resize(static_cast<std::size_t>(kBlock * channels));
+        const sf_count_t got = inputEnded_ ? 0 : sf_readf_float(sound_.get(), block_.data(), kBlock);
+        if (got <= 0)
+            inputEnded_ = true;
+        read_ += std::max<sf_count_t>(got, 0);
+        if (read_ > most())
+            failTooLong(source_.file);
+        toLayout(std::span<const float>(block_).first(static_cast<std::size_t>(std::max<sf_count_t>(got, 0) * channels)),
+                 channels, source_.format.channels, mixed_);
+        if (!resampler_) {
+            ended_ = inputEnded_;
+            appendSamples(mixed_, out);
+            return !ended_ || got > 0;
+        }
+        resample(out);
+        return !ended_;
+    }
+
+private:
+    static constexpr sf_count_t kBlock = 1 << 14;
+
+    sf_count_t most() const { return sf_count_t{Recording::kLongestSeconds} * info_.samplerate; }
+
+    void resample(std::vector<std::int16_t> &out)
+    {
+        const int channels = source_.format.channels;
+        const double ratio = static_cast<double>(source_.format.rate) / info_.samplerate;
+        const long inFrames = static_cast<long>(mixed_.size() / static_cast<std::size_t>(channels));
+        converted_.resize(static_cast<std::size_t>((static_cast<double>(kBlock) * ratio + 64) * channels));
+        long used = 0;
+        for (;;) {
+            SRC_DATA data{};
+            data.data_in = mixed_.data() + used * channels;
+            data.input_frames = inFrames - used;
+            data.data_out = converted_.data();
+            data.output_frames = static_cast<long>(converted_.size() / static_cast<std::size_t>(channels));
+            data.src_ratio = ratio;
+            data.end_of_input = inputEnded_ ? 1 : 0;
+            if (const int error = src_process(resampler_.get(), &data); error != 0)
+                failUnplayable(source_.file, messages::Message(std::string(src_strerror(error))));
+            used += data.input_frames_used;
+            appendSamples(std::span<const float>(converted_).first(static_cast<std::size_t>(data.output_frames_gen * channels)),
+                          out);
+            if (inputEnded_ && data.output_frames_gen == 0) {
+                ended_ = true;
+                return;
+            }
+            if (!inputEnded_ && used >= inFrames)
+                return;
+        }
+    }
+
+    const Recording::Source &source_;
+    FileReader reader_;
+    SF_VIRTUAL_IO io_;
+    SF_INFO info_{};
+    std::unique_ptr<SNDFILE, CloseSndfile> sound_;
+    std::unique_ptr<SRC_STATE, DeleteResampler> resampler_;
+    std::vector<float> block_;
+    std::vector<float> mixed_;
+    std::vector<float> converted_;
+    sf_count_t read_ = 0;
+    bool inputEnded_ = false;
+    bool ended_ = false;
+};
+
+namespace {
+
+std::int64_t headFramesOf(const MixFormat &format)
+{
+    return std::int64_t{format.rate} * Recording::kHeadLength.count() / 1000;
 }
 
 } // namespace
 
 Recording::Recording(const SoundFile &file, MixFormat format) : format_(format)
 {
-    const std::string bytes = readRecording(file);
-    SF_INFO info{};
-    const std::vector<float> decoded = decode(file, bytes, info);
-    const std::vector<float> mixed = toRate(file, toLayout(decoded, info.channels, format.channels),
-                                            format.channels, info.samplerate, format.rate);
-    samples_.reserve(mixed.size());
-    for (const float value : mixed)
-        samples_.push_back(static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f))));
-    if (samples_.empty())
+    auto source = std::make_shared<Source>();
+    source->file = file;
+    source->format = format;
+    source->descriptor = openRecording(file, source->size);
+    Decoder decoder(*source);
+    const std::int64_t headFrames = headFramesOf(format);
+    const auto declared = decoder.declaredFrames();
+    // Only a length the header gives lets the rest wait: without one the
+    // file is read to its end now, so that one too long is refused at open.
+    const bool waits = declared && *declared > headFrames;
+    while ((!waits || this->headFrames() < headFrames) && decoder.next(head_)) {
+    }
+    if (decoder.framesRead() == 0 || head_.empty())
         failUnplayable(file, messages::Message(texts::holdsNoSound));
+    if (waits && this->headFrames() >= headFrames) {
+        head_.resize(static_cast<std::size_t>(headFrames * format.channels));
+        frames_ = *declared;
+        source_ = std::move(source);
+    } else {
+        frames_ = this->headFrames();
+    }
+}
+
+Recording::~Recording() = default;
+
+// A decoding of its own, and the piece of it still kept.
+struct Recording::Stream::Decoding {
+    explicit Decoding(const Source &source) : decoder(source) {}
+    Decoder decoder;
+    std::vector<std::int16_t> kept;
+    std::int64_t keptFrom = 0; // the frame kept[0] holds
+    bool ended = false;
+};
+
+Recording::Stream::Stream(const Recording &recording) : recording_(recording) {}
+
+Recording::Stream::~Stream() = default;
+
+std::span<const std::int16_t> Recording::Stream::from(std::int64_t frame, std::int64_t most)
+{
+    const Recording &r = recording_;
+    const auto channels = static_cast<std::size_t>(r.format_.channels);
+    most = std::min(most, r.frames_ - frame);
+    if (frame < 0 || most <= 0 || failed_)
+        return {};
+    if (frame < r.headFrames())
+        return std::span<const std::int16_t>(r.head_).subspan(static_cast<std::size_t>(frame) * channels,
+                                                              static_cast<std::size_t>(std::min(most, r.headFrames() - frame)) * channels);
+    try {
+        if (decoding_ && frame < decoding_->keptFrom)
+            decoding_.reset(); // behind what is kept: from the start again
+        if (!decoding_)
+            decoding_ = std::make_unique<Decoding>(*r.source_);
+        Decoding &d = *decoding_;
+        const auto keptEnd = [&] { return d.keptFrom + static_cast<std::int64_t>(d.kept.size() / channels); };
+        const std::int64_t behind = r.format_.rate; // a second: a rewrite reaches less far back
+        while (!d.ended && frame >= keptEnd()) {
+            if (keptEnd() - d.keptFrom > 2 * behind) {
+                const std::int64_t drop = std::min(frame - behind, keptEnd()) - d.keptFrom;
+                if (drop > 0) {
+                    d.kept.erase(d.kept.begin(), d.kept.begin() + static_cast<std::ptrdiff_t>(drop * r.format_.channels));
+                    d.keptFrom += drop;
+                }
+            }
+            d.ended = !d.decoder.next(d.kept);
+        }
+        if (frame >= keptEnd())
+            return {};
+        return std::span<const std::int16_t>(d.kept).subspan(static_cast<std::size_t>(frame - d.keptFrom) * channels,
+                                                             static_cast<std::size_t>(std::min(most, keptEnd() - frame)) * channels);
+    } catch (const PlaybackError &) {
+        // Changed on disk since its open so that it no longer decodes: what
+        // is left is silent, as a play reports nothing.
+        decoding_.reset();
+        failed_ = true;
+        return {};
+    }
 }
 
 } // namespace playback

@@ -2,7 +2,9 @@
 
 #include "sound_file.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,26 +19,62 @@ struct MixFormat {
 };
 
 // One recording read from its file and decoded into the format of a mix
-// (its rate and layout converted), whole, so that playing it costs nothing.
-// The sound card and a render load recordings the same way, so that a file
-// plays alike in both. Reads what libsndfile reads: WAV (PCM, float, A-law,
-// µ-law, ADPCM), FLAC, Ogg Vorbis, Opus, MP3, AIFF, ...
+// (its rate and layout converted). A run hears little of a recording it cuts,
+// so only its first kHeadLength is decoded at open; the rest of a longer one
+// is decoded as it plays, by a Stream of its own, and is never held whole.
+// The sound card and a render load and play recordings the same way, so that
+// a file plays alike in both. Reads what libsndfile reads: WAV (PCM, float,
+// A-law, µ-law, ADPCM), FLAC, Ogg Vorbis, Opus, MP3, AIFF, ...
 class Recording {
 public:
     // The longest sound a recording may hold.
     static constexpr int kLongestSeconds = 6 * 60;
+    // The most a run hears of a recording it cuts: two ticks, three when a
+    // new run starts during one, and the fade, with room to spare.
+    static constexpr std::chrono::milliseconds kHeadLength{1000};
 
     // Throws PlaybackError "Cannot open "<file>": <reason>".
     Recording(const SoundFile &file, MixFormat format);
+    ~Recording();
+    Recording(const Recording &) = delete;
+    Recording &operator=(const Recording &) = delete;
 
     const MixFormat &format() const { return format_; }
-    // Interleaved in the mix's layout.
-    std::span<const std::int16_t> samples() const { return samples_; }
-    std::int64_t frames() const { return static_cast<std::int64_t>(samples_.size()) / format_.channels; }
+    // The whole length.
+    std::int64_t frames() const { return frames_; }
+    // The frames decoded at open, interleaved in the mix's layout: all of
+    // them unless the recording is longer than kHeadLength.
+    std::span<const std::int16_t> samples() const { return head_; }
+    std::int64_t headFrames() const { return static_cast<std::int64_t>(head_.size()) / format_.channels; }
+
+    struct Source;
+    // The frames of one playing, past the head too: decoded as they are asked
+    // for, the latest second kept behind the furthest asked for. Each playing
+    // has its own, as two may be at different places. Not thread-safe.
+    class Stream {
+    public:
+        explicit Stream(const Recording &recording);
+        ~Stream();
+        Stream(const Stream &) = delete;
+        Stream &operator=(const Stream &) = delete;
+
+        // Frames from `frame` on, at most `most`, as many as lie decoded in
+        // one piece (at least one); empty past the end of the sound. A file
+        // damaged after its head ends early, and is silent from there.
+        std::span<const std::int16_t> from(std::int64_t frame, std::int64_t most);
+
+    private:
+        struct Decoding;
+        const Recording &recording_;
+        std::unique_ptr<Decoding> decoding_;
+        bool failed_ = false;
+    };
 
 private:
     MixFormat format_;
-    std::vector<std::int16_t> samples_;
+    std::int64_t frames_ = 0;
+    std::vector<std::int16_t> head_;
+    std::shared_ptr<const Source> source_; // only while there is more than the head
 };
 
 } // namespace playback

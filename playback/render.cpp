@@ -61,20 +61,4 @@ std::int64_t Render::nowFrame() const
     return clock_.now().count() * mixer_.format().rate / 1000;
 }
 
-std::shared_ptr<const Recording> Render::load(const SoundFile &file)
-{
-    auto [entry, isNew] = loaded_.try_emplace(file.shownPath());
-    Loaded &loaded = entry->second;
-    if (isNew) {
-        try {
-            loaded.recording = std::make_shared<const Recording>(file, mixer_.format());
-        } catch (const PlaybackError &error) {
-            loaded.error = error;
-        }
-    }
-    if (!loaded.recording)
-        throw *loaded.error;
-    return loaded.recording;
-}
-
 } // namespace playback

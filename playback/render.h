@@ -3,13 +3,13 @@
 #include "mixer.h"
 #include "playback_error.h"
 #include "recording.h"
+#include "recording_cache.h"
 #include "run_loop.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +33,8 @@ private:
 
 // A run rendered instead of played: the schedule of the window on two
 // players whose starts and cuts land on one mixer at the time of a virtual
-// clock. Each file is read and decoded once per render.
+// clock. Each file is read and decoded once per render, as long as it stays
+// as it is.
 class Render {
 public:
     // Recordings are decoded to `format`; no sound device is involved.
@@ -51,21 +52,17 @@ public:
 
     // The decoded recording of `file`. Throws PlaybackError, the same for every
     // load of a file that fails.
-    std::shared_ptr<const Recording> load(const SoundFile &file);
+    std::shared_ptr<const Recording> load(const SoundFile &file) { return recordings_.load(file, mixer_.format()); }
 
 private:
     class RenderPlayer;
-    struct Loaded {
-        std::shared_ptr<const Recording> recording;
-        std::optional<PlaybackError> error;
-    };
 
     // The clock's time as a frame of the mix.
     std::int64_t nowFrame() const;
 
     VirtualClock clock_;
     Mixer mixer_;
-    std::map<std::string, Loaded> loaded_;
+    RecordingCache recordings_;
 };
 
 } // namespace playback

@@ -2,6 +2,9 @@
 
 #include "convert/utf8.h"
 
+#include <set>
+#include <vector>
+
 namespace playback {
 
 Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &soundString,
@@ -14,18 +17,22 @@ Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &
 void Scheduler::start()
 {
     playPos_ = 0;
-    // The first tick comes a period from now: time for the output to wake.
-    mp_.prepare();
-    mp1_.prepare();
+    // The first tick comes a period from now: time for the output to wake,
+    // and for the recordings to be decoded ahead of their ticks.
+    std::vector<SoundFile> run;
+    std::set<char32_t> seen;
+    for (const char32_t code : soundString_) {
+        if (seen.insert(code).second)
+            run.push_back(soundFileOf(convert::encodeUtf8(std::u32string(1, code)), soundsFolder_));
+    }
+    mp_.prepare(run);
+    mp1_.prepare(run);
     tmr_.setEnabled(true);
 }
 
 void Scheduler::tick()
 {
     ++playPos_;
-    // The player about to be reused is cut; the other one keeps sounding.
-    playerAt(playPos_).close();
-
     const auto position = static_cast<std::size_t>(playPos_);
     curSound_ = position >= 1 && position <= soundString_.size() ? soundString_.substr(position - 1, 1)
                                                                   : std::u32string();
@@ -54,6 +61,7 @@ Player &Scheduler::playerAt(std::int32_t position)
 
 void Scheduler::PlaySound(const std::u32string &code)
 {
+    // The player about to be reused is cut as it opens; the other one keeps sounding.
     Player &player = playerAt(playPos_);
     player.setFileName(soundFileOf(convert::encodeUtf8(code), soundsFolder_));
     player.open();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace playback {
 
@@ -18,8 +19,9 @@ public:
 
     virtual ~SoundOutput() = default;
 
-    // A run is about to start: get ready to sound, in the background.
-    virtual void prepare() = 0;
+    // A run is about to start that opens `run`: get ready to sound, and
+    // decode them, in the background.
+    virtual void prepare(const std::vector<SoundFile> &run) = 0;
     // Opens the output unless it is open, and returns the format recordings
     // must be decoded to. Throws PlaybackError "No audio device: <reason>".
     virtual MixFormat open() = 0;

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "messages/message.h"
+
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 
 namespace record {
 
-// A file of the folder that could not be written; the text says which and why.
-class WriteError : public std::runtime_error {
+// A file of the folder that could not be written; the message says which and why.
+class WriteError : public messages::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using messages::Error::Error;
+    // «`file`»: the system's reason for `error`.
+    WriteError(const std::filesystem::path &file, int error);
 };
 
 // The prefix of the temporary files beside `target`, so that what a crash

@@ -5,6 +5,8 @@
 #include "voice_activity.h"
 #include "voice_folder.h"
 
+#include "russian_texts.h"
+
 #include "playback/scheduler.h"
 
 #include <QElapsedTimer>
@@ -76,7 +78,8 @@ private:
     void fillList();
     void refreshRow(const std::string &code);
     void refreshControls();
-    std::size_t leftToSay() const;
+    QString whatIsLeft() const;
+    void sayWhatIsLeft();
     void selectCode(const std::string &code);
     void moveSelection(int step);
     void selectNextMissing();
@@ -89,6 +92,8 @@ private:
     void offerStart();
     bool handleKey(QKeyEvent *event);
 
+    QTranslator qtTexts_;
+    const RussianTexts russian_;
     std::filesystem::path defaultSounds_;
     std::unique_ptr<record::Capture> capture_;
     std::unique_ptr<playback::Player> mp;

@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "messages/record_texts.h"
+#include "messages/system_reason.h"
 #include "voice_folder.h"
 
 #include <algorithm>
@@ -97,12 +98,12 @@ voice::Cut cutTake(const CodeInfo &code, const voice::Take &heard, double soundS
     } catch (const voice::CutError &e) {
         switch (e.problem()) {
         case voice::CutError::Problem::silent:
-            throw TakeError(messages::fillIn(messages::record::heardNothing.source, {code.prompt}));
+            throw TakeError(messages::Message(messages::record::heardNothing, {code.prompt}));
         case voice::CutError::Problem::tooShort:
-            throw TakeError(messages::fillIn(messages::record::tooShort.source, {code.prompt}));
+            throw TakeError(messages::Message(messages::record::tooShort, {code.prompt}));
         case voice::CutError::Problem::badHints: break;
         }
-        throw TakeError(messages::fillIn(messages::record::cannotCut.source, {e.what()}));
+        throw TakeError(messages::Message(messages::record::cannotCut, {std::string(e.what())}));
     }
 }
 
@@ -111,7 +112,7 @@ PendingTakes::PendingTakes()
     std::error_code error;
     std::string pattern = (fs::temp_directory_path(error) / "slogofon-record-XXXXXX").string();
     if (error || ::mkdtemp(pattern.data()) == nullptr)
-        throw TakeError(messages::record::noTakeFolder.source);
+        throw TakeError(messages::Message(messages::record::noTakeFolder));
     folder_ = pattern;
 }
 
@@ -126,9 +127,16 @@ const fs::path &PendingTakes::put(const std::string &code, const voice::Take &re
     // A name of its own for each take: a player may still hold the one before.
     const fs::path file = folder_ / (std::to_string(++serial_) + ".wav");
     try {
-        replaceAtomically(file, [&](const fs::path &temporary) { voice::writeRecording(temporary, recording); });
+        replaceAtomically(file, [&](const fs::path &temporary) {
+            try {
+                voice::writeRecording(temporary, recording);
+            } catch (const voice::FileError &e) {
+                throw WriteError(messages::Message(messages::record::fileAndReason,
+                                                   {file.string(), messages::soundFileReason(e.reason())}));
+            }
+        });
     } catch (const WriteError &e) {
-        throw TakeError(messages::fillIn(messages::record::cannotKeepTake.source, {e.what()}));
+        throw TakeError(messages::Message(messages::record::cannotKeepTake, {e.message()}));
     }
     drop(code);
     return files_[code] = file;

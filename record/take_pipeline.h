@@ -1,20 +1,20 @@
 #pragma once
 
 #include "code_catalogue.h"
+#include "messages/message.h"
 #include "voice/cut.h"
 
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace record {
 
-// A take that cannot become a recording; the text tells the user what to do.
-class TakeError : public std::runtime_error {
+// A take that cannot become a recording; the message tells the user what to do.
+class TakeError : public messages::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using messages::Error::Error;
 };
 
 // The rules of the set the recorder writes: the default ones, at the rate of

@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "messages/record_texts.h"
+#include "messages/system_reason.h"
 #include "voice/signal.h"
 #include "voice/take.h"
 
@@ -23,6 +24,13 @@ constexpr double kLevelWindow = 0.100;
 std::string quoted(const fs::path &path)
 {
     return "«" + path.string() + "»";
+}
+
+messages::Message cannotMake(const fs::path &folder, const std::error_code &error)
+{
+    return messages::Message(messages::record::cannotMakeFolder,
+                             {quoted(folder), error ? messages::systemReason(error.value())
+                                                    : messages::Message(messages::record::fileInTheWay)});
 }
 
 double peakOf(const voice::Take &take)
@@ -65,17 +73,21 @@ VoiceFolder::VoiceFolder(fs::path folder, fs::path defaultSounds)
 {
     const std::vector<std::string> defaults = codesIn(defaultSounds_);
     if (defaults.empty())
-        throw FolderError(messages::fillIn(messages::record::noDefaultSounds.source, {quoted(defaultSounds_)}));
+        throw FolderError(messages::Message(messages::record::noDefaultSounds, {quoted(defaultSounds_)}));
 
     std::error_code error;
     // Takes written there would replace the recordings every voice falls back on.
     if (fs::equivalent(soundsFolder(), defaultSounds_, error))
-        throw FolderError(messages::fillIn(messages::record::isTheDefaultSet.source, {quoted(folder_)}));
+        throw FolderError(messages::Message(messages::record::isTheDefaultSet, {quoted(folder_)}));
+    // The folder is held before anything in it is written or cleared: a
+    // second recorder on it would remove the first one's temporary files.
+    fs::create_directories(folder_, error);
+    if (error || !fs::is_directory(folder_))
+        throw FolderError(cannotMake(folder_, error));
+    lock_.emplace(folder_);
     fs::create_directories(soundsFolder(), error);
     if (error || !fs::is_directory(soundsFolder()))
-        throw FolderError(messages::fillIn(
-            messages::record::cannotMakeFolder.source,
-            {quoted(soundsFolder()), error ? error.message() : std::string(messages::record::fileInTheWay.source)}));
+        throw FolderError(cannotMake(soundsFolder(), error));
     removeLeftovers(soundsFolder());
 
     std::map<std::string, std::string> bytes; // of the default recordings, read once
@@ -95,7 +107,7 @@ VoiceFolder::VoiceFolder(fs::path folder, fs::path defaultSounds)
     try {
         writeWithoutAsking();
     } catch (const WriteError &e) {
-        throw FolderError(messages::fillIn(messages::record::cannotWriteFolder.source, {e.what()}));
+        throw FolderError(messages::Message(messages::record::cannotWriteFolder, {e.message()}));
     }
 }
 

@@ -2,22 +2,17 @@
 
 #include "atomic_file.h"
 #include "code_catalogue.h"
+#include "folder_error.h"
+#include "folder_lock.h"
 #include "playback/sound_file.h"
 
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace record {
-
-// A folder that cannot be opened as a voice; the text says why, for the user.
-class FolderError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A voice being recorded: a folder whose sounds/ holds one recording per code
 // of the default set, named as the players look them up. Everything it knows
@@ -63,6 +58,8 @@ private:
 
     std::filesystem::path folder_;
     std::filesystem::path defaultSounds_;
+    // Held from before anything is written or cleared until the folder is let go.
+    std::optional<FolderLock> lock_;
     std::vector<CodeInfo> codes_;
     // Recorded codes and their levels (none: silence).
     std::map<std::string, std::optional<double>> levels_;

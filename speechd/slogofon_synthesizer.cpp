@@ -98,6 +98,7 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
     }
     MessagePlan plan = planOf(utterance);
     plan.interval = codeInterval(settings.rate);
+    output_->setGain(volumeGain(settings.volume));
     plan.soundsFolder = voice->sounds;
 
     // Each failure once a message: a missing device fails every code.
@@ -117,8 +118,8 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);
     }
     MessageRun *run = run_.get();
-    mp_.setTickTime([run] { return run->tickDue(); });
-    mp1_.setTickTime([run] { return run->tickDue(); });
+    mp_.follow(*run);
+    mp1_.follow(*run);
     worker_ = std::thread([run] { run->run(); });
 }
 

@@ -3,12 +3,16 @@
 // recording of the output can be held against the ticks.
 //
 // Usage: live_run TEXT [--stop-after MS] [--again-after MS] [--linger MS]
+//                       [--keys MS] [--cold]
 //
 // Types TEXT into the text field and presses "Сказать"; with --stop-after it
 // presses "Стоп" MS after that; with --again-after it presses "Сказать" once
 // more MS after the run has ended by itself. It quits once the (last) run has
 // ended and LINGER ms more have passed (default 800, so that the last
-// recordings ring out).
+// recordings ring out). With --keys it types a letter into the text field
+// every MS from another thread, as a person would while the run goes on.
+// With --cold the output is not woken before the press, as after its idle
+// close.
 // Prints, all times in ms since the press of "Сказать" (steady clock):
 //   open MS         how long the output took to wake before the press
 //   clock MS        the steady clock at the press, for relating other clocks
@@ -18,6 +22,8 @@
 //   again MS OPEN   "Сказать" was pressed again; OPEN 1 if the output was
 //                   open just before, else 0
 //   end MS          the run was over
+//   key MS          a letter typed changed the field MS after it was typed
+//   memory KB       the most memory the process held (VmHWM)
 //   error TEXT      an error box the window showed (the exit status is then 1)
 // Exits 2 on a bad command line, 3 when the run does not end in time.
 
@@ -32,14 +38,20 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QKeyEvent>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,6 +67,8 @@ struct Options {
     QString text;
     std::optional<int> stopAfterMs;
     std::optional<int> againAfterMs;
+    std::optional<int> keysMs;
+    bool cold = false;
     int lingerMs = 800;
 };
 
@@ -73,7 +87,10 @@ std::optional<Options> parseOptions(int argc, char **argv)
     bool haveText = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--stop-after" || arg == "--again-after" || arg == "--linger") && i + 1 < argc) {
+        if (arg == "--cold") {
+            options.cold = true;
+        } else if ((arg == "--stop-after" || arg == "--again-after" || arg == "--linger" || arg == "--keys") &&
+                   i + 1 < argc) {
             const std::optional<int> ms = parseMs(argv[++i]);
             if (!ms)
                 return std::nullopt;
@@ -81,6 +98,8 @@ std::optional<Options> parseOptions(int argc, char **argv)
                 options.stopAfterMs = ms;
             else if (arg == "--again-after")
                 options.againAfterMs = ms;
+            else if (arg == "--keys")
+                options.keysMs = std::max(*ms, 1);
             else
                 options.lingerMs = *ms;
         } else if (!haveText && !arg.starts_with("--")) {
@@ -126,6 +145,17 @@ protected:
     }
 };
 
+long peakMemoryKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:"))
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
 template <typename T> T *child(QWidget &window, const char *name)
 {
     T *found = window.findChild<T *>(QString::fromLatin1(name));
@@ -146,7 +176,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: live_run TEXT [--stop-after MS] [--again-after MS] [--linger MS]\n");
+        std::fprintf(stderr, "usage: live_run TEXT [--stop-after MS] [--again-after MS] [--linger MS] [--keys MS] "
+                             "[--cold]\n");
         return 2;
     }
 
@@ -158,12 +189,14 @@ int main(int argc, char **argv)
     window.show();
     // The program wakes the output once its window is up; a user takes longer
     // to type than the output takes to wake, which is waited for here.
-    output->prepare();
     const Clock::time_point openStart = Clock::now();
-    try {
-        output->open();
-    } catch (const playback::PlaybackError &error) {
-        std::fprintf(stderr, "live_run: %s (the first recording tries again)\n", error.what());
+    if (!options->cold) {
+        output->prepare({});
+        try {
+            output->open();
+        } catch (const playback::PlaybackError &error) {
+            std::fprintf(stderr, "live_run: %s (the first recording tries again)\n", error.what());
+        }
     }
     const double openMs = msBetween(openStart, Clock::now());
 
@@ -238,7 +271,41 @@ int main(int argc, char **argv)
         QApplication::exit(3);
     });
 
+    // The letters are typed from another thread, so that a window that does
+    // not answer is timed from when the key came, not from when it woke.
+    std::mutex keysMutex;
+    std::vector<Clock::time_point> typed;
+    std::vector<double> keyMs;
+    std::atomic<bool> typing{options->keysMs.has_value()};
+    QObject::connect(words, &QLineEdit::textChanged, [&] {
+        const std::lock_guard lock(keysMutex);
+        if (keyMs.size() < typed.size())
+            keyMs.push_back(msBetween(typed[keyMs.size()], Clock::now()));
+    });
+    std::thread typist;
+    if (options->keysMs) {
+        typist = std::thread([&] {
+            while (typing) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(*options->keysMs));
+                if (!typing)
+                    break;
+                {
+                    const std::lock_guard lock(keysMutex);
+                    // One at a time: the next is typed once this one has been answered.
+                    if (keyMs.size() < typed.size())
+                        continue;
+                    typed.push_back(Clock::now());
+                }
+                QCoreApplication::postEvent(words, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
+                                                                 QStringLiteral("x")));
+            }
+        });
+    }
+
     const int loop = QApplication::exec();
+    typing = false;
+    if (typist.joinable())
+        typist.join();
     if (status == 0)
         status = loop;
 
@@ -253,6 +320,9 @@ int main(int argc, char **argv)
         std::printf("again %.3f %d\n", msBetween(pressed, *again), openBeforeAgain ? 1 : 0);
     if (ended)
         std::printf("end %.3f\n", msBetween(pressed, *ended));
+    for (const double ms : keyMs)
+        std::printf("key %.3f\n", ms);
+    std::printf("memory %ld\n", peakMemoryKb());
     for (const QString &error : observer.errors)
         std::printf("error %s\n", error.simplified().toUtf8().constData());
     if (!observer.errors.empty() && status == 0)

@@ -45,9 +45,40 @@ TEST(Messages, PlacesAreFilledInByNumber)
 // command line said before the table it says still.
 TEST(Messages, SystemReasonsInEnglishAreTheCLibrarys)
 {
-    for (const int error : {ENOENT, EACCES, EISDIR, ENOTDIR, ELOOP, ENAMETOOLONG, EIO, EMFILE, ENOMEM, EPERM, EROFS})
+    for (const int error : {ENOENT, EACCES, EISDIR, ENOTDIR, ELOOP, ENAMETOOLONG, EIO, EMFILE, ENOMEM, EPERM, EROFS,
+                            ENOSPC, EDQUOT, EFBIG, EEXIST, EBUSY, ETXTBSY, EXDEV, ENXIO, ENODEV})
         EXPECT_EQ(messages::systemReason(error).english(), std::generic_category().message(error)) << error;
     EXPECT_EQ(messages::systemReason(0).english(), "Unknown error code");
+}
+
+struct Reason {
+    const char *libsndfile;
+    const char *russian;
+};
+
+// What libsndfile says of a file is Russian in a Russian box: its format
+// failures each have a row, the system's reasons it passes on are the
+// system's rows, and its details follow where they say more.
+TEST(Messages, SoundFileLibraryReasonsAreToldInRussian)
+{
+    const RussianTexts russian;
+    const Reason cases[] = {
+        {"Format not recognised.", "формат файла не распознан"},
+        {"File contains data in an unimplemented format.", "в файле данные в неподдерживаемом формате"},
+        {"Supported file format but file is malformed.", "файл повреждён"},
+        {"Supported file format but unsupported encoding.", "кодировка звука в файле не поддерживается"},
+        {"System error : Read-only file system.", "файловая система только для чтения"},
+        {"System error : No space left on device.", "на диске нет места"},
+        {"Error in WAV file. Malformed LIST chunk.", "файл повреждён (Error in WAV file. Malformed LIST chunk)"},
+        {"Internal error : SF_INFO struct incomplete.",
+         "сбой библиотеки звуковых файлов: Internal error : SF_INFO struct incomplete"},
+        {"", "Unknown error code"},
+    };
+    for (const Reason &c : cases)
+        EXPECT_EQ(russian(messages::soundFileReason(c.libsndfile)).toStdString(), c.russian) << c.libsndfile;
+    // In English the library's own words stay.
+    EXPECT_EQ(messages::soundFileReason("Format not recognised.").english(), "Format not recognised");
+    EXPECT_EQ(messages::soundFileReason("System error : Read-only file system.").english(), "Read-only file system");
 }
 
 struct Shown {

@@ -6,6 +6,7 @@
 #include "playback/live_mixer.h"
 #include "playback/mixer.h"
 #include "playback/recording.h"
+#include "playback/render.h"
 #include "wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,26 @@ std::shared_ptr<const Recording> tone(double hz, double seconds)
     return recording;
 }
 
+// A recording of `frames` frames in the mix's format, each sample its own
+// (frame n holds 1 + n % 30000 on the left, its negative on the right), so
+// that a frame out of place shows.
+std::vector<std::int16_t> countingSamples(std::int64_t frames)
+{
+    std::vector<std::int16_t> samples;
+    for (std::int64_t n = 0; n < frames; ++n) {
+        const auto value = static_cast<std::int16_t>(1 + n % 30000);
+        samples.insert(samples.end(), {value, static_cast<std::int16_t>(-value)});
+    }
+    return samples;
+}
+
+std::shared_ptr<const Recording> recordingOf(const std::vector<std::int16_t> &samples)
+{
+    const TempFolder temp("mixer");
+    std::ofstream(temp.path() / "count.wav", std::ios::binary) << wav_fixture::pcm16Wav(samples, kFormat.rate, 2);
+    return std::make_shared<const Recording>(playback::SoundFile{temp.path(), "count.wav"}, kFormat);
+}
+
 std::vector<std::int16_t> mixed(const Mixer &mixer, std::int64_t from, std::int64_t frames)
 {
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames * kFormat.channels));
@@ -86,6 +107,75 @@ TEST(mixer, CutFadesOutWithoutAClickAndMovesNothingBefore)
         ASSERT_EQ(out[n], 0) << n;
 }
 
+// Its first frame exactly at the frame it starts at, neither a frame late
+// nor with its first frame lost: in the mix, in a render's players and in
+// the live mixer.
+TEST(mixer, VoiceStartsWithItsFirstFrameAtItsFrame)
+{
+    const auto sound = recordingOf(countingSamples(2000));
+    const std::int64_t tickFrame = kFormat.rate * 3 / 10; // 300 ms
+    const auto startsRight = [](const std::vector<std::int16_t> &out, std::int64_t at, const char *where) {
+        ASSERT_GT(out.size(), static_cast<std::size_t>(at * 2 + 3)) << where;
+        EXPECT_EQ(out[static_cast<std::size_t>(at * 2 - 2)], 0) << where << ": sounds before its frame";
+        EXPECT_EQ(out[static_cast<std::size_t>(at * 2)], 1) << where << ": its first frame is not at its frame";
+        EXPECT_EQ(out[static_cast<std::size_t>(at * 2 + 1)], -1) << where;
+        EXPECT_EQ(out[static_cast<std::size_t>(at * 2 + 2)], 2) << where;
+    };
+
+    Mixer mixer(kFormat);
+    mixer.start(sound, tickFrame);
+    startsRight(mixed(mixer, 0, tickFrame + 10), tickFrame, "mixer");
+
+    // The first code, missing, at once; the second a tick later.
+    playback::Render render(kFormat);
+    const TempFolder temp("mixer");
+    std::ofstream(temp.path() / "b.wav", std::ios::binary)
+        << wav_fixture::pcm16Wav(countingSamples(2000), kFormat.rate, 2);
+    render.run(U"ab", temp.path(), [](const playback::PlaybackError &) {});
+    startsRight(mixed(render.mixer(), 0, tickFrame + 10), tickFrame, "render");
+
+    // The output's first ask fixes its clock: frame 0 is heard at `now`.
+    LiveMixer::Clock::time_point now{std::chrono::seconds(1000)};
+    const auto origin = now;
+    LiveMixer live(kFormat, 50ms, [&now] { return now; });
+    std::vector<std::int16_t> heard(static_cast<std::size_t>(kFormat.rate) * 2);
+    std::vector<std::int16_t> block(882 * 2); // 20 ms
+    live.fill(block, now);
+    std::copy(block.begin(), block.end(), heard.begin());
+    now = origin + 300ms;
+    live.start(sound, now);
+    for (std::size_t at = block.size(); at + block.size() <= heard.size(); at += block.size()) {
+        live.fill(block, now);
+        std::copy(block.begin(), block.end(), heard.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    startsRight(heard, kFormat.rate * 35 / 100, "live, 300 ms and the latency of 50 ms after the first ask");
+}
+
+// A voice heard past the head decoded at open goes on with the file itself,
+// frame for frame, mixed in any blocks, and again from a second back (as a
+// rewrite of what the server has queued asks).
+TEST(mixer, VoicePastTheHeadPlaysTheFileFrameForFrame)
+{
+    const std::int64_t frames = kFormat.rate * 4;
+    const auto samples = countingSamples(frames);
+    const auto sound = recordingOf(samples);
+    ASSERT_LT(sound->headFrames(), frames) << "the test wants a recording longer than its head";
+    ASSERT_EQ(sound->frames(), frames);
+    Mixer mixer(kFormat);
+    mixer.start(sound, 5);
+    std::vector<std::int16_t> out;
+    for (std::int64_t from = 0; from < frames + 100; from += 777) {
+        const auto block = mixed(mixer, from, 777);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    ASSERT_GE(out.size(), static_cast<std::size_t>((frames + 5) * 2));
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), out.begin() + 10));
+    EXPECT_TRUE(std::all_of(out.begin() + (frames + 5) * 2, out.end(), [](std::int16_t v) { return v == 0; }));
+    const auto again = mixed(mixer, frames - kFormat.rate, 1000);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), samples.begin() + (frames - kFormat.rate - 5) * 2));
+    EXPECT_EQ(mixer.end(), frames + 5);
+}
+
 TEST(mixer, VoiceCutBeforeItStartsNeverSounds)
 {
     Mixer mixer(kFormat);
@@ -105,6 +195,32 @@ TEST(mixer, SumIsClippedNotWrapped)
     const auto out = mixed(mixer, 0, 4410);
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
     EXPECT_EQ(*std::min_element(out.begin(), out.end()), -32768);
+}
+
+TEST(mixer, GainScalesTheSumBeforeItIsClipped)
+{
+    const auto sound = tone(100, 0.1);
+    Mixer mixer(kFormat);
+    mixer.start(sound, 0);
+    mixer.start(sound, 0);
+    const auto full = mixed(mixer, 0, 4410);
+    mixer.setGain(0.5F);
+    const auto half = mixed(mixer, 0, 4410);
+    const auto single = mixed([&] {
+        Mixer one(kFormat);
+        one.start(sound, 0);
+        return one;
+    }(), 0, 4410);
+    // Two voices at half: one voice as recorded, to a step of rounding, and nothing clipped.
+    ASSERT_EQ(half.size(), single.size());
+    for (std::size_t i = 0; i < half.size(); ++i)
+        ASSERT_LE(std::abs(half[i] - single[i]), 1) << i;
+    EXPECT_NE(full, half);
+    mixer.setGain(3.0F);
+    EXPECT_EQ(mixer.gain(), 1.0F) << "never louder than recorded";
+    mixer.setGain(-1.0F);
+    const auto silent = mixed(mixer, 0, 4410);
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t v) { return v == 0; }));
 }
 
 // The output asks for its buffers on time; the caller starts and cuts

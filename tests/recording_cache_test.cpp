@@ -1,7 +1,10 @@
-// Recordings kept decoded between ticks: a file changed on disk while the
-// program runs is heard as it is now, and one that fails fails every time.
+// Recordings kept decoded between ticks and decoded ahead of them: a file
+// changed on disk while the program runs is heard as it is now, one that
+// fails fails every time with the same words, and only what a run hears of
+// a long recording is held.
 
 #include "playback/playback_error.h"
+#include "playback/recording.h"
 #include "playback/recording_cache.h"
 #include "wav_fixture.h"
 
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,47 @@ TEST_F(recording_cache, RemovedFileFailsAndFailingFileIsTriedAgain)
     EXPECT_THROW(cache_.load(file(), kFormat), playback::PlaybackError);
     write(3000, 100);
     EXPECT_EQ(cache_.load(file(), kFormat)->samples()[10], 3000);
+}
+
+TEST_F(recording_cache, FileChangedAfterItWasDecodedAheadIsHeardAsItIsNow)
+{
+    write(1000, 100);
+    cache_.prepare({file()}, kFormat);
+    const auto ahead = cache_.load(file(), kFormat);
+    EXPECT_EQ(ahead->samples()[50], 1000);
+    cache_.prepare({file()}, kFormat);
+    write(2000, 100); // while it may be decoded ahead again
+    EXPECT_EQ(cache_.load(file(), kFormat)->samples()[50], 2000);
+}
+
+TEST_F(recording_cache, FailureFoundAheadIsRaisedAtTheLoadWithTheSameWords)
+{
+    const auto wordsOf = [](const std::function<void()> &load) {
+        try {
+            load();
+        } catch (const playback::PlaybackError &error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    std::ofstream(folder_ / "a.wav") << "not a recording";
+    const std::string direct = wordsOf([&] { playback::Recording(file(), kFormat); });
+    ASSERT_NE(direct, "no error");
+    cache_.prepare({file(), {folder_, "missing.wav"}}, kFormat);
+    EXPECT_EQ(wordsOf([&] { cache_.load(file(), kFormat); }), direct);
+    EXPECT_EQ(wordsOf([&] { cache_.load(file(), kFormat); }), direct);
+    const std::string missing = wordsOf([&] { playback::Recording({folder_, "missing.wav"}, kFormat); });
+    EXPECT_EQ(wordsOf([&] { cache_.load({folder_, "missing.wav"}, kFormat); }), missing);
+}
+
+TEST_F(recording_cache, LongRecordingIsHeldOnlyAsFarAsARunHearsIt)
+{
+    const std::size_t frames = kFormat.rate * 30; // half a minute
+    write(1000, frames);
+    const auto recording = cache_.load(file(), kFormat);
+    EXPECT_EQ(recording->frames(), static_cast<std::int64_t>(frames));
+    EXPECT_EQ(recording->headFrames(), kFormat.rate * playback::Recording::kHeadLength.count() / 1000);
+    EXPECT_LT(recording->samples().size(), frames / 20);
 }
 
 } // namespace

@@ -343,7 +343,7 @@ TEST_F(sdl_player, OutputOpensAtTheFirstOpenOfARecording)
 
 TEST_F(sdl_player, OutputOpensInTheBackgroundWhenARunIsAboutToStart)
 {
-    mp_.prepare();
+    mp_.prepare({});
     const auto start = std::chrono::steady_clock::now();
     while (!device_->isOpen() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

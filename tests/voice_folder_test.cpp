@@ -10,11 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <map>
+#include <optional>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,14 +111,15 @@ TEST_F(VoiceFolderTest, ReopenedFolderGoesOnWhereItStopped)
         voice.accept("н", take);
         voice.takeDefault("1");
     }
-    record::VoiceFolder again(voiceDir, defaults);
-    EXPECT_TRUE(again.recorded("н"));
-    EXPECT_TRUE(again.recorded("1"));
-    EXPECT_EQ(bytesOf(again.fileOf("1")), bytesOf(defaults / "1.wav"));
-    EXPECT_EQ(again.missing(), (std::vector<std::string>{"а", "n", "€", "a", "à"}));
-
-    // A code that sounds as one recorded in an earlier session is written on opening.
-    fs::copy_file(take, again.fileOf("а"));
+    {
+        record::VoiceFolder again(voiceDir, defaults);
+        EXPECT_TRUE(again.recorded("н"));
+        EXPECT_TRUE(again.recorded("1"));
+        EXPECT_EQ(bytesOf(again.fileOf("1")), bytesOf(defaults / "1.wav"));
+        EXPECT_EQ(again.missing(), (std::vector<std::string>{"а", "n", "€", "a", "à"}));
+        // A code that sounds as one recorded in an earlier session is written on opening.
+        fs::copy_file(take, again.fileOf("а"));
+    }
     const record::VoiceFolder third(voiceDir, defaults);
     EXPECT_TRUE(third.recorded("a"));
     EXPECT_EQ(third.missing(), (std::vector<std::string>{"n", "€"}));
@@ -147,6 +156,111 @@ TEST_F(VoiceFolderTest, WhatAnInterruptedWriteLeftIsRemovedAndNeverCounted)
     const record::VoiceFolder voice(voiceDir, defaults);
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_FALSE(voice.recorded("н"));
+}
+
+// A second recorder on the same folder would clear the first one's
+// temporary files as leftovers, and write over its recordings.
+TEST_F(VoiceFolderTest, SecondRecorderOnTheFolderIsToldAndTouchesNothing)
+{
+    std::optional<record::VoiceFolder> first(std::in_place, voiceDir, defaults);
+    // What the first one is writing at this moment.
+    const fs::path writing = voiceDir / "sounds" / (std::string(record::kTemporaryPrefix) + "н.wav.Ab12Cd");
+    std::ofstream(writing) << "half a take";
+    const std::set<std::string> before = namesIn(voiceDir / "sounds");
+    try {
+        const record::VoiceFolder second(voiceDir, defaults);
+        FAIL() << "two recorders opened one folder";
+    } catch (const record::FolderError &e) {
+        EXPECT_NE(e.message().english().find("уже открыта в другом окне записи голоса"), std::string::npos)
+            << e.message().english();
+        EXPECT_NE(e.message().english().find(voiceDir.string()), std::string::npos) << e.message().english();
+    }
+    EXPECT_EQ(namesIn(voiceDir / "sounds"), before) << "the second recorder removed or wrote something";
+    EXPECT_EQ(bytesOf(writing), "half a take");
+
+    // Once the first has let it go, the folder opens, and what was left is cleared.
+    first.reset();
+    const record::VoiceFolder again(voiceDir, defaults);
+    EXPECT_FALSE(fs::exists(writing));
+}
+
+// Every recording reaches its name by a rename of a whole file: the name is
+// never opened for writing, so a reader (or a crash) never meets a part.
+TEST_F(VoiceFolderTest, RecordingsAreWrittenBesideTheirNameAndRenamedOntoIt)
+{
+    record::VoiceFolder voice(voiceDir, defaults);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, voice.soundsFolder().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO),
+              0);
+    voice.accept("а", take); // and "a", "à", which sound as it
+    voice.takeDefault("1");
+    std::map<std::string, std::set<std::uint32_t>> seen;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0)
+                seen[event->name].insert(event->mask & (IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO));
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    for (const char *name : {"а.wav", "a.wav", "à.wav", "1.wav"})
+        EXPECT_EQ(seen[name], (std::set<std::uint32_t>{IN_MOVED_TO})) << name << " was written under its own name";
+    const auto temporaries = std::count_if(seen.begin(), seen.end(), [](const auto &entry) {
+        return entry.first.starts_with(record::kTemporaryPrefix) && entry.second.count(IN_CLOSE_WRITE);
+    });
+    EXPECT_EQ(temporaries, 4) << "one temporary written whole for each recording";
+}
+
+// The user's recordings are ordinary files, as the copies of the default set
+// are: readable by others under the usual umask, and as private as a
+// stricter one asks.
+TEST_F(VoiceFolderTest, RecordingsHaveTheModeOfOrdinaryFiles)
+{
+    fs::permissions(take, fs::perms::owner_read | fs::perms::owner_write); // as a take's temporary file is
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        const mode_t was = ::umask(mask);
+        const fs::path folder = voiceDir.string() + std::to_string(mask);
+        {
+            record::VoiceFolder voice(folder, defaults);
+            voice.accept("а", take);
+            voice.takeDefault("1");
+            for (const char *code : {"а", "1", "-"}) {
+                struct stat file {};
+                ASSERT_EQ(::stat(voice.fileOf(code).c_str(), &file), 0) << code;
+                EXPECT_EQ(file.st_mode & 0777, 0666 & ~mask) << code << " under umask 0" << std::oct << mask;
+            }
+        }
+        ::umask(was);
+    }
+}
+
+// A write that fails names the file being written, in the voice, and says
+// why: not the default set's file it was copied from.
+TEST_F(VoiceFolderTest, FailedWriteNamesTheFileOfTheVoice)
+{
+    record::VoiceFolder voice(voiceDir, defaults);
+    // A disk that takes no more than 4 kB per file stands in for a full one.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    ::getrlimit(RLIMIT_FSIZE, &was);
+    rlimit small = was;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string told;
+    try {
+        voice.takeDefault("1");
+    } catch (const record::WriteError &e) {
+        told = e.message().english();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, previous);
+    // (The C++ library's copy reports a short write as an input/output error.)
+    EXPECT_TRUE(told.starts_with("«" + voice.fileOf("1").string() + "»: ")) << told;
+    EXPECT_EQ(told.find(defaults.string()), std::string::npos) << told;
+    EXPECT_FALSE(voice.recorded("1"));
 }
 
 TEST_F(VoiceFolderTest, ReplaceAtomicallyShowsTheOldFileUntilTheNewOneIsWhole)

@@ -17,9 +17,9 @@ struct CloseFile {
 };
 using File = std::unique_ptr<SNDFILE, CloseFile>;
 
-std::string quoted(const std::filesystem::path &path)
+[[noreturn]] void fail(const char *doing, const std::filesystem::path &path, const std::string &reason)
 {
-    return "\"" + path.string() + "\"";
+    throw FileError(doing + ("\"" + path.string() + "\"") + (reason.empty() ? "" : ": " + reason), reason);
 }
 
 } // namespace
@@ -29,13 +29,13 @@ Take readTake(const std::filesystem::path &path)
     SF_INFO info{};
     File file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file)
-        throw FileError("cannot read " + quoted(path) + ": " + sf_strerror(nullptr));
+        fail("cannot read ", path, sf_strerror(nullptr));
     if (info.channels < 1 || info.samplerate < 1)
-        throw FileError("cannot read " + quoted(path) + ": no channels");
+        fail("cannot read ", path, "no channels");
     std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
     const sf_count_t got = sf_readf_float(file.get(), frames.data(), info.frames);
     if (got != info.frames)
-        throw FileError("cannot read " + quoted(path) + ": " + sf_strerror(file.get()));
+        fail("cannot read ", path, sf_strerror(file.get()));
 
     Take take;
     take.rate = info.samplerate;
@@ -57,7 +57,7 @@ void writeRecording(const std::filesystem::path &path, const Take &recording)
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     File file(sf_open(path.c_str(), SFM_WRITE, &info));
     if (!file)
-        throw FileError("cannot write " + quoted(path) + ": " + sf_strerror(nullptr));
+        fail("cannot write ", path, sf_strerror(nullptr));
     // Rounded here, by the scale libsndfile reads with, so that a sample
     // read back is the sample written and the bytes never depend on it.
     std::vector<short> pcm(recording.samples.size());
@@ -67,9 +67,9 @@ void writeRecording(const std::filesystem::path &path, const Take &recording)
     }
     const auto count = static_cast<sf_count_t>(pcm.size());
     if (sf_write_short(file.get(), pcm.data(), count) != count)
-        throw FileError("cannot write " + quoted(path) + ": " + sf_strerror(file.get()));
+        fail("cannot write ", path, sf_strerror(file.get()));
     if (sf_close(file.release()) != 0)
-        throw FileError("cannot write " + quoted(path));
+        fail("cannot write ", path, "");
 }
 
 Take resampled(const Take &take, int rate)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace voice {
@@ -15,9 +16,15 @@ struct Take {
 };
 
 // A file that cannot be read or written; the text names it and says why.
+// reason() is why alone, in libsndfile's words, for a program that tells it
+// in its own.
 class FileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    FileError(const std::string &what, std::string reason) : std::runtime_error(what), reason_(std::move(reason)) {}
+    const std::string &reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Any file libsndfile reads; channels are mixed down to one. Throws FileError.

@@ -1,6 +1,7 @@
-#include "pulse_stream.h"
+#include "playback/loaded_library.h"
+#include "playback/output_stream.h"
 
-#include "pulse_library.h"
+#include <pulse/pulseaudio.h>
 
 #include <thread>
 #include <vector>
@@ -10,6 +11,41 @@ namespace playback {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The part of libpulse the stream calls, loaded at its first use rather than
+// at start-up, which it would slow down with its twenty-odd libraries; each
+// function named once, pa_ and the name.
+#define SLOGOFON_PULSE_FUNCTIONS(F)                                                                   \
+    F(strerror)                                                                                       \
+    F(threaded_mainloop_new) F(threaded_mainloop_free) F(threaded_mainloop_start)                     \
+    F(threaded_mainloop_stop) F(threaded_mainloop_lock) F(threaded_mainloop_unlock)                   \
+    F(threaded_mainloop_wait) F(threaded_mainloop_signal) F(threaded_mainloop_get_api)                \
+    F(context_new) F(context_unref) F(context_connect) F(context_disconnect) F(context_get_state)     \
+    F(context_set_state_callback) F(context_errno) F(context_get_server_info)                         \
+    F(context_get_sink_info_by_name)                                                                  \
+    F(operation_get_state) F(operation_unref)                                                         \
+    F(stream_new) F(stream_unref) F(stream_connect_playback) F(stream_disconnect) F(stream_get_state) \
+    F(stream_set_state_callback) F(stream_set_write_callback) F(stream_write) F(stream_get_time)      \
+    F(stream_update_timing_info) F(stream_get_timing_info) F(stream_get_buffer_attr)
+
+struct PulseLibrary {
+// `name` is a member's name, not an expression to parenthesise.
+#define SLOGOFON_MEMBER(name) decltype(&pa_##name) name; // NOLINT(bugprone-macro-parentheses)
+    SLOGOFON_PULSE_FUNCTIONS(SLOGOFON_MEMBER)
+#undef SLOGOFON_MEMBER
+};
+
+// libpulse, loaded on the first call (from any thread); null, and why in
+// `reason`, when it cannot be loaded.
+const PulseLibrary *pulse(std::string &reason)
+{
+    static const LoadedTable<PulseLibrary> once("libpulse.so.0", [](LoadedLibrary &library, PulseLibrary &table) {
+#define SLOGOFON_FIND(name) library.find("pa_" #name, table.name) &&
+        return SLOGOFON_PULSE_FUNCTIONS(SLOGOFON_FIND) true;
+#undef SLOGOFON_FIND
+    });
+    return once.get(reason);
+}
 
 // Queued on the server: ample for a busy machine to refill in time, and no
 // delay to Стоп, which writes over what is queued.
@@ -61,6 +97,7 @@ public:
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
+    void setGain(float gain) override { mixer_->setGain(gain); }
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return kLatency + queued_; }
     bool lost() const override;

@@ -1,7 +1,6 @@
-#include "sdl_stream.h"
-
+#include "playback/loaded_library.h"
+#include "playback/output_stream.h"
 #include "playback/sound_ways.h"
-#include "sdl_library.h"
 
 #include <SDL.h>
 
@@ -12,6 +11,40 @@ namespace playback {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The part of SDL the output calls, loaded at its first use rather than at
+// start-up: SDL and the twenty libraries it brings take longer to load than
+// the window takes to draw its first frame. Each function named once, SDL_
+// and the name.
+#define SLOGOFON_SDL_FUNCTIONS(F)                                                                     \
+    F(GetError) F(ClearError) F(SetHint) F(ResetHint) F(InitSubSystem) F(QuitSubSystem) F(TLSCleanup) \
+    F(GetDefaultAudioInfo) F(OpenAudioDevice) F(PauseAudioDevice) F(GetAudioDeviceStatus)             \
+    F(CloseAudioDevice)
+
+struct SdlLibrary {
+// `name` is a member's name, not an expression to parenthesise.
+#define SLOGOFON_MEMBER(name) decltype(&SDL_##name) name; // NOLINT(bugprone-macro-parentheses)
+    SLOGOFON_SDL_FUNCTIONS(SLOGOFON_MEMBER)
+#undef SLOGOFON_MEMBER
+};
+
+// SDL, loaded on the first call (from any thread) with the output's hints
+// set; null, and why in `reason`, when it cannot be loaded.
+const SdlLibrary *sdl(std::string &reason)
+{
+    static const LoadedTable<SdlLibrary> once("libSDL2-2.0.so.0", [](LoadedLibrary &library, SdlLibrary &table) {
+#define SLOGOFON_FIND(name) library.find("SDL_" #name, table.name) &&
+        if (!(SLOGOFON_SDL_FUNCTIONS(SLOGOFON_FIND) true))
+            return false;
+#undef SLOGOFON_FIND
+        table.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
+        // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
+        // program could then only be killed.
+        table.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        return true;
+    });
+    return once.get(reason);
+}
 
 // A buffer of about 43 ms (2048 frames at 44.1 or 48 kHz): the sound server
 // holds little more than one, and with every core busy our thread may be
@@ -64,6 +97,7 @@ public:
     }
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override { mixer_->cut(voice, at); }
     bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
+    void setGain(float gain) override { mixer_->setGain(gain); }
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return mixer_->latency(); }
     // SDL marks a device that went away as stopped.

@@ -9,6 +9,7 @@ bytes read so far in TIMES, so that samples can be related to system time.
 """
 
 import array
+import bisect
 import itertools
 import math
 import operator
@@ -190,6 +191,35 @@ def first_difference(got, wanted):
         return None
     first = next((n for n, (a, b) in enumerate(zip(got, wanted)) if a != b), min(len(got), len(wanted)))
     return first, differ
+
+
+class MixingClock:
+    """When the sound server mixed each sample of a capture, from the reader's
+    times (read_pipe): for each read, arrival less the duration of what was
+    read by then bounds it from above; the least bound over 400 ms is it."""
+
+    def __init__(self, times_path, rate):
+        self.rate = rate
+        self.reads = []
+        for line in open(times_path):
+            t, total = line.split()
+            n = int(total) // 2
+            self.reads.append((n, int(t) / 1e6 - n * 1000.0 / rate))
+        self.positions = [n for n, _ in self.reads]
+        self.span = int(0.2 * rate)
+
+    def system_ms(self, n):
+        """System time (ms) at which the server mixed sample n."""
+        lo = bisect.bisect_left(self.positions, n - self.span)
+        hi = bisect.bisect_right(self.positions, n + self.span)
+        return n * 1000.0 / self.rate + min(o for _, o in self.reads[lo:max(hi, lo + 1)])
+
+    def sample_at(self, t_ms, length=None):
+        """The sample mixed at system time t_ms (within the capture's length)."""
+        n = int((t_ms - self.reads[0][1]) * self.rate / 1000)
+        for _ in range(3):
+            n += int((t_ms - self.system_ms(n)) * self.rate / 1000)
+        return max(0, n if length is None else min(length, n))
 
 
 def describe(values, unit='ms'):
