@@ -182,6 +182,14 @@ if command -v lintian >/dev/null; then
         [ "$status" -eq 0 ]
     }
     check "lintian finds no errors or warnings (infos are listed above)" lint
+    # Its hardening notes are only infos, but the build is meant to leave none.
+    hardened() {
+        local notes
+        notes=$(grep -E ': hardening-' "$tmp/lintian.log")
+        [ -z "$notes" ] || sed 's/^/  not hardened: /' <<<"$notes"
+        [ -z "$notes" ]
+    }
+    check "lintian finds every program hardened (fortified calls, bind-now, relro)" hardened
 else
     echo "SKIP: lintian is not installed"
 fi
