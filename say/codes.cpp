@@ -4,6 +4,7 @@
 #include "line_reader.h"
 #include "report.h"
 #include "text_input.h"
+#include "write_all.h"
 
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
@@ -41,15 +42,9 @@ public:
     // Throws OutputFailed.
     void flush()
     {
-        std::string_view rest = pending_;
-        while (!rest.empty()) {
-            const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw OutputFailed{errno};
-            }
-            rest.remove_prefix(static_cast<std::size_t>(written));
+        if (const int error = writeAll(STDOUT_FILENO, pending_.data(), pending_.size())) {
+            endIfBrokenPipe(error);
+            throw OutputFailed{error};
         }
         pending_.clear();
     }

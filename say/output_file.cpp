@@ -1,15 +1,21 @@
 #include "output_file.h"
 
 #include "report.h"
+#include "write_all.h"
 
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdlib>
+#include <random>
+#include <string_view>
 #include <filesystem>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +25,8 @@ namespace say {
 namespace {
 
 namespace texts = messages::say;
+
+constexpr std::string_view kTemporaryPrefix = ".slogofon-";
 
 [[noreturn]] void refuse(const std::string &name, int error)
 {
@@ -69,24 +77,57 @@ int copyAll(int from, int to)
                 continue;
             return errno;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
-            if (wrote < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            done += wrote;
-        }
+        if (const int error = writeAll(to, buffer, static_cast<std::size_t>(got)))
+            return error;
     }
+}
+
+// The name of a temporary file in `folder` for mkostemp: it holds the
+// writer's process number, so that a later render can tell a leftover.
+std::string temporaryPattern(const std::string &folder)
+{
+    return folder + "/" + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+// Removes the temporary files in `folder` whose writer has gone (killed
+// before it could remove them).
+void removeLeftovers(const std::string &folder)
+{
+    DIR *entries = ::opendir(folder.c_str());
+    if (!entries)
+        return;
+    while (const dirent *entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kTemporaryPrefix))
+            continue;
+        const std::string_view number = name.substr(kTemporaryPrefix.size(), name.find('-', kTemporaryPrefix.size()) - kTemporaryPrefix.size());
+        pid_t writer = 0;
+        const auto [end, failed] = std::from_chars(number.data(), number.data() + number.size(), writer);
+        if (failed != std::errc() || end != number.data() + number.size() || writer <= 0)
+            continue;
+        if (::kill(writer, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(entries), entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+// Whether `name` is standard output under another name (/dev/stdout,
+// /proc/self/fd/1): a pipe's or a terminal's link does not lead to a path.
+bool isStandardOutput(const std::string &name)
+{
+    struct stat named {};
+    struct stat out {};
+    return ::stat(name.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && !S_ISREG(named.st_mode) &&
+           named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
 } // namespace
 
 OutputFile::OutputFile(const std::string &name) : name_(name), shownName_(name)
 {
-    if (name == "-") {
-        shownName_ = localized(messages::Message(texts::standardOutput));
+    if (name == "-" || isStandardOutput(name)) {
+        if (name == "-")
+            shownName_ = localized(messages::Message(texts::standardOutput));
         if (::isatty(STDOUT_FILENO) == 1)
             throw TerminalOutput(messages::Message(texts::terminalOutput, {name}));
         if (canSeek(STDOUT_FILENO)) {
@@ -112,10 +153,11 @@ void OutputFile::openFile()
     if (error != 0)
         refuse(name_, error);
     struct stat info {};
-    const bool exists = ::stat(target_.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
+    // Through the name itself: the link of a descriptor in /proc (a pipe's,
+    // a socket's) leads to no path, yet opens.
+    if (::stat(name_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         // A device or a pipe: written into, as there is nothing to keep.
-        const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        const int fd = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             refuse(name_, errno);
         if (::isatty(fd) == 1) {
@@ -131,22 +173,29 @@ void OutputFile::openFile()
         openSpool();
         return;
     }
+    const bool exists = ::stat(target_.c_str(), &info) == 0;
     // As the shell's > and sox do: a file that may not be written is not replaced.
     if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
         refuse(name_, errno);
 
     const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
-    // Short, so that a name as long as the system allows still has room beside it.
-    temporary_ = (folder / ".slogofon-XXXXXX").string();
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    folder_ = folder.empty() ? std::string(".") : folder.string();
+    removeLeftovers(folder_);
+    // Unnamed, so that even SIGKILL leaves nothing; named, and so known by
+    // its writer's number, where the file system has no unnamed files.
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_) {
+        temporary_ = temporaryPattern(folder_);
+        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    }
     if (fd_ < 0) {
         const int reason = errno;
         temporary_.clear();
         if (reason == ENOENT || reason == ENOTDIR)
             refuse(name_, reason);
-        throw messages::Error(messages::Message(
-            texts::noTemporaryFile,
-            {name_, folder.empty() ? std::string(".") : folder.string(), messages::systemReason(reason)}));
+        throw messages::Error(
+            messages::Message(texts::noTemporaryFile, {name_, folder_, messages::systemReason(reason)}));
     }
     // As a new file would be made, or as the old one was.
     const mode_t mask = ::umask(0);
@@ -164,7 +213,7 @@ void OutputFile::openSpool()
         folder = "/tmp";
     fd_ = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-        std::string pattern = std::string(folder) + "/.slogofon-XXXXXX";
+        std::string pattern = temporaryPattern(folder);
         fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ >= 0)
             ::unlink(pattern.c_str());
@@ -178,20 +227,35 @@ void OutputFile::finish()
 {
     if (destination_ >= 0) {
         const int error = copyAll(fd_, destination_);
-        if (error != 0)
+        if (error != 0) {
+            endIfBrokenPipe(error);
             refuse(shownName_, error);
+        }
         if (ownsDestination_ && ::close(std::exchange(destination_, -1)) != 0)
             refuse(shownName_, errno);
         destination_ = -1;
         ::close(std::exchange(fd_, -1));
         return;
     }
-    if (temporary_.empty())
+    if (temporary_.empty() && !unnamed_)
         return;
     // On the disk before it replaces anything, so that a crash cannot leave
     // an empty file where the old one was.
     if (::fdatasync(fd_) != 0 && errno != EINVAL)
         refuse(shownName_, errno);
+    if (unnamed_) {
+        // A name of its own first: a link cannot replace the old file, a rename can.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int tries = 0; temporary_.empty(); ++tries) {
+            std::string name = temporaryPattern(folder_);
+            name.replace(name.size() - 6, 6, std::to_string(std::random_device()() % 900000 + 100000));
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                temporary_ = name;
+            else if (errno != EEXIST || tries > 100)
+                refuse(shownName_, errno);
+        }
+        unnamed_ = false;
+    }
     if (::close(std::exchange(fd_, -1)) != 0)
         refuse(shownName_, errno);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)

@@ -14,7 +14,8 @@ public:
 
 // Where a render goes, so that nothing that was there is lost on the way.
 // A file (a symbolic link is followed to it) is written as a temporary file
-// beside it and renamed over it when whole; a pipe, a device or standard
+// beside it, unnamed where the file system allows, and renamed over it when
+// whole; a pipe, a device or standard
 // output that cannot seek is written whole from a spool once the render is
 // done; standard output redirected to a file is written as it is.
 class OutputFile {
@@ -47,7 +48,9 @@ private:
     std::string name_;
     std::string shownName_;
     std::string target_;    // the file itself, its links followed
-    std::string temporary_; // beside target_
+    std::string folder_;    // of target_
+    std::string temporary_; // beside target_, when it has a name
+    bool unnamed_ = false;  // the temporary has no name yet (O_TMPFILE)
     int fd_ = -1;
     int destination_ = -1; // a spool's: what it is copied into when whole
     bool ownsDestination_ = false;

@@ -1,5 +1,7 @@
 #include "sound_writer.h"
 
+#include "write_all.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -52,19 +54,11 @@ SoundWriter::SoundWriter(int fd, const OutputFormat &format, int channels) : tar
         },
         [](const void *buffer, sf_count_t count, void *data) -> sf_count_t {
             T &target = targetOf<T>(data);
-            const auto *bytes = static_cast<const char *>(buffer);
-            sf_count_t done = 0;
-            while (done < count) {
-                const ssize_t wrote = ::write(target.fd, bytes + done, static_cast<std::size_t>(count - done));
-                if (wrote < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    target.error = errno;
-                    break;
-                }
-                done += wrote;
+            if (const int error = writeAll(target.fd, buffer, static_cast<std::size_t>(count))) {
+                target.error = error;
+                return 0;
             }
-            return done;
+            return count;
         },
         [](void *data) -> sf_count_t {
             T &target = targetOf<T>(data);

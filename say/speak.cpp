@@ -35,8 +35,8 @@ int speak(const std::u32string &sounds, const std::filesystem::path &folder, Int
     }
     playback::RealClock clock;
     // Each sound starts at the time its tick was due.
-    playback::LivePlayer mp(output, [&clock] { return clock.due(); });
-    playback::LivePlayer mp1(output, [&clock] { return clock.due(); });
+    playback::LivePlayer mp(output, &clock);
+    playback::LivePlayer mp1(output, &clock);
     const Interrupts::Scope scope(interrupts);
     interrupts.onInterrupt([&clock] { clock.interrupt(); });
 

@@ -148,9 +148,11 @@ struct Launch {
     std::map<std::string, std::string> env;
     std::string program = SLOGOFON_SAY;
     std::optional<std::chrono::milliseconds> interruptAfter;
-    // A signal sent once `when` holds (or after interruptAfter).
+    // A signal sent once `when` holds, or `whenChild` of the program's
+    // process (or after interruptAfter).
     int signal = SIGINT;
     std::function<bool()> when;
+    std::function<bool(pid_t)> whenChild;
     // Standard input and output from these files instead; descriptors left closed.
     std::optional<std::string> inputFrom;
     std::optional<std::string> outputTo;
@@ -224,7 +226,7 @@ inline Ran run(const Launch &launch)
             break;
         const auto now = std::chrono::steady_clock::now();
         const bool due = (launch.interruptAfter && now - started >= *launch.interruptAfter) ||
-                         (launch.when && launch.when());
+                         (launch.when && launch.when()) || (launch.whenChild && launch.whenChild(child));
         if (due && !signalled) {
             ::kill(child, launch.signal);
             signalled = true;
@@ -244,6 +246,23 @@ inline Ran run(const Launch &launch)
     ran.out = readFile(io / "out");
     ran.err = readFile(io / "err");
     return ran;
+}
+
+// Whether process `pid` writes a temporary file in `folder`: an unnamed one
+// (its link reads "FOLDER/#INODE (deleted)") or a named ".slogofon-" one.
+inline bool writesTemporaryIn(pid_t pid, const fs::path &folder)
+{
+    std::error_code error;
+    const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+    const std::string canonical = fs::canonical(folder, error).string();
+    for (fs::directory_iterator entry(fds, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = fs::read_symlink(entry->path(), unreadable).string();
+        if (!unreadable && target.starts_with(canonical + "/") &&
+            (target.starts_with(canonical + "/#") || target.starts_with(canonical + "/.slogofon-")))
+            return true;
+    }
+    return false;
 }
 
 // A folder of tone recordings, each code's kept for the model.

@@ -102,7 +102,7 @@ const Keeping kKeeping[] = {
          fs::create_symlink("real/old.wav", dir / "out.wav");
          writeLongText(dir / "long.txt");
          Launch launch = renderOf({"-w", "out.wav", "-f", "long.txt"});
-         launch.when = [dir] { return renderingInto(dir / "real"); };
+         launch.whenChild = [dir](pid_t child) { return writesTemporaryIn(child, dir / "real"); };
          return launch;
      },
      130,
@@ -238,7 +238,7 @@ TEST_P(say_signals, LeaveNoPartialFile)
     std::ofstream(temp.path() / c.file) << "old";
     Launch launch = launchOf({"--sounds", "tones", "-w", c.file, "-f", "long.txt"}, "", temp.path());
     launch.signal = c.signal;
-    launch.when = [&temp] { return renderingInto(temp.path()); };
+    launch.whenChild = [&temp](pid_t child) { return writesTemporaryIn(child, temp.path()); };
     const Ran ran = run(launch);
     EXPECT_EQ(ran.status, 128 + c.signal) << ran.err;
     EXPECT_EQ(ran.err, "");
@@ -251,9 +251,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, say_signals,
                                            Ending{"terminate", SIGTERM, "out.wav"},
                                            Ending{"user_1", SIGUSR1, "out.wav"},
                                            Ending{"alarm", SIGALRM, "out.wav"},
+                                           Ending{"kill", SIGKILL, "out.wav"},
                                            Ending{"interrupt_flac", SIGINT, "out.flac"},
                                            Ending{"terminate_mp3", SIGTERM, "out.mp3"}),
                          [](const auto &info) { return info.param.name; });
+
+// A temporary file named by a writer that has gone (killed where the file
+// system has no unnamed files) is removed by the next render into its
+// folder; one whose writer lives, and any other file, stays.
+TEST(say_leftovers, OfAWriterThatIsGoneAreRemoved)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = ".slogofon-" + std::to_string(gone) + "-a1b2c3";
+    const std::string alive = ".slogofon-" + std::to_string(::getpid()) + "-a1b2c3";
+    for (const std::string &name : {dead, alive, std::string(".slogofon-notes")})
+        std::ofstream(temp.path() / name) << "half";
+    const Ran ran = run(launchOf({"--sounds", "tones", "-w", "out.wav", "аб"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_FALSE(fs::exists(temp.path() / dead));
+    EXPECT_TRUE(fs::exists(temp.path() / alive));
+    EXPECT_TRUE(fs::exists(temp.path() / ".slogofon-notes"));
+}
 
 // ---- The codes: every failure told ----
 
@@ -536,6 +559,37 @@ TEST(say_types, PipeGetsTheSameFileAsADisk)
                                     type + " -w - абвг | cat > piped";
         ASSERT_EQ(std::system(command.c_str()), 0) << type;
         EXPECT_TRUE(readFile(temp.path() / "piped") == readFile(temp.path() / file)) << type;
+    }
+}
+
+// A name for standard output is standard output, also when that is a pipe,
+// whose link in /proc leads to no path.
+TEST(say_types, NamesOfAPipedStandardOutputAreIt)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    ASSERT_EQ(run(launchOf({"--sounds", "tones", "-w", "out.wav", "абвг"}, "", temp.path())).status, 0);
+    for (const char *name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+        const std::string command = "cd '" + temp.path().string() + "' && " SLOGOFON_SAY " --sounds tones -w " +
+                                    name + " абвг | cat > piped";
+        ASSERT_EQ(std::system(command.c_str()), 0) << name;
+        EXPECT_TRUE(readFile(temp.path() / "piped") == readFile(temp.path() / "out.wav")) << name;
+    }
+}
+
+// A reader that has gone ends the program as it ends GNU tools: by SIGPIPE,
+// without a word.
+TEST(say_types, ClosedPipeEndsQuietly)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    for (const std::string args : {"-w - абвг", "-w /dev/stdout абвг", "--codes абвг"}) {
+        // The reader ends before a byte is written.
+        const std::string command = "cd '" + temp.path().string() + "' && { sleep 0.2; " SLOGOFON_SAY
+                                    " --sounds tones " + args + " 2>err; echo $? > status; } | true";
+        ASSERT_EQ(std::system(command.c_str()), 0) << args;
+        EXPECT_EQ(readFile(temp.path() / "status"), "141\n") << args;
+        EXPECT_EQ(readFile(temp.path() / "err"), "") << args;
     }
 }
 

@@ -409,7 +409,7 @@ std::set<std::string> longOptionsIn(const std::string &text, const std::string &
                 end += line.compare(end, 2, "\\-") == 0 ? 2 : 1;
             std::string name = line.substr(at + dashes.size(), end - at - dashes.size());
             for (std::size_t dash = name.find("\\-"); dash != std::string::npos; dash = name.find("\\-"))
-                name.replace(dash, 2, "-");
+                name.erase(dash, 1);
             names.insert(name);
         }
     }
@@ -822,14 +822,8 @@ TEST(say_render_interrupt, CtrlCDuringALongRenderLeavesNoFile)
         text += "аб ";
     std::ofstream(temp.path() / "long.txt") << text;
     Launch launch = launchOf({"-w", "out.wav", "--sounds", "tones", "-f", "long.txt"}, "", temp.path());
-    // Sent once the render is under way, however fast the machine: its temporary file is there.
-    launch.when = [&temp] {
-        for (const auto &entry : fs::directory_iterator(temp.path())) {
-            if (entry.path().filename().string().starts_with(".slogofon-"))
-                return true;
-        }
-        return false;
-    };
+    // Sent once the render is under way, however fast the machine: its temporary file is open.
+    launch.whenChild = [&temp](pid_t child) { return writesTemporaryIn(child, temp.path()); };
     const Ran ran = run(launch);
     EXPECT_EQ(ran.status, 130) << ran.err;
     EXPECT_EQ(ran.err, "");

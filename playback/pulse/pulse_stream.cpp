@@ -1,6 +1,5 @@
-#include "pulse_stream.h"
-
 #include "playback/loaded_library.h"
+#include "playback/output_stream.h"
 
 #include <pulse/pulseaudio.h>
 

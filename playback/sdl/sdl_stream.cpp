@@ -1,6 +1,5 @@
-#include "sdl_stream.h"
-
 #include "playback/loaded_library.h"
+#include "playback/output_stream.h"
 #include "playback/sound_ways.h"
 
 #include <SDL.h>
