@@ -147,15 +147,13 @@ std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::
         sdl.SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
         sdl.ClearError();
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (reason.empty() || drivers.size() == 1)
-                reason = sdl.GetError();
+            addWayFailure(reason, driver, sdl.GetError());
             continue;
         }
         std::string why;
         if (auto stream = openDevice(sdl, why))
             return stream;
-        // A driver that started and then found no device says the most.
-        reason = why;
+        addWayFailure(reason, driver, why);
         sdl.QuitSubSystem(SDL_INIT_AUDIO);
     }
     sdl.ResetHint(SDL_HINT_AUDIODRIVER);
