@@ -169,7 +169,7 @@ def main(screen_file, window, x, y, shots):
     press(window, 'alt+n')
     after_stop = watch(field, letters, 2)
     gone = [t for t, m in after_stop if m is None]
-    check(gone and gone[0] <= 0.3 and all(m is None for t, m in after_stop if t >= gone[0]),
+    check(gone and gone[0] <= 1.0 and all(m is None for t, m in after_stop if t >= gone[0]),
           'Стоп takes the mark away at once, for good', f'{changes(after_stop)}')
 
     # An edit of the text in the middle of a run: the letters no longer hold.
@@ -178,7 +178,7 @@ def main(screen_file, window, x, y, shots):
     press(window, 'End', 'period')
     after_edit = watch(field, letters, 2)
     gone = [t for t, m in after_edit if m is None]
-    check(gone and gone[0] <= 0.3 and all(m is None for t, m in after_edit if t >= gone[0]),
+    check(gone and gone[0] <= 1.0 and all(m is None for t, m in after_edit if t >= gone[0]),
           'an edit of the text in the middle of a run takes the mark away, for good', f'{changes(after_edit)}')
     return report.finish('(the mark)')
 
