@@ -57,7 +57,7 @@ int printAndExit(const std::string &text)
 std::string writtenOption(std::string_view arg, int letter)
 {
     if (!arg.starts_with("--") && letter > 0 && letter < 256)
-        return "-" + std::string(1, static_cast<char>(letter));
+        return std::string{'-', static_cast<char>(letter)};
     return std::string(arg.substr(0, arg.find('=')));
 }
 
@@ -74,8 +74,8 @@ std::variant<Options, int> parseOptions(int argc, char **argv)
         if (option == -1)
             break;
         const auto set = [&](std::optional<std::string> &target) -> std::optional<int> {
-            const std::string name = longIndex >= 0 ? "--" + std::string(kLongOptions[longIndex].name)
-                                                    : "-" + std::string(1, static_cast<char>(option));
+            const std::string name = longIndex >= 0 ? std::string("--") + kLongOptions[longIndex].name
+                                                    : std::string{'-', static_cast<char>(option)};
             if (target)
                 return usageError(messages::Message(texts::givenTwice, {name}));
             if (*optarg == '\0')
