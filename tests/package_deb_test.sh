@@ -44,6 +44,12 @@ expected=(usr/bin/slogofon usr/bin/slogofon-say
 for po in "$source"/po/*.po; do
     expected+=("usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/slogofon.mo")
 done
+# Each manual page in English and in each language of po/man/.
+for page in "$source"/data/man/*.1; do
+    for po in "$source"/po/man/*.po; do
+        expected+=("usr/share/man/$(basename "$po" .po)/man1/$(basename "$page").gz")
+    done
+done
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/slogofon.png")
 done
@@ -94,11 +100,15 @@ stripped() {
 check "the programs are stripped" stripped
 man_pages_read() {
     local page
-    for page in "$tmp"/x/usr/share/man/man1/*.1.gz; do
+    for page in "$tmp"/x/usr/share/man/man1/*.1.gz "$tmp"/x/usr/share/man/*/man1/*.1.gz; do
         gzip -t "$page" && zcat "$page" | grep -q '^\.TH ' || { echo "  not a gzipped manual: $page"; return 1; }
     done
 }
 check "the manual pages are gzipped man pages" man_pages_read
+russian_manual() {
+    LC_ALL=C.UTF-8 MANPATH=$tmp/x/usr/share/man man -L ru slogofon-say 2>/dev/null | grep -q '^ОПИСАНИЕ'
+}
+check "man -L ru slogofon-say shows the Russian page" russian_manual
 
 # --- the control fields ---
 field() { dpkg-deb -f "$deb" "$1"; }
