@@ -220,7 +220,8 @@ TEST(say_render_formats, RecordingOfAnotherRateAndLayoutIsConverted)
 {
     const TempFolder temp;
     const Tones tones(temp.path());
-    const Ran ran = run(launchOf({"-w", "out.wav", "--sounds", temp.path().string(), "ж"}, "", temp.path()));
+    const Ran ran = run(launchOf({"-w", "out.wav", "--rate", "44100", "--channels", "2", "--sounds",
+                                  temp.path().string(), "ж"}, "", temp.path()));
     ASSERT_EQ(ran.status, 0) << ran.err;
     const auto wav = parseWav(readFile(temp.path() / "out.wav"));
     ASSERT_TRUE(wav);
@@ -364,11 +365,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{"unknown_type", {"-t", "aiff", "-w", "-", "а"},
                    "unknown type 'aiff' for -t; the types are: wav, flac, ogg, opus, mp3"},
         BadOptions{"unknown_extension", {"-w", "out.xyz", "а"},
-                   "out.xyz: a sound file's name ends in .wav, .flac, .ogg, .opus or .mp3 (or give -t TYPE, one "
-                   "of: wav, flac, ogg, opus, mp3)"},
+                   "out.xyz: a sound file's name ends in one of .wav, .flac, .ogg, .opus, .mp3 (or give -t TYPE, "
+                   "one of: wav, flac, ogg, opus, mp3)"},
         BadOptions{"no_extension", {"-w", "out", "а"},
-                   "out: a sound file's name ends in .wav, .flac, .ogg, .opus or .mp3 (or give -t TYPE, one of: "
-                   "wav, flac, ogg, opus, mp3)"}),
+                   "out: a sound file's name ends in one of .wav, .flac, .ogg, .opus, .mp3 (or give -t TYPE, one "
+                   "of: wav, flac, ogg, opus, mp3)"},
+        BadOptions{"speed_too_fast", {"-s", "5", "а"}, "option '-s' takes a whole number from 20 to 10000, not '5'"},
+        BadOptions{"speed_not_a_number", {"--speed=fast", "а"},
+                   "option '--speed' takes a whole number from 20 to 10000, not 'fast'"},
+        BadOptions{"amplitude_too_loud", {"-a", "201", "а"},
+                   "option '-a' takes a whole number from 0 to 200, not '201'"},
+        BadOptions{"amplitude_negative", {"-a", "-1", "а"}, "option '-a' takes a whole number from 0 to 200, not '-1'"},
+        BadOptions{"amplitude_twice", {"-a", "50", "-a", "60", "а"}, "option '-a' given twice"},
+        BadOptions{"rate_without_w", {"--rate", "22050", "а"}, "--rate sets the sound file of -w: there is no -w"},
+        BadOptions{"channels_without_w", {"--channels", "1", "а"},
+                   "--channels sets the sound file of -w: there is no -w"},
+        BadOptions{"three_channels", {"--channels", "3", "-w", "a.wav", "а"},
+                   "option '--channels' takes a whole number from 1 to 2, not '3'"},
+        BadOptions{"rate_opus_does_not_take", {"--rate", "44100", "-w", "a.opus", "а"},
+                   "opus files take the rates 8000, 12000, 16000, 24000, 48000, not 44100"},
+        BadOptions{"unknown_encoding", {"--encoding", "no-such-code", "а"},
+                   "--encoding: no encoding is called 'no-such-code' (iconv -l lists them)"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(say_options, CodesPrintTheSoundStringOfEachLine)
@@ -424,8 +441,9 @@ TEST(say_options, HelpAndManualPageNameEveryOption)
     EXPECT_EQ(help.err, "");
     const std::string manual = readFile(SLOGOFON_MAN_PAGE);
     ASSERT_FALSE(manual.empty());
-    const std::set<std::string> options = {"file", "write", "type", "sounds", "voice", "list-voices",
-                                           "codes", "help", "version"};
+    const std::set<std::string> options = {"file", "write", "type", "rate", "channels", "sounds",
+                                           "voice", "list-voices", "verbose", "speed", "amplitude", "quiet",
+                                           "encoding", "codes", "help", "version"};
     EXPECT_EQ(longOptionsIn(help.out, "  ", "--"), options);
     EXPECT_EQ(longOptionsIn(manual, ".B", "\\-\\-"), options);
 }
@@ -537,6 +555,7 @@ TEST(say_documents, ExamplesRunAsTheyStand)
     fs::create_directory(temp.path() / "work");
     std::ofstream(temp.path() / "work" / "letter.txt") << "Дорогой друг,\nпривет!\n";
     std::ofstream(temp.path() / "work" / "poem.txt") << "Мороз!\n";
+    std::ofstream(temp.path() / "work" / "old.txt") << "\xcf\xf0\xe8\xe2\xe5\xf2\n"; // привет in Windows-1251
     for (const std::string &command : readmeExamples()) {
         Launch launch = launchOf({"-c", command}, "", temp.path() / "work");
         launch.program = "/bin/sh";
@@ -552,6 +571,7 @@ TEST(say_documents, ExamplesRunAsTheyStand)
     }
     EXPECT_TRUE(fs::exists(temp.path() / "work" / "привет.flac"));
     EXPECT_TRUE(fs::exists(temp.path() / "work" / "letter.wav"));
+    EXPECT_TRUE(fs::exists(temp.path() / "work" / "old.ogg"));
 }
 
 // ---- Where the recordings come from ----
@@ -576,7 +596,7 @@ TEST(say_recordings, SoundsHereComeFirst)
 TEST(say_recordings, BuildTreeFallsBackOnTheSourceTree)
 {
     const TempFolder temp;
-    const Ran ran = run(launchOf({"-w", "out.wav", "привет"}, "", temp.path()));
+    const Ran ran = run(launchOf({"-w", "out.wav", "--rate=44100", "--channels=2", "привет"}, "", temp.path()));
     EXPECT_EQ(ran.status, 0) << ran.err;
     const auto wav = parseWav(readFile(temp.path() / "out.wav"));
     ASSERT_TRUE(wav);
@@ -654,7 +674,13 @@ TEST(say_recordings, VoicesAreListedAndChosenByName)
     launch.args = {"--list-voices"};
     const Ran list = run(launch);
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_EQ(list.out, "high\nlow\n");
+    EXPECT_EQ(list.out, "default *\nhigh\nlow\n");
+    launch.args = {"--list-voices", "--verbose"};
+    const Ran verbose = run(launch);
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, "default *\t" + data.string() + "/sounds\t6 codes\n" + "high\t" + data.string() +
+                               "/voices/high/sounds\t1 codes\n" + "low\t" + data.string() +
+                               "/voices/low/sounds\t1 codes\n");
 
     const fs::path out = temp.path() / "work" / "out.wav";
     launch.args = {"--voice", "low", "-w", "out.wav", "а"};
@@ -662,6 +688,8 @@ TEST(say_recordings, VoicesAreListedAndChosenByName)
     launch.args = {"--voice=high", "-w", "out.wav", "а"};
     EXPECT_EQ(firstSampleOf(run(launch), out), 2222);
     launch.args = {"-w", "out.wav", "а"};
+    EXPECT_EQ(firstSampleOf(run(launch), out), static_cast<std::int16_t>(kAmplitude));
+    launch.args = {"--voice", "default", "-w", "out.wav", "а"};
     EXPECT_EQ(firstSampleOf(run(launch), out), static_cast<std::int16_t>(kAmplitude));
 
     for (const char *name : {"none", "../sounds", "no-sounds-folder"}) {
