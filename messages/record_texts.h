@@ -38,7 +38,9 @@ inline constexpr Text folderShown = fixed("Папка: ");
 
 // What the status line says as the work goes on.
 inline constexpr Text allRecorded = fixed("Все звуки записаны. Слово на пробу или «Запустить Слогофон».");
-inline constexpr Text leftToRecord = fixed("Осталось записать: %1. Пробел — запись, Enter — принять.");
+inline constexpr Text leftToRecord = fixed("Осталось записать: %1 (сказать: %2, можно взять из стандартного набора: %3). Пробел — запись, Enter — принять.");
+inline constexpr Text leftToSay = fixed("Осталось сказать: %1. Пробел — запись, Enter — принять.");
+inline constexpr Text takenFromDefault = fixed("Из стандартного набора взято: %1.");
 inline constexpr Text yes = fixed("да");
 inline constexpr Text no = fixed("нет");
 inline constexpr Text newTake = fixed(", новый дубль");

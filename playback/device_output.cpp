@@ -1,8 +1,6 @@
 #include "device_output.h"
 
 #include "messages/player_texts.h"
-#include "playback/pulse/pulse_stream.h"
-#include "playback/sdl/sdl_stream.h"
 #include "playback_error.h"
 #include "sound_ways.h"
 

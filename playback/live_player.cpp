@@ -4,8 +4,8 @@
 
 namespace playback {
 
-LivePlayer::LivePlayer(std::shared_ptr<SoundOutput> output, TickTime tickTime)
-    : output_(std::move(output)), tickTime_(std::move(tickTime))
+LivePlayer::LivePlayer(std::shared_ptr<SoundOutput> output, const TickClock *ticks)
+    : output_(std::move(output)), ticks_(ticks)
 {
     if (!output_)
         throw std::invalid_argument("LivePlayer needs a sound output");
@@ -14,13 +14,8 @@ LivePlayer::LivePlayer(std::shared_ptr<SoundOutput> output, TickTime tickTime)
 LivePlayer::~LivePlayer()
 {
     // Whoever kept the ticks may be gone already: the cut is now.
-    tickTime_ = {};
+    ticks_ = nullptr;
     close();
-}
-
-std::optional<LivePlayer::Clock::time_point> LivePlayer::tickDue() const
-{
-    return tickTime_ ? tickTime_() : std::nullopt;
 }
 
 void LivePlayer::prepare(const std::vector<SoundFile> &run)
@@ -39,11 +34,13 @@ void LivePlayer::play()
     if (!recording_)
         return;
     const Clock::time_point at = tickDue().value_or(Clock::now());
-    cutAll(at); // played again: it starts over
+    if (!cut_) // played again: it starts over
+        cutAll(at);
     // The one before may still be heard after a cut at a tick (see cutAll).
     if (voices_.size() > 1)
         voices_.erase(voices_.begin());
     voices_.push_back(output_->start(recording_, at));
+    cut_ = false;
 }
 
 void LivePlayer::close()
@@ -61,6 +58,7 @@ void LivePlayer::cutAll(std::optional<Clock::time_point> at)
     // is heard, which may be after a close to be heard at once (Стоп).
     for (const Mixer::VoiceId voice : voices_)
         output_->cut(voice, at);
+    cut_ = true;
 }
 
 bool LivePlayer::sounding() const
@@ -78,10 +76,10 @@ WindowPlayers::WindowPlayers(const std::shared_ptr<SoundOutput> &output)
     mp1 = std::move(second);
 }
 
-void WindowPlayers::follow(const Timer &tmr)
+void WindowPlayers::follow(const TickClock &tmr)
 {
     for (LivePlayer *player : players_)
-        player->setTickTime([&tmr] { return tmr.tickDue(); });
+        player->follow(tmr);
 }
 
 } // namespace playback

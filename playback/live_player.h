@@ -5,7 +5,6 @@
 #include "sound_output.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,23 +12,22 @@
 namespace playback {
 
 // A player on the sound card: its recording is decoded whole at open (once
-// for as long as the file stays as it is). Within a tick, play and close
-// take effect at the time the tick was due, a constant latency later, to the
-// sample; outside one (Стоп, exit) a close silences as soon as the output
-// can, and a play starts a latency from now.
+// for as long as the file stays as it is). Within a tick of the clock it
+// follows, play and close take effect at the time the tick was due, a
+// constant latency later, to the sample; outside one (Стоп, exit) a close
+// silences as soon as the output can, and a play starts a latency from now.
 class LivePlayer final : public Player {
 public:
     using Clock = std::chrono::steady_clock;
-    // When the tick being handled was due; none outside a tick.
-    using TickTime = std::function<std::optional<Clock::time_point>()>;
 
-    // `output` must not be null.
-    explicit LivePlayer(std::shared_ptr<SoundOutput> output, TickTime tickTime = {});
+    // `output` must not be null; `ticks`, when given, must outlive the player.
+    explicit LivePlayer(std::shared_ptr<SoundOutput> output, const TickClock *ticks = nullptr);
     ~LivePlayer() override;
     LivePlayer(const LivePlayer &) = delete;
     LivePlayer &operator=(const LivePlayer &) = delete;
 
-    void setTickTime(TickTime tickTime) { tickTime_ = std::move(tickTime); }
+    // For a clock made after the player (the window's timer); it must outlive the player.
+    void follow(const TickClock &ticks) { ticks_ = &ticks; }
 
     void prepare(const std::vector<SoundFile> &run) override;
     void setFileName(const SoundFile &file) override { file_ = file; }
@@ -41,14 +39,15 @@ public:
     bool sounding() const;
 
 private:
-    std::optional<Clock::time_point> tickDue() const;
+    std::optional<Clock::time_point> tickDue() const { return ticks_ ? ticks_->tickDue() : std::nullopt; }
     void cutAll(std::optional<Clock::time_point> at);
 
     std::shared_ptr<SoundOutput> output_;
-    TickTime tickTime_;
+    const TickClock *ticks_;
     SoundFile file_;
     std::shared_ptr<const Recording> recording_;
     std::vector<Mixer::VoiceId> voices_; // the latest last
+    bool cut_ = true;                    // every voice is cut already
 };
 
 // The two players of a window on one output. The window's timer exists only
@@ -62,7 +61,7 @@ public:
     std::unique_ptr<Player> mp;
     std::unique_ptr<Player> mp1;
 
-    void follow(const Timer &tmr);
+    void follow(const TickClock &tmr);
 
 private:
     LivePlayer *players_[2];

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace playback {
 
@@ -42,5 +43,19 @@ inline int streamRate(int named)
 {
     return named >= 8000 && named <= 384000 ? named : 48000;
 }
+
+// The ways to the device, one file each. Each opens a stream, or returns
+// null and why in `reason`.
+
+// pulse/: on the PulseAudio server (or PipeWire's layer for it), spoken to
+// in its own protocol: it keeps what it was given queued and lets it be
+// written again, so that Стоп is heard at once although ample sound stays
+// queued against dropouts. Fails when there is no server or it has no output.
+std::unique_ptr<OutputStream> openPulseStream(std::string &reason);
+
+// sdl/: through SDL on the first of `drivers` that opens a device (SDL's own
+// names: "pipewire", "alsa", ...). SDL has one audio subsystem per process:
+// one such stream at a time.
+std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &drivers, std::string &reason);
 
 } // namespace playback

@@ -36,7 +36,7 @@ bool RealClock::waitUntil(std::chrono::milliseconds at)
     return !interrupted_;
 }
 
-std::optional<std::chrono::steady_clock::time_point> RealClock::due() const
+std::optional<std::chrono::steady_clock::time_point> RealClock::tickDue() const
 {
     const std::lock_guard lock(mutex_);
     return due_;

@@ -28,14 +28,14 @@ public:
 
 // The wall clock. Waits on the steady clock to the grid of time 0, so that
 // late wake-ups do not add up.
-class RealClock final : public RunClock {
+class RealClock final : public RunClock, public TickClock {
 public:
     void begin() override;
     bool waitUntil(std::chrono::milliseconds at) override;
     // Wakes the wait at once, for good; callable from any thread.
     void interrupt();
     // The time the latest wait was for: while a tick runs, when it was due.
-    std::optional<std::chrono::steady_clock::time_point> due() const;
+    std::optional<std::chrono::steady_clock::time_point> tickDue() const override;
 
 private:
     mutable std::mutex mutex_;

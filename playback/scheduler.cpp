@@ -33,9 +33,6 @@ void Scheduler::start()
 void Scheduler::tick()
 {
     ++playPos_;
-    // The player about to be reused is cut; the other one keeps sounding.
-    playerAt(playPos_).close();
-
     const auto position = static_cast<std::size_t>(playPos_);
     curSound_ = position >= 1 && position <= soundString_.size() ? soundString_.substr(position - 1, 1)
                                                                   : std::u32string();
@@ -64,6 +61,7 @@ Player &Scheduler::playerAt(std::int32_t position)
 
 void Scheduler::PlaySound(const std::u32string &code)
 {
+    // The player about to be reused is cut as it opens; the other one keeps sounding.
     Player &player = playerAt(playPos_);
     player.setFileName(soundFileOf(convert::encodeUtf8(code), soundsFolder_));
     player.open();

@@ -22,19 +22,25 @@ public:
     TimerError() : messages::Error(messages::Message(messages::player::timersExhausted)) {}
 };
 
-// The on/off switch of the timer that ticks every kTickInterval.
-class Timer {
+// Tells, while a tick is being handled, the time it was due: the players
+// place their sounds from it, not from when the tick came to run. None
+// outside a tick.
+class TickClock {
 public:
-    virtual ~Timer() = default;
+    virtual ~TickClock() = default;
+    virtual std::optional<std::chrono::steady_clock::time_point> tickDue() const = 0;
+};
+
+// The on/off switch of the timer that ticks every kTickInterval.
+class Timer : public TickClock {
+public:
 
     // Enabling an enabled timer keeps its period: the next tick comes on time.
     // When the system refuses a timer the switch stays on, no tick comes, and
     // TimerError is thrown.
     virtual void setEnabled(bool on) = 0;
     virtual bool enabled() const = 0;
-    // While a tick is being handled, the time it was due: the players place
-    // their sounds from it, not from when the tick came to run.
-    virtual std::optional<std::chrono::steady_clock::time_point> tickDue() const { return std::nullopt; }
+    std::optional<std::chrono::steady_clock::time_point> tickDue() const override { return std::nullopt; }
 };
 
 // A media player with the four verbs the schedule needs. One player holds at

@@ -59,14 +59,11 @@ int main(int argc, char **argv)
 
     // Opened when something is played and closed when all is silent.
     auto output = std::make_shared<playback::DeviceOutput>();
-    auto mp = std::make_unique<playback::LivePlayer>(output);
-    auto mp1 = std::make_unique<playback::LivePlayer>(output);
-    playback::LivePlayer *players[] = {mp.get(), mp1.get()};
-    RecorderWindow window(*defaults, std::make_unique<record::SdlCapture>(), std::move(mp), std::move(mp1), nullptr,
-                          startSlogofon);
+    playback::WindowPlayers players(output);
+    RecorderWindow window(*defaults, std::make_unique<record::SdlCapture>(), std::move(players.mp),
+                          std::move(players.mp1), nullptr, startSlogofon);
     // A tried word keeps the grid of its ticks, as in Слогофон.
-    for (playback::LivePlayer *player : players)
-        player->setTickTime([&window] { return window.timer().tickDue(); });
+    players.follow(window.timer());
     // The voice of the last session, unless another is named: the work goes
     // on where it stopped.
     QSettings settings;

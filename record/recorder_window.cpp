@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,6 +80,9 @@ RecorderWindow::RecorderWindow(fs::path defaultSounds, std::unique_ptr<record::C
       tmr(timer ? std::move(timer) : std::make_unique<WindowTimer>(playback::kTickInterval, [this] { tmrTimer(); })),
       launcher_(std::move(launcher)), rules_(record::rulesFor(defaultSounds_))
 {
+    // Qt's own words (the folder dialog, a field's context menu) in Russian, as the window's.
+    if (loadQtRussian(qtTexts_))
+        QCoreApplication::installTranslator(&qtTexts_);
     setObjectName(QStringLiteral("RecorderWindow"));
     setWindowTitle(windowText(messages::record::title));
     hearing_.setInterval(kHearEvery);
@@ -231,10 +235,8 @@ bool RecorderWindow::openFolder(const fs::path &folder)
     fillList();
     lstCodes->setCurrentItem(nullptr); // from the top of the list
     selectNextMissing();
-    const std::size_t left = leftToSay();
     emit folderOpened(QString::fromStdString(folder_->folder().string()));
-    say(left == 0 ? windowText(messages::record::allRecorded)
-                  : windowText(messages::record::leftToRecord).arg(left));
+    sayWhatIsLeft();
     return true;
 }
 
@@ -265,14 +267,26 @@ void RecorderWindow::fillList()
     }
 }
 
-std::size_t RecorderWindow::leftToSay() const
+QString RecorderWindow::whatIsLeft() const
 {
-    std::size_t left = 0;
+    // What only the user can say, and what the default set can give instead:
+    // the two add up to what is left.
+    std::size_t toSay = 0, canTake = 0;
     for (const std::string &code : folder_->missing()) {
         const record::Source source = folder_->find(code)->source;
-        left += source == record::Source::take || source == record::Source::takeOrDefault;
+        toSay += source == record::Source::take;
+        canTake += source == record::Source::takeOrDefault;
     }
-    return left;
+    if (toSay + canTake == 0)
+        return windowText(messages::record::allRecorded);
+    if (canTake == 0)
+        return windowText(messages::record::leftToSay).arg(toSay);
+    return windowText(messages::record::leftToRecord).arg(toSay + canTake).arg(toSay).arg(canTake);
+}
+
+void RecorderWindow::sayWhatIsLeft()
+{
+    say(whatIsLeft());
 }
 
 void RecorderWindow::refreshRow(const std::string &code)
@@ -287,7 +301,8 @@ void RecorderWindow::refreshRow(const std::string &code)
             state += windowText(messages::record::newTake);
         item->setText(columnState, state);
         const std::optional<double> level = folder_->level(code);
-        item->setText(columnLevel, level ? windowText(messages::record::levelShown).arg(*level, 0, 'f', 1) : QString());
+        item->setText(columnLevel,
+                      level ? windowText(messages::record::levelShown).arg(QLocale().toString(*level, 'f', 1)) : QString());
         return;
     }
 }
@@ -479,6 +494,7 @@ void RecorderWindow::acceptClick()
         refreshRow(info.code);
     selectNextMissing();
     refreshControls();
+    sayWhatIsLeft();
     offerStart();
 }
 
@@ -510,6 +526,7 @@ void RecorderWindow::defaultClick()
     refreshRow(info->code);
     selectNextMissing();
     refreshControls();
+    sayWhatIsLeft();
     offerStart();
 }
 
@@ -517,11 +534,13 @@ void RecorderWindow::allDefaultsClick()
 {
     if (!folder_)
         return;
+    std::size_t taken = 0;
     try {
         for (const record::CodeInfo &info : folder_->codes()) {
             if (info.source == record::Source::takeOrDefault && !folder_->recorded(info.code)) {
                 folder_->takeDefault(info.code);
                 refreshRow(info.code);
+                ++taken;
             }
         }
     } catch (const record::WriteError &e) {
@@ -529,6 +548,7 @@ void RecorderWindow::allDefaultsClick()
     }
     selectNextMissing();
     refreshControls();
+    say(windowText(messages::record::takenFromDefault).arg(taken) + u' ' + whatIsLeft());
     offerStart();
 }
 

@@ -78,7 +78,8 @@ private:
     void fillList();
     void refreshRow(const std::string &code);
     void refreshControls();
-    std::size_t leftToSay() const;
+    QString whatIsLeft() const;
+    void sayWhatIsLeft();
     void selectCode(const std::string &code);
     void moveSelection(int step);
     void selectNextMissing();
@@ -91,6 +92,7 @@ private:
     void offerStart();
     bool handleKey(QKeyEvent *event);
 
+    QTranslator qtTexts_;
     const RussianTexts russian_;
     std::filesystem::path defaultSounds_;
     std::unique_ptr<record::Capture> capture_;

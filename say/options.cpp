@@ -113,7 +113,8 @@ std::string helpText()
     std::string text = localized(messages::Message(texts::usage)) + "\n";
     for (const OptionRow &row : kOptionRows) {
         std::string left = row.key < 256 ? std::string("  -") + static_cast<char>(row.key) + ", " : "      ";
-        left += "--" + std::string(row.name);
+        left += "--";
+        left += row.name;
         if (row.value)
             left += "=" + localized(messages::Message(*row.value));
         const std::size_t width = shownWidth(left);
@@ -152,7 +153,7 @@ int printAndExit(const std::string &text)
 std::string writtenOption(std::string_view arg, int letter)
 {
     if (!arg.starts_with("--") && letter > 0 && letter < 256)
-        return "-" + std::string(1, static_cast<char>(letter));
+        return std::string{'-', static_cast<char>(letter)};
     return std::string(arg.substr(0, arg.find('=')));
 }
 
@@ -193,8 +194,8 @@ std::variant<Options, int> parseOptions(int argc, char **argv)
         const int option = getopt_long(argc, argv, table.letters, table.rows, &longIndex);
         if (option == -1)
             break;
-        const std::string name = longIndex >= 0 ? "--" + std::string(table.rows[longIndex].name)
-                                                : "-" + std::string(1, static_cast<char>(option));
+        const std::string name = longIndex >= 0 ? std::string("--") + table.rows[longIndex].name
+                                                : std::string{'-', static_cast<char>(option)};
         const auto set = [&](std::optional<std::string> &target) -> std::optional<int> {
             if (target)
                 return usageError(messages::Message(texts::givenTwice, {name}));

@@ -39,8 +39,8 @@ int speak(const SoundJob &job)
     output->setGain(gainFor(job.amplitude, recordingsFormat(job.sounds, *job.folder, job.amplitude > 100)));
     playback::RealClock clock;
     // Each sound starts at the time its tick was due.
-    playback::LivePlayer mp(output, [&clock] { return clock.due(); });
-    playback::LivePlayer mp1(output, [&clock] { return clock.due(); });
+    playback::LivePlayer mp(output, &clock);
+    playback::LivePlayer mp1(output, &clock);
     const Interrupts::Scope scope(interrupts);
     interrupts.onInterrupt([&clock, &job] {
         clock.interrupt();

@@ -41,7 +41,7 @@ MessageRun::MessageRun(playback::Player &mp, playback::Player &mp1, MessagePlan 
 
 std::optional<std::chrono::steady_clock::time_point> MessageRun::tickDue() const
 {
-    return inTick_ ? clock_.due() : std::nullopt;
+    return inTick_ ? clock_.tickDue() : std::nullopt;
 }
 
 void MessageRun::stop()

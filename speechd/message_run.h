@@ -36,7 +36,7 @@ struct MessagePlan {
 // run passes it, and END once the last recordings have rung out; STOP
 // after stop(), PAUSE after pause(). run() blocks; stop() and pause() may
 // come from any thread.
-class MessageRun {
+class MessageRun final : public playback::TickClock {
 public:
     // Whether the output still sounds, and how long it takes to sound what it has.
     struct Output {
@@ -56,7 +56,7 @@ public:
     void pause();
 
     // While a tick runs, when it was due: the players place their sounds from it.
-    std::optional<std::chrono::steady_clock::time_point> tickDue() const;
+    std::optional<std::chrono::steady_clock::time_point> tickDue() const override;
 
 private:
     // The marks up to `position` not yet reported; true when one of them

@@ -118,13 +118,17 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);
     }
     MessageRun *run = run_.get();
-    mp_.setTickTime([run] { return run->tickDue(); });
-    mp1_.setTickTime([run] { return run->tickDue(); });
+    mp_.follow(*run);
+    mp1_.follow(*run);
     worker_ = std::thread([run] { run->run(); });
 }
 
 void SlogofonSynthesizer::stop()
 {
+    // On the steady clock, so that the silence after it can be timed from outside.
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    log("STOP at " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
+        " us of the steady clock");
     const std::lock_guard lock(mutex_);
     if (run_)
         run_->stop();

@@ -2,11 +2,13 @@
 // and when.
 
 #include "playback/live_player.h"
+#include "playback/scheduler.h"
 #include "temp_folder.h"
 #include "wav_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -37,33 +39,77 @@ private:
     Mixer::VoiceId last_ = 0;
 };
 
+// A tick set by hand; none outside one.
+struct HandTicks final : playback::TickClock {
+    std::optional<Clock::time_point> due;
+    std::optional<Clock::time_point> tickDue() const override { return due; }
+};
+
+std::filesystem::path writeTone(const TempFolder &temp)
+{
+    std::ofstream(temp.path() / "б.wav", std::ios::binary)
+        << wav_fixture::pcm16Wav(std::vector<std::int16_t>(4410, 1000), 44100, 1);
+    return temp.path();
+}
+
 // A tick cuts the voice before for the time it was due, which the output
 // may still have ahead of it when Стоп comes: Стоп cuts that voice at once
 // too, or it would sound on until then.
 TEST(live_player, CloseOutsideATickCutsAtOnceTheVoiceCutAtTheLastTick)
 {
     const TempFolder temp("live_player");
-    std::ofstream(temp.path() / "б.wav", std::ios::binary)
-        << wav_fixture::pcm16Wav(std::vector<std::int16_t>(4410, 1000), 44100, 1);
     auto output = std::make_shared<CutLog>();
-    std::optional<Clock::time_point> tick;
-    playback::LivePlayer player(output, [&tick] { return tick; });
-    player.setFileName({temp.path(), "б.wav"});
+    HandTicks tick;
+    playback::LivePlayer player(output, &tick);
+    player.setFileName({writeTone(temp), "б.wav"});
 
     // As the schedule does it: each tick opens the player (closing it), then plays.
     const auto due = Clock::now();
-    tick = due;
+    tick.due = due;
     player.open();
     player.play(); // voice 1
-    tick = due + 600ms;
+    tick.due = due + 600ms;
     player.open(); // cutting voice 1 at this tick
     player.play(); // voice 2
-    tick.reset();
+    tick.due.reset();
     output->cuts.clear();
     player.close(); // Стоп
 
     const decltype(output->cuts) atOnce{{1, std::nullopt}, {2, std::nullopt}};
     EXPECT_EQ(output->cuts, atOnce);
+}
+
+// The schedule's tick on a player it used before asks one cut of the output,
+// for the voice before, at the time the tick was due; playing without an
+// open in between starts over, cutting the voices it holds.
+TEST(live_player, ATickCutsTheVoiceBeforeOnce)
+{
+    const TempFolder temp("live_player");
+    auto output = std::make_shared<CutLog>();
+    HandTicks ticks;
+    playback::LivePlayer mp(output, &ticks);
+    playback::LivePlayer mp1(output, &ticks);
+    struct SwitchOnly final : playback::Timer {
+        bool on = false;
+        void setEnabled(bool enable) override { on = enable; }
+        bool enabled() const override { return on; }
+    } tmr;
+    const std::u32string sounds = U"ббб";
+    playback::Scheduler schedule(mp, mp1, tmr, sounds, writeTone(temp));
+    schedule.start();
+    const auto start = Clock::now();
+    for (int tick = 0; tick < 3; ++tick) {
+        ticks.due = start + tick * playback::kTickInterval;
+        schedule.tick();
+    }
+    // Voice 1 on mp1, voice 2 on mp, voice 3 on mp1 again, cutting voice 1.
+    const decltype(output->cuts) third{{1, start + 2 * playback::kTickInterval}};
+    EXPECT_EQ(output->cuts, third);
+
+    output->cuts.clear();
+    mp1.play(); // voice 4
+    const decltype(output->cuts) again{{1, ticks.due}, {3, ticks.due}};
+    EXPECT_EQ(output->cuts, again);
 }
 
 } // namespace

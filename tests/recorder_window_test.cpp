@@ -11,6 +11,13 @@
 #include "voice/take.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTreeWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +32,7 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -325,3 +333,114 @@ TEST_F(RecorderWindowTest, EveryControlHasARussianAccessibleName)
 }
 
 } // namespace
+
+namespace {
+
+QString status(const RecorderWindow &window)
+{
+    return window.findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+}
+
+// The numbers of a text, in order.
+std::vector<int> numbersIn(const QString &text)
+{
+    std::vector<int> numbers;
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        numbers.push_back(it.next().captured().toInt());
+    return numbers;
+}
+
+// Qt's own words a dialog or a menu shows: captions, labels, headers, items.
+QStringList qtWordsOf(QWidget *widget)
+{
+    QStringList words;
+    for (const QAbstractButton *button : widget->findChildren<QAbstractButton *>())
+        words.append(button->text());
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        words.append(label->text());
+    for (const QHeaderView *header : widget->findChildren<QHeaderView *>()) {
+        for (int i = 0; header->model() && i < header->model()->columnCount(); ++i)
+            words.append(header->model()->headerData(i, Qt::Horizontal).toString());
+    }
+    for (const QAction *action : widget->findChildren<QAction *>())
+        words.append(action->text().section(u'\t', 0, 0));
+    for (QString &word : words)
+        word.remove(u'&');
+    words.removeAll(QString());
+    return words;
+}
+
+// A word of English: Latin letters and no Cyrillic (a path or a shortcut such
+// as "Ctrl+Z" is not among these words).
+bool english(const QString &word)
+{
+    const bool latin = std::any_of(word.begin(), word.end(), [](QChar c) { return c.script() == QChar::Script_Latin; });
+    const bool cyrillic = std::any_of(word.begin(), word.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+    return latin && !cyrillic && !word.contains(u'/');
+}
+
+} // namespace
+
+// What is left is said in one line that adds up: what only the user can say,
+// and what the default set can give; it is told again as soon as it changes.
+TEST_F(RecorderWindowTest, WhatIsLeftAddsUpAndIsToldAsItChanges)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    // а and о to say, 1 to say or take; "a" and the pause are written alone.
+    EXPECT_EQ(numbersIn(status(*window)), (std::vector<int>{3, 2, 1})) << status(*window).toStdString();
+
+    button("btnAllDefaults")->click();
+    EXPECT_TRUE(status(*window).contains(QStringLiteral("Из стандартного набора взято: 1.")))
+        << status(*window).toStdString();
+    EXPECT_EQ(numbersIn(status(*window)), (std::vector<int>{1, 2})) << "taken, then left to say";
+
+    ASSERT_TRUE(recordTake());
+    EXPECT_TRUE(status(*window).contains(QStringLiteral("Дубль готов")));
+    press(window.get(), Qt::Key_Return);
+    EXPECT_FALSE(status(*window).contains(QStringLiteral("Дубль готов"))) << "the take's status outlived Enter";
+    EXPECT_EQ(numbersIn(status(*window)), (std::vector<int>{1})) << status(*window).toStdString();
+}
+
+// A level reads as numbers do where the user is: "-18,0 дБ" in Russian.
+TEST_F(RecorderWindowTest, LevelsFollowTheLocalesDecimalSeparator)
+{
+    const QLocale was;
+    for (const auto &[language, separator, other] :
+         {std::tuple{QLocale::Russian, u',', u'.'}, std::tuple{QLocale::English, u'.', u','}}) {
+        QLocale::setDefault(QLocale(language));
+        ASSERT_TRUE(window->openFolder(voiceDir));
+        button("btnAllDefaults")->click(); // "1" now has a level
+        const auto items = window->findChild<QTreeWidget *>(QStringLiteral("lstCodes"))
+                               ->findItems(QStringLiteral("1"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        const QString level = items[0]->text(3);
+        EXPECT_TRUE(level.contains(separator) && !level.contains(other) && level.endsWith(QStringLiteral(" дБ")))
+            << level.toStdString();
+    }
+    QLocale::setDefault(was);
+}
+
+// Qt's own words are Russian, as the recorder's: the folder dialog and the
+// field's context menu.
+TEST_F(RecorderWindowTest, FolderDialogAndFieldsMenuSpeakRussian)
+{
+    QStringList dialogWords;
+    QTimer::singleShot(200, window.get(), [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                dialogWords = qtWordsOf(dialog);
+                dialog->reject();
+            }
+        }
+    });
+    button("btnOpen")->click();
+    ASSERT_FALSE(dialogWords.isEmpty()) << "no folder dialog was shown";
+    const std::unique_ptr<QMenu> menu(window->findChild<QLineEdit *>(QStringLiteral("txtTry"))->createStandardContextMenu());
+    const QStringList menuWords = qtWordsOf(menu.get());
+    ASSERT_FALSE(menuWords.isEmpty());
+    for (const QStringList &words : {dialogWords, menuWords}) {
+        for (const QString &word : words)
+            EXPECT_FALSE(english(word)) << "English: \"" << word.toStdString() << "\" among " << words.join(u'|').toStdString();
+    }
+}

@@ -426,7 +426,7 @@ std::set<std::string> longOptionsIn(const std::string &text, const std::string &
                 end += line.compare(end, 2, "\\-") == 0 ? 2 : 1;
             std::string name = line.substr(at + dashes.size(), end - at - dashes.size());
             for (std::size_t dash = name.find("\\-"); dash != std::string::npos; dash = name.find("\\-"))
-                name.replace(dash, 2, "-");
+                name.erase(dash, 1);
             names.insert(name);
         }
     }

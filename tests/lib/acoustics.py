@@ -20,7 +20,7 @@ VOICING_RATE = 16000
 
 def samples(path, rate, start=None, length=None):
     """Floats of a sound file's first channel at `rate`, from `start` s for `length` s."""
-    command = ['sox', '-V1', path, '-t', 'raw', '-r', str(rate), '-c', '1', '-b', '16', '-e', 'signed', '-']
+    command = ['sox', '-V1', '-D', path, '-t', 'raw', '-r', str(rate), '-c', '1', '-b', '16', '-e', 'signed', '-']
     if start is not None:
         command += ['trim', '%.4f' % start] + (['%.4f' % length] if length else [])
     data = subprocess.run(command, capture_output=True, check=True).stdout

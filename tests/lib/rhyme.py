@@ -193,6 +193,7 @@ class Judge:
 
     def __init__(self):
         from pocketsphinx import Decoder
+        self.new_decoder = Decoder
         config = Decoder.default_config()
         config.set_string('-hmm', MODEL)
         config.set_string('-dict', '/dev/null')
@@ -201,52 +202,45 @@ class Judge:
         config.set_float('-beam', 1e-80)
         config.set_float('-wbeam', 1e-60)
         config.set_float('-pbeam', 1e-80)
-        # The whole utterance as it stands: no frames dropped as silence,
-        # and its cepstral mean its own, not the last word's.
+        # The whole utterance as it stands: no frames dropped as silence.
         config.set_boolean('-remove_silence', False)
-        config.set_string('-cmn', 'batch')
-        self.decoder = Decoder(config)
-        self.searches = {}
+        self.config = config
 
-    def _search(self, english_phones):
-        name = self.searches.get(english_phones)
-        if name is None:
-            name = 'w%d' % len(self.searches)
-            self.decoder.add_word(name, english_phones, 1)
-            self.decoder.set_jsgf_string(name, '#JSGF V1.0;\ngrammar %s;\npublic <s> = %s;\n' % (name, name))
-            self.searches[english_phones] = name
-        return name
+    def scores(self, audio, alternatives):
+        """The acoustic score of 16 kHz 16-bit mono audio as each alternative
+        (its ways of being said in English phones, the best of them counts).
+        The decoder's cepstral mean follows what it has heard: each way is
+        scored as the first utterance of a decoder of its own, so that all
+        are scored alike, and the same in every run."""
+        def decode(phones):
+            decoder = self.new_decoder(self.config)
+            decoder.add_word('w', phones, 1)
+            decoder.set_jsgf_string('w', '#JSGF V1.0;\ngrammar w;\npublic <s> = w;\n')
+            decoder.set_search('w')
+            decoder.start_utt()
+            decoder.process_raw(audio, False, True)
+            decoder.end_utt()
+            hyp = decoder.hyp()
+            return hyp.best_score if hyp is not None else -10 ** 12
 
-    def score(self, audio, ways):
-        """The acoustic score of 16 kHz 16-bit mono audio as the best of the ways
-        of saying one alternative."""
-        best = -10 ** 12
-        for english_phones in ways:
-            self.decoder.set_search(self._search(english_phones))
-            self.decoder.start_utt()
-            self.decoder.process_raw(audio, False, True)
-            self.decoder.end_utt()
-            hyp = self.decoder.hyp()
-            if hyp is not None:
-                best = max(best, hyp.best_score)
-        return best
+        return [max(decode(phones) for phones in ways) for ways in alternatives]
 
 
 def to_judge(path):
     """The 16 kHz mono raw samples the judge reads, with 200 ms of silence around."""
-    out = subprocess.run(['sox', '-V1', path, '-t', 'raw', '-r', '16000', '-c', '1', '-b', '16', '-e', 'signed',
-                          '-', 'remix', '-', 'pad', '0.2', '0.2'], capture_output=True, check=True)
-    return out.stdout
+    # Dithered, with the same noise in every run: digital silence has no
+    # spectrum, and the judge's features of it would swamp their mean.
+    return subprocess.run(['sox', '-V1', '-R', path, '-t', 'raw', '-r', '16000', '-c', '1', '-b', '16', '-e', 'signed',
+                           '-', 'remix', '-', 'pad', '0.2', '0.2'], capture_output=True, check=True).stdout
 
 
 def judged(judge, audio, word, phones, rivals):
-    """{'word': bool, feature: [bools]}: the word heard over all its rivals, and
-    over each rival alone."""
-    target = judge.score(audio, english(phones))
+    """{'word': bool, 'heard': phones, feature: [bools]}: the word heard over
+    all its rivals, and over each rival alone."""
+    target, *others = judge.scores(audio, [english(phones)] + [english(r) for _, _, r in rivals])
     result = {'word': True, 'heard': word}
     best = target
-    for feature, _, rival in rivals:
-        score = judge.score(audio, english(rival))
+    for (feature, _, rival), score in zip(rivals, others):
         result.setdefault(feature, []).append(target > score)
         if score >= best:
             best = score
