@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +167,17 @@ const RenderCase kRenderCases[] = {
         .without({"б"})
         .hearing({{"а", 0, 700}})
         .failing({kMissingB}),
+    RenderCase("standard_input_last_line_without_a_newline")
+        .typing("а\nб")
+        .hearing({{"а", 0, 600}, {"-", 300, 1000}, {"б", 600, 1300}}),
+    RenderCase("file_last_line_without_a_newline")
+        .saying({"-f", "text.txt"})
+        .inFile("а\nб")
+        .hearing({{"а", 0, 600}, {"-", 300, 1000}, {"б", 600, 1300}}),
+    RenderCase("faster")
+        .saying({"-s", "100", "абвг"})
+        .hearing({{"а", 0, 200}, {"б", 100, 300}, {"в", 200, 900}, {"г", 300, 1000}}),
+    RenderCase("slower").saying({"--speed=500", "аб"}).hearing({{"а", 0, 700}, {"б", 500, 1200}}),
     RenderCase("empty_input_is_an_empty_file"),
     RenderCase("empty_text").saying({""}),
 };
@@ -484,7 +497,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Habit{"file_dash_is_standard_input", {"--codes", "-f", "-"}, "мир\n", "мир\n"},
                       Habit{"options_after_the_text", {"мир", "--codes"}, "", "мир\n"},
                       Habit{"abbreviated_option", {"--cod", "мир"}, "", "мир\n"},
-                      Habit{"value_after_equals", {"--codes", "--file=-"}, "мир\n", "мир\n"}),
+                      Habit{"value_after_equals", {"--codes", "--file=-"}, "мир\n", "мир\n"},
+                      Habit{"codes_of_a_last_line_without_a_newline", {"--codes"}, "мир\nдом", "мир\nдом\n"},
+                      Habit{"quiet_checks_and_says_nothing", {"-q", "мир"}, "", ""},
+                      Habit{"quiet_checks_standard_input", {"--quiet"}, "мир\nдом\n", ""}),
     [](const auto &info) { return info.param.name; });
 
 TEST(say_options, HelpIntoAFullDiskFails)
@@ -838,6 +854,103 @@ TEST(say_speak, NoSoundCardIsReportedOnce)
     ASSERT_EQ(ran.errLines().size(), 1u) << ran.err;
     EXPECT_EQ(ran.errLines().front().rfind("slogofon-say: No audio device: ", 0), 0u) << ran.err;
     EXPECT_TRUE(ran.errLines().front().ends_with("; to write the sound into a file instead, use -w FILE")) << ran.err;
+}
+
+// -q makes no sound: it needs no sound card, and checks the text all the same.
+TEST(say_speak, QuietNeedsNoSoundCard)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path());
+    Launch launch = speaking(temp.path(), {"-q", "абв"});
+    launch.env["SDL_AUDIODRIVER"] = "no_such_driver";
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    launch.args = {"-q", "--sounds", "no-such-folder", "абв"};
+    EXPECT_EQ(run(launch).status, 2);
+}
+
+// Standard input through a pipe that the test writes: each piece after its
+// wait; the pipe is closed after the last one, or once the program has
+// ended when `holdOpen`.
+class PipeWriter {
+public:
+    PipeWriter(const fs::path &fifo, std::vector<std::pair<std::chrono::milliseconds, std::string>> pieces,
+               bool holdOpen = false)
+        : thread_([this, fifo, pieces = std::move(pieces), holdOpen] {
+              const int fd = ::open(fifo.c_str(), O_WRONLY);
+              for (const auto &[wait, piece] : pieces) {
+                  std::this_thread::sleep_for(wait);
+                  if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
+                      break;
+              }
+              while (holdOpen && !done_)
+                  std::this_thread::sleep_for(10ms);
+              ::close(fd);
+          })
+    {
+    }
+    ~PipeWriter()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+Launch speakingFrom(const TempFolder &temp, const Tones &, std::vector<std::string> args = {})
+{
+    const fs::path fifo = temp.path() / "input";
+    ::mkfifo(fifo.c_str(), 0600);
+    Launch launch = speaking(temp.path() / "tones", std::move(args));
+    launch.inputFrom = fifo.string();
+    return launch;
+}
+
+// A line is spoken when it comes, not once the input ends: "а б в" (five
+// codes, 1.9 s) has been said by the time "г" comes, and the program ends
+// a recording after it; read whole first, it would take 2.5 s more.
+TEST(say_stream, EachLineIsSpokenAsItComes)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    Launch launch = speakingFrom(temp, tones);
+    const PipeWriter writer(temp.path() / "input", {{0ms, "а б в\n"}, {2500ms, "г\n"}});
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_GE(ran.took, 3200ms);
+    EXPECT_LT(ran.took, 4300ms);
+}
+
+// Ctrl+C while it waits for a line ends it at once.
+TEST(say_stream, CtrlCWhileWaitingForALine)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    Launch launch = speakingFrom(temp, tones);
+    launch.interruptAfter = 1500ms;
+    const PipeWriter writer(temp.path() / "input", {{0ms, "а\n"}}, true);
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 130);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_LT(ran.took, 2500ms);
+}
+
+// A line that is not text is named and left out; the others are spoken,
+// and the status says that one was not.
+TEST(say_stream, LineThatIsNotTextIsNamed)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    Launch launch = speakingFrom(temp, tones);
+    const PipeWriter writer(temp.path() / "input", {{0ms, "а\n"}, {300ms, "\xFF\n"}, {100ms, "б"}});
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: line 2: not valid UTF-8 (byte 1)"});
 }
 
 TEST(say_render_interrupt, CtrlCDuringALongRenderLeavesNoFile)
