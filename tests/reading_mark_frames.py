@@ -121,6 +121,16 @@ def shown(seen):
     return any(m is not None for _, m in seen)
 
 
+def looks(field, seconds):
+    """The different pictures of the window for `seconds`: the text cursor
+    blinks."""
+    seen, start = set(), time.monotonic()
+    while time.monotonic() - start < seconds:
+        seen.add(tuple(tuple(row) for row in field.window()))
+        time.sleep(0.05)
+    return seen
+
+
 def press(window, *keys):
     subprocess.run(['xdotool', 'windowfocus', window, 'key', '--delay', '50', *keys], check=True, timeout=10)
 
@@ -135,6 +145,7 @@ def main(screen_file, window, x, y, shots):
         return report.finish()
     print(f'  letters (columns in the field): {letters}')
     check(mark_of(field.rows(), letters) is None, 'before the run no mark is drawn')
+    before = looks(field, 1.5)
     if shots:
         save_png(field.window(), f'{shots}/window-idle.png')
 
@@ -162,6 +173,9 @@ def main(screen_file, window, x, y, shots):
           'it stays on the digit while its word of six codes is said',
           f'{stood[-1] - stood[0]:.2f} s' if stood else 'never')
     check(gone_for(1.5)(seen), 'after the run the mark goes, and does not come back')
+    after = looks(field, 1.5)
+    check(after <= before, 'after the run the window looks pixel for pixel as before it',
+          f'{len(after - before)} of {len(after)} pictures new')
 
     # Стоп (Alt+т, or the key of a Latin layout) in the middle of a run.
     press(window, 'Return')
