@@ -1,6 +1,5 @@
 #pragma once
 
-#include "output_stream.h"
 #include "recording_cache.h"
 #include "sound_output.h"
 
