@@ -4,23 +4,6 @@
 
 namespace playback {
 
-namespace {
-
-// The switch the schedule turns; the loop reads it instead of being called back.
-class LoopTimer final : public Timer {
-public:
-    void setEnabled(bool on) override { on_ = on; }
-    bool enabled() const override { return on_; }
-
-private:
-    bool on_ = false;
-};
-
-// How often the loop looks whether the last recordings still sound.
-constexpr std::chrono::milliseconds kRingOutPoll{5};
-
-} // namespace
-
 void RealClock::begin()
 {
     const std::lock_guard lock(mutex_);
@@ -62,7 +45,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
     if (sounds.empty())
         return result;
 
-    LoopTimer timer;
+    SwitchTimer timer;
     Scheduler schedule(mp_, mp1_, timer, sounds, soundsFolder_);
     auto interrupted = [&] {
         schedule.stop();

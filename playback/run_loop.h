@@ -45,6 +45,9 @@ private:
     std::optional<std::chrono::steady_clock::time_point> due_;
 };
 
+// How often a loop looks whether the last recordings still sound.
+inline constexpr std::chrono::milliseconds kRingOutPoll{5};
+
 // How the end of a run is awaited: whether a player still sounds, and how
 // long the output then takes to sound what it was given.
 struct RingOut {

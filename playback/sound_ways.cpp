@@ -1,5 +1,9 @@
 #include "sound_ways.h"
 
+#include "messages/player_texts.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include <dlfcn.h>
@@ -33,6 +37,35 @@ std::vector<std::string> soundWays()
         return {named};
     // SDL's own order finds no PipeWire without its pulse layer.
     return {"pulseaudio", "pipewire", "alsa"};
+}
+
+std::string wayName(std::string_view way)
+{
+    if (way == "pulseaudio")
+        return "PulseAudio";
+    if (way == "pipewire")
+        return "PipeWire";
+    if (way == "alsa")
+        return "ALSA";
+    return std::string(way);
+}
+
+void addWayFailure(std::string &reasons, std::string_view way, std::string_view why)
+{
+    if (!reasons.empty())
+        reasons += "; ";
+    const std::string name = wayName(way);
+    reasons += name;
+    reasons += ": ";
+    // SDL's reasons name their driver already ("ALSA: Couldn't open ...").
+    const auto sameLetters = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                         std::tolower(static_cast<unsigned char>(b)); };
+    if (why.size() > name.size() + 1 && why[name.size()] == ':' &&
+        std::equal(name.begin(), name.end(), why.begin(), sameLetters))
+        why.remove_prefix(name.size() + 1);
+    while (why.starts_with(' '))
+        why.remove_prefix(1);
+    reasons += why.empty() ? std::string_view(messages::player::unknownErrorCode.source) : why;
 }
 
 void beforeTrying(std::string_view way)

@@ -1,5 +1,5 @@
 #include "playback/loaded_library.h"
-#include "playback/output_stream.h"
+#include "playback/sound_output.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -1,5 +1,5 @@
 #include "playback/loaded_library.h"
-#include "playback/output_stream.h"
+#include "playback/sound_output.h"
 #include "playback/sound_ways.h"
 
 #include <SDL.h>
@@ -136,15 +136,13 @@ std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::
         sdl.SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
         sdl.SDL_ClearError();
         if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (reason.empty() || drivers.size() == 1)
-                reason = sdl.SDL_GetError();
+            addWayFailure(reason, driver, sdl.SDL_GetError());
             continue;
         }
         std::string why;
         if (auto stream = openDevice(sdl, why))
             return stream;
-        // A driver that started and then found no device says the most.
-        reason = why;
+        addWayFailure(reason, driver, why);
         sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     sdl.SDL_ResetHint(SDL_HINT_AUDIODRIVER);
