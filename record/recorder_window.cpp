@@ -412,9 +412,14 @@ void RecorderWindow::recordClick()
     settings.rate = capture_->rate();
     activity_.emplace(settings);
     listening_ = true;
+    asked_ = false;
+    prompt_ = text(info->prompt);
     listeningClock_.start();
     hearing_.start();
-    say(windowText(messages::record::speakNow).arg(text(info->prompt)));
+    // «Говорите» waits for the microphone: a stream just opened may send
+    // nothing for a while, and the room's level must be heard before the
+    // voice, or the voice is taken for the room and never heard.
+    say(windowText(messages::record::micStarting));
     refreshControls();
 }
 
@@ -436,6 +441,10 @@ void RecorderWindow::hearMore()
     const std::vector<float> samples = capture_->take();
     const record::VoiceActivity::State state = activity_->hear(samples);
     barLevel->setValue(std::clamp(int(std::lround(activity_->level())), kMeterFloorDb, 0));
+    if (!asked_ && activity_->roomKnown()) {
+        asked_ = true;
+        say(windowText(messages::record::speakNow).arg(prompt_));
+    }
     // A microphone unplugged, or a sound server gone, sends nothing more:
     // listening would never end.
     const double behindMs = double(listeningClock_.elapsed()) - 1000.0 * double(activity_->heard()) / capture_->rate();

@@ -217,7 +217,7 @@ TEST(mixer, GainScalesTheSumBeforeItIsClipped)
         ASSERT_LE(std::abs(half[i] - single[i]), 1) << i;
     EXPECT_NE(full, half);
     mixer.setGain(3.0F);
-    EXPECT_EQ(mixer.gain(), 1.0F) << "never louder than recorded";
+    EXPECT_EQ(mixer.gain(), Mixer::kLoudestGain) << "never louder than the loudest gain";
     mixer.setGain(-1.0F);
     const auto silent = mixed(mixer, 0, 4410);
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t v) { return v == 0; }));

@@ -66,6 +66,7 @@ end_b2 = heard_whole('b2', 'B: the second, after the first', end_b1 or 0)
 
 # --- C: stopped mid-sentence ---
 # The module notes on the steady clock when each STOP reached it.
+end_c = end_b2 or 0
 stop_ms = None
 with open(module_log, encoding='utf-8', errors='replace') as log:
     for line in log:
@@ -103,7 +104,20 @@ if at is not None and stop_ms is not None:
     check(quiet is not None and quiet - stop_at <= STOP_TOLERANCE_MS,
           f'C: silent within {STOP_TOLERANCE_MS:.0f} ms of the STOP',
           'never silent' if quiet is None else f'silent {quiet - stop_at:+.1f} ms from it')
-    tail = pcm[int((stop_at + 100) * RATE / 1000) * CHANNELS:]
-    check(not any(tail), 'C: nothing more is heard after it', f'{sum(1 for v in tail if v)} samples sound')
+    tail = pcm[(stop_frame + RATE // 10) * CHANNELS:(stop_frame + RATE) * CHANNELS]
+    check(not any(tail), 'C: nothing more is heard in the second after it',
+          f'{sum(1 for v in tail if v)} samples sound')
+    end_c = stop_frame + RATE
+
+# --- P: paused in its first sentence, resumed after 9 s ---
+status = open(f'{tmp}/p.status').read().strip()
+check(status == '0', 'P: the client paused and resumed the message', f'status {status}')
+end_p1 = heard_whole('p1', 'P: up to the pause, the first sentence whole', end_c)
+end_p2 = heard_whole('p2', 'P: once resumed, the rest of the message', end_p1 or 0)
+if end_p1 is not None and end_p2 is not None:
+    start_p2 = end_p2 - len(render('p2')) // CHANNELS
+    between = pcm[end_p1 * CHANNELS:start_p2 * CHANNELS]
+    gap_s = (start_p2 - end_p1) / RATE
+    check(gap_s > 3 and not any(between), 'P: silent while paused', f'{gap_s:.1f} s, nothing heard')
 
 sys.exit(report.finish())

@@ -11,6 +11,9 @@
 #  - B: two messages in a row, each whole and in turn;
 #  - C: a long message stopped mid-word (`spd-say -S`): silent within 20 ms
 #    of the STOP reaching the module;
+#  - P: a message paused during its first sentence (SSIP's PAUSE) and
+#    resumed: the first sentence whole, silence, then the rest, each as
+#    rendered;
 #  - bad input straight to the module: an unknown command, text that is not
 #    UTF-8, a message of 64 MiB; each gets the protocol's error, and the
 #    module goes on and ends when told.
@@ -80,7 +83,9 @@ text_b1="Мама мыла раму."
 text_b2="Съешь ещё этих мягких булок."
 # One long word: no pause of its own where the STOP falls.
 text_c="Превысокомногорассмотрительствующий"
-for name in a b1 b2 c; do
+text_p1="Первое предложение."
+text_p2="Второе предложение. Третье предложение."
+for name in a b1 b2 c p1 p2; do
     var=text_$name
     (cd "$tmp" && "$build/slogofon-say" -w "$tmp/$name.wav" "${!var}") 2>"$tmp/render-$name.log" ||
         give_up "slogofon-say -w ${!var}"
@@ -102,6 +107,42 @@ before = time.monotonic_ns()
 subprocess.run(["timeout", "10", "spd-say", "-S"])
 print(before / 1e6, time.monotonic_ns() / 1e6)' >"$tmp/stop.times"
 sleep 1
+# P: spd-say cannot pause; SSIP can, on a connection of its own. The pause
+# ends the first sentence (5 s) and the resume comes 4 s after.
+timeout 60 python3 - "${SPEECHD_ADDRESS#unix_socket:}" "$text_p1 $text_p2" >"$tmp/p.out" 2>&1 <<'EOF'
+import socket
+import sys
+import time
+
+connection = socket.socket(socket.AF_UNIX)
+connection.connect(sys.argv[1])
+server = connection.makefile('rwb', buffering=0)
+
+
+def send(*lines):
+    """Sends lines; returns the last line of the reply (SSIP: code, then a space)."""
+    for line in lines:
+        server.write(line.encode() + b'\r\n')
+    while True:
+        reply = server.readline().decode().rstrip('\r\n')
+        print(reply, flush=True)
+        if len(reply) < 4 or reply[3] == ' ':
+            return reply
+
+
+send('SET self CLIENT_NAME test:speechd:main')
+send('SET self OUTPUT_MODULE slogofon')
+send('SPEAK')
+send(sys.argv[2], '.')
+time.sleep(1)
+send('PAUSE self')
+time.sleep(9)
+send('RESUME self')
+time.sleep(13)
+send('QUIT')
+EOF
+echo $? >"$tmp/p.status"
+sleep 0.5
 stop_recorder
 
 PYTHONPATH=$lib python3 "$here/speechd_heard.py" "$tmp" "$tmp/speechd-log/slogofon.log"
