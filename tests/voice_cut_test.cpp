@@ -87,7 +87,7 @@ TEST(voice_cut, ConsonantRunsIntoTheNextSlotWithItsVowelStart)
         // the next code starts, and its end fades under that code's start.
         const double keep = soft ? rules.keepSoft : rules.keepHard;
         const auto onsetAt = size_t((rules.slot - keep) * rate);
-        EXPECT_LT(rmsDb(x, 0, size_t(0.1 * rate)), -120) << "silence pads the slot's start";
+        EXPECT_LT(rmsDb(x, 0, size_t((rules.slot - keep - 0.155) * rate)), -120) << "silence pads the slot's start";
         EXPECT_GT(rmsDb(x, onsetAt - size_t(0.1 * rate), onsetAt - size_t(0.01 * rate)), -50) << "the hiss is kept";
         EXPECT_GT(rmsDb(x, onsetAt + size_t(0.005 * rate), size_t(rules.slot * rate)),
                   rmsDb(x, onsetAt - size_t(0.04 * rate), onsetAt - size_t(0.01 * rate)) + 15)
