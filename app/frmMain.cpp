@@ -212,7 +212,8 @@ void TForm1::tmrTimer()
     // box that the tick may open waits for the user.
     const std::int32_t position = scheduler_->playPos() + 1;
     guarded([this, position] {
-        const auto markFollows = qScopeGuard([this, position] { readingMark_->followTick(position, !tmr->enabled()); });
+        const auto markFollows =
+            qScopeGuard([this, position] { readingMark_->followTick(position, !tmr->enabled()); });
         scheduler_->tick();
     });
 }
