@@ -174,6 +174,12 @@ TEST(mixer, VoicePastTheHeadPlaysTheFileFrameForFrame)
     const auto again = mixed(mixer, frames - kFormat.rate, 1000);
     EXPECT_TRUE(std::equal(again.begin(), again.end(), samples.begin() + (frames - kFormat.rate - 5) * 2));
     EXPECT_EQ(mixer.end(), frames + 5);
+
+    // Played once more, it decodes its file afresh: the same frames.
+    Mixer later(kFormat);
+    later.start(sound, 0);
+    const auto replayed = mixed(later, 0, frames);
+    EXPECT_TRUE(replayed == samples);
 }
 
 TEST(mixer, VoiceCutBeforeItStartsNeverSounds)
