@@ -2,6 +2,8 @@
 
 #include "convert/nfc.h"
 #include "convert/sound_string.h"
+#include "long_text.h"
+#include "spoken_text.h"
 #include "messages/window_texts.h"
 #include "window_accessibility.h"
 #include "window_timer.h"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 
@@ -87,6 +90,7 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
 
     createControls();
     scheduler_.emplace(*mp, *mp1, *tmr, txtText->soundString());
+    readingMark_.emplace(*txtWords);
     connectHandlers();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -113,7 +117,7 @@ void TForm1::createControls()
     Label1->setGeometry(8, 8, 73, 13);
     Label1->resize(Label1->size().expandedTo(Label1->sizeHint()));
 
-    txtWords = addField(this, "txtWords", messages::window::wordsField, {8, 24, 489, 21});
+    txtWords = addField<WordsField>(this, "txtWords", messages::window::wordsField, {8, 24, 489, 21});
     btnSpeak = addButton(this, "btnSpeak", messages::window::speakCaption, {8, 56, 105, 25});
     btnStop = addButton(this, "btnStop", messages::window::stopCaption, {120, 56, 113, 25});
     btnClear = addButton(this, "btnClear", messages::window::clearCaption, {240, 56, 89, 25});
@@ -136,8 +140,11 @@ void TForm1::connectHandlers()
     connect(btnClear, &QPushButton::clicked, this, [this] { guarded([this] { btnClearClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, [this] { guarded([this] { btnExitClick(); }); });
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { markDefaultButton(); });
-    connect(txtWords, &QLineEdit::textChanged, this,
-            [this](const QString &text) { cursorBlink_.followTextLength(text.size()); });
+    connect(txtWords, &QLineEdit::textChanged, this, [this](const QString &text) {
+        cursorBlink_.followTextLength(text.size());
+        readingMark_->end();
+    });
+    connect(txtText, &SoundStringField::edited, this, [this] { readingMark_->end(); });
 
     for (QWidget *w : keyboardControls())
         w->installEventFilter(this);
@@ -171,13 +178,22 @@ void TForm1::btnSpeakClick()
     }
     // Letters pasted as a base and a combining mark sound as the letter;
     // the field keeps what was typed.
-    txtText->setSoundString(convert::toSoundString(convert::toNfc(text.toStdU32String())));
+    if (text.size() < kLongText) {
+        SpokenText spoken = spokenText(text);
+        txtText->setSoundString(std::move(spoken.codes));
+        readingMark_->startRun(std::move(spoken.letters));
+    } else {
+        // Each repaint of a field this long would make a tick late.
+        readingMark_->end();
+        txtText->setSoundString(convert::toSoundString(convert::toNfc(text.toStdU32String())));
+    }
     scheduler_->start();
 }
 
 void TForm1::btnStopClick()
 {
     scheduler_->stop();
+    readingMark_->end();
 }
 
 void TForm1::btnClearClick()
@@ -192,7 +208,14 @@ void TForm1::btnExitClick()
 
 void TForm1::tmrTimer()
 {
-    guarded([this] { scheduler_->tick(); });
+    // The tick takes the code after playPos; the mark moves to it before a
+    // box that the tick may open waits for the user.
+    const std::int32_t position = scheduler_->playPos() + 1;
+    guarded([this, position] {
+        const auto markFollows =
+            qScopeGuard([this, position] { readingMark_->followTick(position, !tmr->enabled()); });
+        scheduler_->tick();
+    });
 }
 
 void TForm1::showEnterTextMessage()

@@ -2,8 +2,10 @@
 
 #include "cursor_blink.h"
 #include "error_display.h"
+#include "reading_mark.h"
 #include "playback/scheduler.h"
 #include "sound_string_field.h"
+#include "words_field.h"
 
 #include <QTranslator>
 #include <QWidget>
@@ -55,7 +57,7 @@ private:
     template <typename Handler> void guarded(Handler handler);
 
     QLabel *Label1 = nullptr;
-    QLineEdit *txtWords = nullptr;
+    WordsField *txtWords = nullptr;
     QPushButton *btnSpeak = nullptr;
     QPushButton *btnStop = nullptr;
     QPushButton *btnClear = nullptr;
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<playback::Player> mp1;
     std::unique_ptr<playback::Timer> tmr;
     std::optional<playback::Scheduler> scheduler_; // reads txtText, so made after it
+    std::optional<ReadingMark> readingMark_;        // draws in txtWords
     QTranslator qtTexts_; // Qt's own words, in Russian as the window's
     ErrorDisplay errors_;
     CursorBlink cursorBlink_;

@@ -106,4 +106,5 @@ void SoundStringField::takeEdit()
         return;
     codes_ = text().toStdU32String();
     waiting_ = false;
+    emit edited();
 }

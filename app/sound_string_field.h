@@ -24,6 +24,10 @@ public:
     const std::u32string &soundString() const { return codes_; }
     void setSoundString(std::u32string codes);
 
+signals:
+    // The user changed the sound string: typed, pasted, cut or undid.
+    void edited();
+
 protected:
     bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

@@ -14,8 +14,11 @@ int main(int argc, char **argv)
 {
     std::string text;
     if (argc > 1) {
-        for (int i = 1; i < argc; ++i)
-            text += (i > 1 ? " " : "") + std::string(argv[i]);
+        for (int i = 1; i < argc; ++i) {
+            if (i > 1)
+                text += ' ';
+            text += argv[i];
+        }
     } else {
         char buffer[1 << 16];
         for (ssize_t got; (got = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;)

@@ -1,13 +1,13 @@
 """The figures of bench/live_timing from its recording and the driver's ticks.
 
-Usage: live_timing_figures.py TMP "LONG_FREQS" STOP_RUNS MINUTES
+Usage: live_timing_figures.py TMP "LONG_FREQS" STOP_RUNS MINUTES COLD_RUNS
 """
 import statistics
 import sys
 
 import capture
 
-tmp, stop_runs, minutes = sys.argv[1], int(sys.argv[3]), sys.argv[4]
+tmp, stop_runs, minutes, cold_runs = sys.argv[1], int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
 long_freqs = [float(f) for f in sys.argv[2].split()]
 RATE = 48000
 x = [v / 32768.0 for v in capture.pcm16(open(f'{tmp}/rec.pcm', 'rb').read())]
@@ -106,3 +106,25 @@ for i in range(stop_runs):
 print(f'Стоп to silence (system time, press to the end of the fade): {capture.describe(silence_after)}')
 print(f'largest sample step at the cut by Стоп: {max(steps_cut)}, inside the same sound before it: '
       f'{max(steps_inside)} (goal: no larger)')
+
+
+# --- the first sound, the output asleep at the press ---
+enter_to_sound, first_latency, other_latency = [], [], []
+for i in range(cold_runs):
+    r = driver(f'cold{i}')
+    first, last = run_window(r)
+    onsets = onsets_in(first, last)
+    if len(onsets) != len(r['ticks']):
+        print(f'  cold run {i}: {len(onsets)} onsets heard for {len(r["ticks"])} ticks')
+        continue
+    heard = [system_ms(n) for n in onsets]
+    ticks = [r['clock'] + t for t in r['ticks']]
+    due = [ticks[0] + 300.0 * k for k in range(len(ticks))]
+    enter_to_sound.append(heard[0] - r['clock'])
+    first_latency.append(heard[0] - due[0])
+    other_latency += [h - d for h, d in zip(heard[1:], due[1:])]
+if enter_to_sound:
+    print(f'Enter to the first sound, the output asleep at the press: {capture.describe(enter_to_sound)} '
+          f'(goal: the first tick, 300 ms, and the latency of every code)')
+    print(f'  tick to audible, first code: {capture.describe(first_latency)}; '
+          f'the others: {capture.describe(other_latency)}')

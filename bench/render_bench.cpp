@@ -46,9 +46,14 @@ void Render10Minutes(benchmark::State &state)
     const std::u32string sounds = tenMinutesOfCodes();
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "render_bench.wav";
     const std::string target = state.range(0) == 0 ? "/dev/null" : file.string();
-    const say::OutputFormat &wav = *say::formatOfType("wav");
+    say::SoundJob job;
+    job.sounds = sounds;
+    job.folder = std::filesystem::path(SLOGOFON_SOUNDS);
+    job.output = target;
+    job.format = say::formatOfType("wav");
+    job.interrupts = &interrupts();
     for (auto _ : state) {
-        if (say::render(sounds, std::filesystem::path(SLOGOFON_SOUNDS), target, wav, interrupts()) != say::statusOk) {
+        if (say::render(job) != say::statusOk) {
             state.SkipWithError("the render failed");
             break;
         }

@@ -26,7 +26,7 @@ def driver(name):
     return out
 
 
-worst_key, worst_onset, memory, first_latency, other_latency = 0.0, 0.0, 0.0, [], []
+worst_key, worst_onset, worst_tick, memory, first_latency, other_latency = 0.0, 0.0, 0.0, 0.0, [], []
 for i in range(runs):
     run = driver(f'run{i}')
     ticks = [run['clock'] + t for t in run['ticks']]
@@ -42,17 +42,20 @@ for i in range(runs):
     if keys:
         worst_key = max(worst_key, max(keys))
     memory = max(memory, run['memory'])
+    due = [ticks[0] + 300.0 * k for k in range(len(ticks))]
+    worst_tick = max(worst_tick, max(t - d for t, d in zip(ticks, due)))
+    # Off the nearest slot of the grid: a code heard late, or not at all, shows.
+    own = [(n - onsets[0]) * 1000.0 / RATE for n in onsets]
+    worst_onset = max([worst_onset] + [abs(t - 300.0 * round(t / 300.0)) for t in own])
     if len(onsets) != len(ticks):
         continue
-    own = [(n - onsets[0]) * 1000.0 / RATE - 300.0 * k for k, n in enumerate(onsets)]
-    worst_onset = max(worst_onset, max(map(abs, own)))
-    due = [ticks[0] + 300.0 * k for k in range(len(ticks))]
     latency = [h - d for h, d in zip(heard, due)]
     first_latency.append(latency[0])
     other_latency += latency[1:]
 
 print(f'worst key response: {worst_key:.1f} ms (goal <= 100)')
 print(f'worst onset off the grid of the first, in the output\'s own clock: {worst_onset:.2f} ms (goal <= 2)')
+print(f'latest tick against the grid of the first: {worst_tick:.1f} ms')
 if first_latency:
     print(f'tick to audible, first code of a run: {capture.describe(first_latency)}')
     print(f'tick to audible, the other codes: {capture.describe(other_latency)}')

@@ -88,6 +88,31 @@ std::u32string Nfc::operator()(std::u32string text)
     return decodeUtf8(std::string_view(reinterpret_cast<const char *>(normal), static_cast<std::size_t>(length)));
 }
 
+Nfc::Traced Nfc::traced(std::u32string_view text)
+{
+    Traced traced;
+    traced.origins.reserve(text.size());
+    if (isNormal(text)) {
+        traced.text = text;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            traced.origins.push_back({i, i + 1});
+        return traced;
+    }
+    // Normalisation never reaches back over a character that stands alone:
+    // the text is brought to the form piece by piece, each piece one such
+    // character and the marks and letters after it that may join it.
+    std::size_t begin = 0;
+    for (std::size_t end = 1; end <= text.size(); ++end) {
+        if (end < text.size() && !standsAlone(text[end]))
+            continue;
+        const std::u32string piece = (*this)(std::u32string(text.substr(begin, end - begin)));
+        traced.text += piece;
+        traced.origins.insert(traced.origins.end(), piece.size(), TextRange{begin, end});
+        begin = end;
+    }
+    return traced;
+}
+
 std::u32string toNfc(std::u32string text)
 {
     return Nfc()(std::move(text));

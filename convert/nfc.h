@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_range.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,8 +16,16 @@ namespace convert {
 // character of the Basic Multilingual Plane is remembered for the texts to come.
 class Nfc {
 public:
+    // The text in the form and, for each of its characters, those of the
+    // text it was made from.
+    struct Traced {
+        std::u32string text;
+        std::vector<TextRange> origins;
+    };
+
     Nfc();
     std::u32string operator()(std::u32string text);
+    Traced traced(std::u32string_view text);
 
 private:
     bool isNormal(std::u32string_view text);

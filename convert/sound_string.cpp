@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace convert {
 
@@ -42,6 +43,8 @@ template <typename Table, typename Key> constexpr Span spanOf(const Table &table
 }
 constexpr Span wordsPastAscii = spanOf(wordTable, [](const SpokenWord &row) { return row.character; }, 128);
 
+// The conversion is made twice over (with and without where its codes came
+// from): keep it in the loop of both.
 std::u32string_view wordFor(std::u32string_view cur)
 {
     if (cur.size() != 1)
@@ -92,9 +95,46 @@ const SofteningLetter *softeningLetter(std::u32string_view cur)
     return nullptr;
 }
 
-} // namespace
+// Where each code came from, kept only when asked for: the plain conversion
+// passes NoSources, whose calls compile to nothing.
+struct NoSources {
+    void tookBack() {}
+    void wrote(std::size_t, std::size_t) {}
+};
 
-std::u32string toSoundString(std::u32string_view text)
+class CodeSources {
+public:
+    explicit CodeSources(std::vector<TextRange> &ranges) : ranges_(ranges) {}
+
+    // The last code is taken back: what is written next comes from its
+    // characters too.
+    void tookBack()
+    {
+        takenFrom_ = ranges_.back().begin;
+        ranges_.pop_back();
+    }
+
+    // `count` codes were written for the character at `at`.
+    void wrote(std::size_t count, std::size_t at)
+    {
+        const std::size_t begin = std::min(takenFrom_, at);
+        takenFrom_ = npos;
+        if (count == 0) {
+            // A repeat is heard in the codes already written for the character before it.
+            for (auto r = ranges_.rbegin(); r != ranges_.rend() && r->end == at; ++r)
+                r->end = at + 1;
+            return;
+        }
+        ranges_.insert(ranges_.end(), count, TextRange{begin, at + 1});
+    }
+
+private:
+    static constexpr std::size_t npos = std::u32string_view::npos;
+    std::vector<TextRange> &ranges_;
+    std::size_t takenFrom_ = npos;
+};
+
+template <typename Sources> [[gnu::flatten]] std::u32string convertText(std::u32string_view text, Sources &&sources)
 {
     std::u32string sounds;
     sounds.reserve(text.size() + text.size() / 4);
@@ -121,14 +161,32 @@ std::u32string toSoundString(std::u32string_view text)
                 softened.assign(1, letter->keepsHard ? hardLetters[k] : softLetters[k]);
                 softened += letter->vowel;
                 cur = softened;
-                if (!sounds.empty())
+                if (!sounds.empty()) {
                     sounds.pop_back();
+                    sources.tookBack();
+                }
             }
         }
 
         sounds += cur;
+        sources.wrote(cur.size(), i);
     }
     return sounds;
+}
+
+} // namespace
+
+std::u32string toSoundString(std::u32string_view text)
+{
+    return convertText(text, NoSources());
+}
+
+TracedSoundString toTracedSoundString(std::u32string_view text)
+{
+    TracedSoundString traced;
+    traced.sources.reserve(text.size() + text.size() / 4);
+    traced.codes = convertText(text, CodeSources(traced.sources));
+    return traced;
 }
 
 } // namespace convert

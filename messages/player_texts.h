@@ -28,7 +28,10 @@ inline constexpr Text unknownErrorCode = fixed("Unknown error code");
 // When the system refuses the timer of a run; the same words in every language.
 inline constexpr Text timersExhausted = fixed("Not enough timers available");
 
-// %1 the sound library's reason.
+// %1 every way to the device tried and why it failed: "PulseAudio: Connection
+// refused; PipeWire: ...; ALSA: ...".
 inline constexpr Text noAudioDevice = N_("No audio device: %1");
+// The stream of a run went away and could not be opened again; %1 as above.
+inline constexpr Text soundServerGone = N_("The sound server went away: %1");
 
 } // namespace messages::player

@@ -46,6 +46,7 @@ inline constexpr Text no = fixed("нет");
 inline constexpr Text newTake = fixed(", новый дубль");
 inline constexpr Text levelShown = fixed("%1 дБ");
 inline constexpr Text listeningStopped = fixed("Запись остановлена.");
+inline constexpr Text micStarting = fixed("Микрофон включается…");
 inline constexpr Text speakNow = fixed("Говорите: %1");
 inline constexpr Text takeReady = fixed("Дубль готов: Enter — принять, Пробел — записать заново, «Прослушать» — ещё раз.");
 inline constexpr Text typeAWord = fixed("Напишите слово, чтобы его услышать.");

@@ -1,8 +1,6 @@
 #include "device_output.h"
 
 #include "messages/player_texts.h"
-#include "playback/pulse/pulse_stream.h"
-#include "playback/sdl/sdl_stream.h"
 #include "playback_error.h"
 #include "sound_ways.h"
 
@@ -22,11 +20,14 @@ std::atomic<bool> outputExists{false};
 // How long the output stays open after the last sound.
 constexpr auto kIdleClose = 3s;
 
-PlaybackError noAudioDevice(const std::string &reason)
+// Why the output cannot open: every way tried and why each failed, in one
+// line; first that the sound server went away, when it did.
+PlaybackError noAudioDevice(const std::string &reason, bool serverGone)
 {
     namespace texts = messages::player;
     return PlaybackError(messages::Message(
-        texts::noAudioDevice, {reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason)}));
+        serverGone ? texts::soundServerGone : texts::noAudioDevice,
+        {reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason)}));
 }
 
 std::unique_ptr<OutputStream> openStream(std::string &reason)
@@ -34,11 +35,19 @@ std::unique_ptr<OutputStream> openStream(std::string &reason)
     reason.clear();
     std::vector<std::string> ways = soundWays();
     if (ways.front() == "pulseaudio") {
-        if (auto stream = openPulseStream(reason))
+        std::string why;
+        if (auto stream = openPulseStream(why))
             return stream;
+        addWayFailure(reason, ways.front(), why);
         ways.erase(ways.begin());
     }
-    return ways.empty() ? nullptr : openSdlStream(ways, reason);
+    if (ways.empty())
+        return nullptr;
+    std::string why;
+    auto stream = openSdlStream(ways, why);
+    if (!stream && !why.empty())
+        reason += (reason.empty() ? "" : "; ") + why;
+    return stream;
 }
 
 } // namespace
@@ -74,6 +83,8 @@ void DeviceOutput::openLocked()
     // A device that went away: start again on whatever there is now.
     if (stream_ && !stream_->lost())
         return;
+    if (stream_)
+        lost_ = true;
     closeLocked();
     std::string reason;
     stream_ = openStream(reason);
@@ -82,6 +93,7 @@ void DeviceOutput::openLocked()
         return;
     }
     failure_.reset();
+    lost_ = false;
     stream_->setGain(gain_);
 }
 
@@ -136,7 +148,7 @@ MixFormat DeviceOutput::open()
     openLocked();
     touch();
     if (!stream_)
-        throw noAudioDevice(failure_.value_or(std::string()));
+        throw noAudioDevice(failure_.value_or(std::string()), lost_);
     return stream_->format();
 }
 

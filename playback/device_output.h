@@ -1,6 +1,5 @@
 #pragma once
 
-#include "output_stream.h"
 #include "recording_cache.h"
 #include "sound_output.h"
 
@@ -55,6 +54,7 @@ private:
     std::condition_variable wake_;
     std::unique_ptr<OutputStream> stream_;
     std::optional<std::string> failure_; // why the latest open failed
+    bool lost_ = false;                  // the stream went away, and none opened since
     bool wanted_ = false;                // prepare() asked for an open
     std::vector<SoundFile> run_;         // what it asked to be decoded
     bool quitting_ = false;

@@ -29,19 +29,34 @@ private:
     std::string failure_;
 };
 
-// A library's table of functions (SdlLibrary, PulseLibrary), or why it
-// could not be filled.
+// A struct TABLE of the functions that LIST names, each named once: LIST(F)
+// gives F(name) for each, and the member is named and typed as the
+// library's function. TABLE::fill(library) finds them all.
+#define SLOGOFON_LIBRARY_TABLE(TABLE, LIST)                                                             \
+    struct TABLE {                                                                                      \
+        LIST(SLOGOFON_TABLE_MEMBER)                                                                     \
+        bool fill(::playback::LoadedLibrary &library) { return LIST(SLOGOFON_TABLE_FIND) true; }        \
+    }
+// `name` is a member's name, not an expression to parenthesise.
+#define SLOGOFON_TABLE_MEMBER(name) decltype(&::name) name; // NOLINT(bugprone-macro-parentheses)
+#define SLOGOFON_TABLE_FIND(name) library.find(#name, name) &&
+
+// A library's table of functions (SLOGOFON_LIBRARY_TABLE), or why it could
+// not be filled.
 template <typename Table> class LoadedTable {
 public:
-    // `fill(library, table)` finds each of the table's functions.
-    template <typename Fill> LoadedTable(const char *soname, Fill fill)
+    // `then(table)` runs once the table is filled.
+    template <typename Then = void (*)(const Table &)>
+    explicit LoadedTable(const char *soname, Then then = [](const Table &) {})
     {
         LoadedLibrary library(soname);
         Table table{};
-        if (fill(library, table))
+        if (table.fill(library)) {
+            then(table);
             table_ = table;
-        else
+        } else {
             failure_ = library.failure();
+        }
     }
     // Null, and why in `reason`, when it could not be filled.
     const Table *get(std::string &reason) const

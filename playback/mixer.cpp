@@ -53,7 +53,7 @@ void Mixer::cut(VoiceId voice, std::int64_t at)
 
 void Mixer::setGain(float gain)
 {
-    gain_ = std::clamp(gain, 0.0F, 1.0F);
+    gain_ = std::clamp(gain, 0.0F, kLoudestGain);
 }
 
 void Mixer::mix(std::int64_t from, std::span<std::int16_t> out) const

@@ -30,8 +30,10 @@ public:
     // cut before it starts never sounds.
     void cut(VoiceId voice, std::int64_t at);
 
-    // Scales the sum from the next mix on: 1 is as recorded. At most 1, so
-    // that a quieter mix never clips where the recordings do not.
+    // Scales the sum from the next mix on: 1 is as recorded, at most
+    // kLoudestGain. Above 1 only as far as the caller has found that the
+    // recordings do not clip then.
+    static constexpr float kLoudestGain = 2.0F;
     void setGain(float gain);
     float gain() const { return gain_; }
 

@@ -247,7 +247,9 @@ public:
     }
 
 private:
-    static constexpr sf_count_t kBlock = 1 << 14;
+    // Small, since a playing past the head decodes a block at a time in the
+    // output's thread.
+    static constexpr sf_count_t kBlock = 1 << 12;
 
     sf_count_t most() const { return sf_count_t{Recording::kLongestSeconds} * info_.samplerate; }
 
@@ -303,26 +305,33 @@ std::int64_t headFramesOf(const MixFormat &format)
 
 } // namespace
 
+struct Recording::Continuation {
+    std::unique_ptr<Decoder> decoder; // at the end of the head
+};
+
 Recording::Recording(const SoundFile &file, MixFormat format) : format_(format)
 {
     auto source = std::make_shared<Source>();
     source->file = file;
     source->format = format;
     source->descriptor = openRecording(file, source->size);
-    Decoder decoder(*source);
+    auto decoder = std::make_unique<Decoder>(*source);
     const std::int64_t headFrames = headFramesOf(format);
-    const auto declared = decoder.declaredFrames();
+    const auto declared = decoder->declaredFrames();
     // Only a length the header gives lets the rest wait: without one the
     // file is read to its end now, so that one too long is refused at open.
     const bool waits = declared && *declared > headFrames;
-    while ((!waits || this->headFrames() < headFrames) && decoder.next(head_)) {
+    bool more = true;
+    while ((!waits || this->headFrames() < headFrames) && (more = decoder->next(head_))) {
     }
-    if (decoder.framesRead() == 0 || head_.empty())
+    if (decoder->framesRead() == 0 || head_.empty())
         failUnplayable(file, messages::Message(texts::holdsNoSound));
-    if (waits && this->headFrames() >= headFrames) {
-        head_.resize(static_cast<std::size_t>(headFrames * format.channels));
+    if (waits && more) {
         frames_ = *declared;
+        if (this->headFrames() > frames_)
+            head_.resize(static_cast<std::size_t>(frames_ * format.channels));
         source_ = std::move(source);
+        continuation_ = std::make_unique<Continuation>(Continuation{std::move(decoder)});
     } else {
         frames_ = this->headFrames();
     }
@@ -332,10 +341,15 @@ Recording::~Recording() = default;
 
 // A decoding of its own, and the piece of it still kept.
 struct Recording::Stream::Decoding {
-    explicit Decoding(const Source &source) : decoder(source) {}
-    Decoder decoder;
+    // From the start of the file, or on from where `continued` stands.
+    Decoding(const Source &source, std::unique_ptr<Decoder> continued, std::int64_t at)
+        : decoder(continued ? std::move(continued) : std::make_unique<Decoder>(source)),
+          keptFrom(decoder->framesRead() > 0 ? at : 0)
+    {
+    }
+    std::unique_ptr<Decoder> decoder;
     std::vector<std::int16_t> kept;
-    std::int64_t keptFrom = 0; // the frame kept[0] holds
+    std::int64_t keptFrom; // the frame kept[0] holds
     bool ended = false;
 };
 
@@ -356,8 +370,16 @@ std::span<const std::int16_t> Recording::Stream::from(std::int64_t frame, std::i
     try {
         if (decoding_ && frame < decoding_->keptFrom)
             decoding_.reset(); // behind what is kept: from the start again
-        if (!decoding_)
-            decoding_ = std::make_unique<Decoding>(*r.source_);
+        if (!decoding_) {
+            std::unique_ptr<Decoder> continued;
+            {
+                const std::lock_guard lock(r.continuationMutex_);
+                if (r.continuation_)
+                    continued = std::move(r.continuation_->decoder);
+                r.continuation_.reset();
+            }
+            decoding_ = std::make_unique<Decoding>(*r.source_, std::move(continued), r.headFrames());
+        }
         Decoding &d = *decoding_;
         const auto keptEnd = [&] { return d.keptFrom + static_cast<std::int64_t>(d.kept.size() / channels); };
         const std::int64_t behind = r.format_.rate; // a second: a rewrite reaches less far back
@@ -369,7 +391,7 @@ std::span<const std::int16_t> Recording::Stream::from(std::int64_t frame, std::i
                     d.keptFrom += drop;
                 }
             }
-            d.ended = !d.decoder.next(d.kept);
+            d.ended = !d.decoder->next(d.kept);
         }
         if (frame >= keptEnd())
             return {};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -75,6 +76,11 @@ private:
     std::int64_t frames_ = 0;
     std::vector<std::int16_t> head_;
     std::shared_ptr<const Source> source_; // only while there is more than the head
+    // The decoding that made the head, for the first playing that goes past
+    // it to go on with, so that it does not decode the head again.
+    struct Continuation;
+    mutable std::mutex continuationMutex_;
+    mutable std::unique_ptr<Continuation> continuation_;
 };
 
 } // namespace playback

@@ -48,11 +48,11 @@ bool VirtualClock::waitUntil(std::chrono::milliseconds at)
 }
 
 RunResult Render::run(const std::u32string &sounds, const std::filesystem::path &folder,
-                      const RunLoop::ErrorSink &onError)
+                      const RunLoop::ErrorSink &onError, std::chrono::milliseconds interval)
 {
     RenderPlayer mp(*this);
     RenderPlayer mp1(*this);
-    return RunLoop(mp, mp1, clock_, folder).run(sounds, onError);
+    return RunLoop(mp, mp1, clock_, folder, interval).run(sounds, onError);
 }
 
 std::int64_t Render::nowFrame() const

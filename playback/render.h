@@ -40,14 +40,17 @@ public:
     // Recordings are decoded to `format`; no sound device is involved.
     explicit Render(MixFormat format) : mixer_(format) {}
 
-    // Plays `sounds` with the recordings of `folder` as RunLoop does.
+    // Plays `sounds` with the recordings of `folder` as RunLoop does, one
+    // code every `interval`.
     RunResult run(const std::u32string &sounds, const std::filesystem::path &folder,
-                  const RunLoop::ErrorSink &onError);
+                  const RunLoop::ErrorSink &onError, std::chrono::milliseconds interval = kTickInterval);
     // Ends the run at once; callable from any thread.
     void interrupt() { clock_.interrupt(); }
 
     // What was rendered, from frame 0 to the end of the voice that ends last.
     const Mixer &mixer() const { return mixer_; }
+    // As Mixer's.
+    void setGain(float gain) { mixer_.setGain(gain); }
     std::int64_t frames() const { return mixer_.end(); }
 
     // The decoded recording of `file`. Throws PlaybackError, the same for every

@@ -4,23 +4,6 @@
 
 namespace playback {
 
-namespace {
-
-// The switch the schedule turns; the loop reads it instead of being called back.
-class LoopTimer final : public Timer {
-public:
-    void setEnabled(bool on) override { on_ = on; }
-    bool enabled() const override { return on_; }
-
-private:
-    bool on_ = false;
-};
-
-// How often the loop looks whether the last recordings still sound.
-constexpr std::chrono::milliseconds kRingOutPoll{5};
-
-} // namespace
-
 void RealClock::begin()
 {
     const std::lock_guard lock(mutex_);
@@ -51,42 +34,81 @@ void RealClock::interrupt()
     wake_.notify_all();
 }
 
-RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder)
-    : mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
+RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
+                 std::chrono::milliseconds interval)
+    : interval_(interval), mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
 {
 }
 
-RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut)
+RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut,
+                       SoundFeed *feed)
 {
     RunResult result;
-    if (sounds.empty())
-        return result;
-
-    LoopTimer timer;
-    Scheduler schedule(mp_, mp1_, timer, sounds, soundsFolder_);
     auto interrupted = [&] {
-        schedule.stop();
+        mp_.close();
+        mp1_.close();
         result.interrupted = true;
         return result;
     };
+    // The feed's next line that has codes; nothing when it has ended.
+    auto awaitCodes = [feed]() -> std::optional<std::u32string> {
+        std::optional<std::u32string> line;
+        do
+            line = feed ? feed->awaitNext() : std::nullopt;
+        while (line && line->empty());
+        return line;
+    };
 
-    clock_.begin();
-    schedule.start();
+    // Whether the codes of `line` need the feed's between() after `before`.
+    auto needsBetween = [feed](const std::u32string &before, const std::u32string &line) {
+        const std::u32string &between = feed->between();
+        return !before.empty() && !before.ends_with(between) && !line.starts_with(between);
+    };
+
+    std::u32string segment = sounds;
+    if (segment.empty()) {
+        const auto first = awaitCodes();
+        if (!first)
+            return feed && !clock_.waitUntil(std::chrono::milliseconds{0}) ? interrupted() : result;
+        segment = *first;
+    }
     std::chrono::milliseconds at{0};
-    for (; timer.enabled(); at += kTickInterval) {
-        if (!clock_.waitUntil(at))
-            return interrupted();
-        try {
-            schedule.tick();
-        } catch (const PlaybackError &error) {
-            ++result.failures;
-            if (onError)
-                onError(error);
+    for (;;) {
+        SwitchTimer timer;
+        Scheduler schedule(mp_, mp1_, timer, segment, soundsFolder_);
+        clock_.begin();
+        schedule.start();
+        for (at = std::chrono::milliseconds{0}; timer.enabled(); at += interval_) {
+            if (!clock_.waitUntil(at))
+                return interrupted();
+            // Before the tick, which ends the run when it takes the last code.
+            while (feed) {
+                const auto line = feed->next();
+                if (!line)
+                    break;
+                if (needsBetween(segment, *line))
+                    segment += feed->between();
+                segment += *line;
+            }
+            try {
+                schedule.tick();
+            } catch (const PlaybackError &error) {
+                ++result.failures;
+                if (onError)
+                    onError(error);
+            }
         }
+        // The last tick is `at` - interval_; its recording and the one before ring on.
+        at -= interval_;
+        const auto line = awaitCodes();
+        if (!line)
+            break;
+        const auto between = needsBetween(segment, *line) ? static_cast<int>(feed->between().size()) : 0;
+        if (!clock_.waitUntil(at + (1 + between) * interval_))
+            return interrupted();
+        segment = *line;
     }
 
-    // The last tick is `at` - kTickInterval; its recording and the one before ring on.
-    at -= kTickInterval;
     if (ringOut.sounding) {
         while (ringOut.sounding()) {
             at += kRingOutPoll;

@@ -45,6 +45,9 @@ private:
     std::optional<std::chrono::steady_clock::time_point> due_;
 };
 
+// How often a loop looks whether the last recordings still sound.
+inline constexpr std::chrono::milliseconds kRingOutPoll{5};
+
 // How the end of a run is awaited: whether a player still sounds, and how
 // long the output then takes to sound what it was given.
 struct RingOut {
@@ -57,6 +60,24 @@ struct RunResult {
     bool interrupted = false;
 };
 
+// Lines that come while a run goes on (a text read as it arrives), for a
+// run that goes on with them.
+class SoundFeed {
+public:
+    virtual ~SoundFeed() = default;
+
+    // The codes of the next line that has come, at once; nothing when none has.
+    virtual std::optional<std::u32string> next() = 0;
+    // The codes of the next line, waited for; nothing at the end of the
+    // input, and at once when the run is to stop.
+    virtual std::optional<std::u32string> awaitNext() = 0;
+    // What stands between the codes of two lines, unless one of them has
+    // it at their join already.
+    virtual const std::u32string &between() const = 0;
+    // Makes awaitNext return at once, for good; callable from any thread.
+    virtual void stop() = 0;
+};
+
 // What the window's timer does for a run, on a clock of the caller's: the
 // schedule itself is the window's (Scheduler), only the first code starts at
 // once instead of a period after the press.
@@ -64,14 +85,21 @@ class RunLoop {
 public:
     using ErrorSink = std::function<void(const PlaybackError &)>;
 
-    RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder);
+    // One code every `interval` (the window's is always kTickInterval).
+    RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
+            std::chrono::milliseconds interval = kTickInterval);
 
     // Plays `sounds`; each code whose recording fails goes to `onError` and
     // the run goes on. Returns after the last recordings have rung out, or
     // at once, with both players silenced, when the clock is interrupted.
-    RunResult run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut = RingOut());
+    // With a `feed`, the lines it brings follow on the same grid; a line that comes after the run
+    // has ended starts at once, or where it would have started had it come
+    // in time; the run ends when the feed does.
+    RunResult run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut = RingOut(),
+                  SoundFeed *feed = nullptr);
 
 private:
+    std::chrono::milliseconds interval_;
     Player &mp_;
     Player &mp1_;
     RunClock &clock_;

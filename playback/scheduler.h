@@ -43,6 +43,17 @@ public:
     std::optional<std::chrono::steady_clock::time_point> tickDue() const override { return std::nullopt; }
 };
 
+// A timer that is only its switch, for a loop that ticks the schedule itself
+// and reads whether the run goes on instead of being called back.
+class SwitchTimer final : public Timer {
+public:
+    void setEnabled(bool on) override { on_ = on; }
+    bool enabled() const override { return on_; }
+
+private:
+    bool on_ = false;
+};
+
 // A media player with the four verbs the schedule needs. One player holds at
 // most one open recording.
 class Player {

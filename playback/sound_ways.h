@@ -12,6 +12,14 @@ namespace playback {
 // SDL_AUDIODRIVER names the one way to try instead.
 std::vector<std::string> soundWays();
 
+// The way as messages name it: "PulseAudio", "PipeWire", "ALSA"; any other
+// by the name it was given.
+std::string wayName(std::string_view way);
+
+// Why `way` failed, for a message that names every way tried in one line:
+// "PulseAudio: Connection refused", joined to those before by "; ".
+void addWayFailure(std::string &reasons, std::string_view way, std::string_view why);
+
 // Call before SDL tries `way`. ALSA's library prints its own complaints
 // ("cannot find card '0'", dozens of lines) to standard error whenever it is
 // tried; the user gets our one message instead.

@@ -38,6 +38,8 @@ namespace {
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kMeterFloorDb = -60;
 constexpr auto kHearEvery = 20ms;
+// The status line's height: the longest message of the table, a path in it, fits.
+constexpr int kStatusLines = 3;
 // Behind the clock by this much, the input has stopped; a sound server that
 // has just woken up may take a second or two to start sending.
 constexpr double kInputStalledMs = 3000;
@@ -135,6 +137,10 @@ void RecorderWindow::createControls()
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setAccessibleName(windowText(messages::record::statusLine));
     lblStatus->setWordWrap(true);
+    // A line of its own height whatever it says: a longer message must not
+    // push the meter over the list, nor the list grow when it is short.
+    lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblStatus->setFixedHeight(kStatusLines * lblStatus->fontMetrics().lineSpacing() + 2 * lblStatus->margin());
 
     btnRecord = addButton(this, "btnRecord", windowText(messages::record::recordCaption));
     btnAccept = addButton(this, "btnAccept", windowText(messages::record::acceptCaption));
@@ -412,9 +418,14 @@ void RecorderWindow::recordClick()
     settings.rate = capture_->rate();
     activity_.emplace(settings);
     listening_ = true;
+    asked_ = false;
+    prompt_ = text(info->prompt);
     listeningClock_.start();
     hearing_.start();
-    say(windowText(messages::record::speakNow).arg(text(info->prompt)));
+    // «Говорите» waits for the microphone: a stream just opened may send
+    // nothing for a while, and the room's level must be heard before the
+    // voice, or the voice is taken for the room and never heard.
+    say(windowText(messages::record::micStarting));
     refreshControls();
 }
 
@@ -436,6 +447,10 @@ void RecorderWindow::hearMore()
     const std::vector<float> samples = capture_->take();
     const record::VoiceActivity::State state = activity_->hear(samples);
     barLevel->setValue(std::clamp(int(std::lround(activity_->level())), kMeterFloorDb, 0));
+    if (!asked_ && activity_->roomKnown()) {
+        asked_ = true;
+        say(windowText(messages::record::speakNow).arg(prompt_));
+    }
     // A microphone unplugged, or a sound server gone, sends nothing more:
     // listening would never end.
     const double behindMs = double(listeningClock_.elapsed()) - 1000.0 * double(activity_->heard()) / capture_->rate();

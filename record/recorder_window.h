@@ -108,6 +108,8 @@ private:
     std::optional<playback::Scheduler> scheduler_;
 
     bool listening_ = false;
+    bool asked_ = false; // «Говорите» is shown
+    QString prompt_;
     std::optional<record::VoiceActivity> activity_;
     QTimer hearing_;
     QElapsedTimer listeningClock_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -52,6 +53,9 @@ public:
     // The level of the latest frame, dBFS, for the meter.
     double level() const { return level_; }
     std::size_t heard() const { return heard_; }
+    // The room's level has been heard (Settings::settle): a sound from now
+    // on can begin a take.
+    bool roomKnown() const { return heard_ > std::size_t(std::lround(settings_.settle * settings_.rate)); }
 
 private:
     void frameDone(double db);

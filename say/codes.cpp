@@ -58,7 +58,7 @@ int codesOfLines(const Options &options, CodesOutput &out)
 {
     const TextInput input(options);
     Utf8Lines lines(input.lineLabel());
-    LineReader reader(input.fd());
+    LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
     std::string_view line;
     while (reader.next(line)) {
         if (const auto text = lines.decode(line, reader.lineNumber()))

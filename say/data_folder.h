@@ -17,6 +17,10 @@ std::optional<std::filesystem::path> dataFolder();
 // data's default set.
 std::optional<std::filesystem::path> defaultSounds();
 
+// The name --voice and --list-voices give the data's default set, as the
+// speech-dispatcher module names it too.
+inline constexpr const char *kDefaultVoice = "default";
+
 // The installed voices, by name: each a folder <data>/voices/NAME holding sounds/.
 std::vector<std::string> voiceNames();
 // The recordings of voice `name`, when it is installed.

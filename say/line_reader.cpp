@@ -1,5 +1,7 @@
 #include "line_reader.h"
 
+#include "report.h"
+
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 
@@ -42,12 +44,59 @@ bool LineReader::fill()
     } while (count < 0 && errno == EINTR);
     if (count < 0)
         throw InputError(messages::systemReason(errno));
-    size_ += static_cast<std::size_t>(count);
     total_ += static_cast<std::size_t>(count);
     if (total_ > kLargestInput)
         throw InputError(messages::Message(messages::say::longerThan, {std::to_string(kLargestInput >> 20)}));
     ended_ = count == 0;
+    const std::string_view read(buffer_.get() + size_, static_cast<std::size_t>(count));
+    if (!encodingChosen_)
+        chooseEncoding(read);
+    if (!encoding_) {
+        size_ += read.size();
+        return !ended_;
+    }
+    std::string decoded;
+    encoding_->decode(read, ended_, decoded);
+    if (capacity_ - size_ < decoded.size()) {
+        capacity_ = size_ + decoded.size() + kReadSize;
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
+        std::memcpy(grown.get(), buffer_.get(), size_);
+        buffer_ = std::move(grown);
+    }
+    std::memcpy(buffer_.get() + size_, decoded.data(), decoded.size());
+    size_ += decoded.size();
     return !ended_;
+}
+
+void LineReader::chooseEncoding(std::string_view first)
+{
+    encodingChosen_ = true;
+    try {
+        if (encodingName_) {
+            encoding_ = std::make_unique<TextEncoding>(*encodingName_);
+            return;
+        }
+        if (const auto marked = encodingByMark(first)) {
+            encoding_ = std::make_unique<TextEncoding>(*marked);
+            return;
+        }
+    } catch (const messages::Error &unknown) {
+        throw InputError(unknown.message());
+    }
+    if (looksLikeUtf8(first))
+        return;
+    const auto detected = detectedEncoding(first);
+    if (!detected)
+        throw InputError(messages::Message(messages::say::encodingUnknown));
+    // UTF-8 with bytes astray: the lines they are on are named.
+    if (*detected == "UTF-8" || *detected == "ASCII")
+        return;
+    try {
+        encoding_ = std::make_unique<TextEncoding>(*detected);
+    } catch (const messages::Error &) {
+        throw InputError(messages::Message(messages::say::encodingUnknown));
+    }
+    tell(messages::Message(messages::say::encodingTaken, {name_, *detected}));
 }
 
 bool LineReader::next(std::string_view &line)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "text_encoding.h"
+
 #include "messages/message.h"
 
 #include <cstddef>
 #include <memory>
-#include <utility>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,8 +29,16 @@ public:
     // Far more than anyone speaks, and still read in a moment.
     static constexpr std::size_t kLargestInput = std::size_t{64} << 20;
 
-    // Reads `fd`, which stays the caller's.
-    explicit LineReader(int fd) : fd_(fd) {}
+    // Reads `fd`, which stays the caller's, as UTF-8 (a byte-order mark of
+    // UTF-16 or UTF-32 is followed); a text whose first block is not UTF-8
+    // is read in the encoding it is detected to be in, which is told with
+    // `name`, the input as messages name it. With `encoding` (iconv's name),
+    // in that encoding.
+    explicit LineReader(int fd, std::optional<std::string> encoding = std::nullopt,
+                        messages::Message name = messages::Message(std::string()))
+        : fd_(fd), encodingName_(std::move(encoding)), name_(std::move(name))
+    {
+    }
 
     // The next line, without its ending, valid until the next call; false at
     // the end of the input. Throws InputError.
@@ -42,6 +52,8 @@ public:
 private:
     // Appends what the next read brings; false at the end of the input.
     bool fill();
+    // Chooses how the input is decoded, from its first block.
+    void chooseEncoding(std::string_view first);
 
     std::string_view buffered() const { return {buffer_.get(), size_}; }
 
@@ -58,6 +70,10 @@ private:
     bool ended_ = false;
     bool started_ = false;   // the byte-order mark has been looked for
     bool skipLineFeed_ = false; // a CR ended the last line: a LF after it belongs to it
+    std::optional<std::string> encodingName_;
+    messages::Message name_;
+    bool encodingChosen_ = false;
+    std::unique_ptr<TextEncoding> encoding_; // none: UTF-8 as it is
 };
 
 } // namespace say

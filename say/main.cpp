@@ -5,15 +5,18 @@
 #include "codes.h"
 #include "data_folder.h"
 #include "exit_status.h"
+#include "line_feed.h"
 #include "options.h"
 #include "output_format.h"
 #include "report.h"
 #include "sound_part.h"
 #include "text_input.h"
+#include "write_all.h"
 
 #include "convert/sound_string.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
+#include "playback/sound_file.h"
 
 #include <cerrno>
 #include <csignal>
@@ -23,6 +26,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -50,9 +54,14 @@ std::optional<fs::path> soundsOption(const std::string &name)
 {
     std::error_code error;
     const fs::file_status status = fs::status(name, error);
-    if (status.type() == fs::file_type::directory)
+    // Looked into before anything is written: a folder that may not be read
+    // gives no recording at all.
+    if (status.type() == fs::file_type::directory &&
+        ::faccessat(AT_FDCWD, name.c_str(), R_OK | X_OK, AT_EACCESS) == 0)
         return fs::path(name);
-    const int reason = status.type() == fs::file_type::not_found ? ENOENT : error ? error.value() : ENOTDIR;
+    const int reason = status.type() == fs::file_type::directory ? errno
+                       : status.type() == fs::file_type::not_found ? ENOENT
+                       : error ? error.value() : ENOTDIR;
     tell(messages::Message(texts::soundsFolder, {name, messages::systemReason(reason)}));
     return std::nullopt;
 }
@@ -75,6 +84,10 @@ std::variant<std::optional<fs::path>, int> recordingsFor(const Options &options,
         return folder;
     }
     if (options.voice) {
+        if (*options.voice == kDefaultVoice) {
+            if (const auto data = dataFolder())
+                return std::optional<fs::path>(*data / playback::kSoundsFolder);
+        }
         auto folder = voiceSounds(*options.voice);
         if (folder)
             return folder;
@@ -95,25 +108,94 @@ std::variant<std::optional<fs::path>, int> recordingsFor(const Options &options,
     return folder;
 }
 
-int listVoices()
+// Standard output failed: told, and the exit status.
+int outputFailed(int error)
 {
+    endIfBrokenPipe(error);
+    tell(messages::Message(texts::nameAndReason,
+                           {messages::Message(texts::standardOutput), messages::systemReason(error)}));
+    return statusFailed;
+}
+
+// Each voice by the name --voice takes, the default first and marked; with
+// --verbose, where it is and how many codes it has a recording for.
+int listVoices(const Options &options)
+{
+    std::vector<std::pair<std::string, fs::path>> voices;
+    if (const auto data = dataFolder())
+        voices.emplace_back(kDefaultVoice, *data / playback::kSoundsFolder);
     for (const std::string &name : voiceNames())
-        std::cout << name << '\n';
-    std::cout << std::flush;
-    if (!std::cout) {
-        tell(messages::Message(texts::nameAndReason,
-                               {messages::Message(texts::standardOutput), messages::systemReason(errno)}));
-        return statusFailed;
+        voices.emplace_back(name, *voiceSounds(name));
+    std::string text;
+    for (const auto &[name, folder] : voices) {
+        const std::string shown = name == kDefaultVoice ? name + " *" : name;
+        if (!options.verbose) {
+            text += shown + "\n";
+            continue;
+        }
+        std::error_code error;
+        std::size_t codes = 0;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+            codes += entry->path().extension() == ".wav" ? 1 : 0;
+        text += localized(messages::Message(
+                    texts::voiceLine,
+                    {shown, fs::absolute(folder).lexically_normal().string(),
+                     messages::Message(texts::voiceCodes, {std::to_string(codes)})})) +
+                "\n";
     }
+    if (const int error = writeAll(STDOUT_FILENO, text.data(), text.size()))
+        return outputFailed(error);
     return statusOk;
+}
+
+// Whether the text is standard input that comes as it is written (a pipe,
+// a terminal), rather than a file there whole.
+bool arrivesLineByLine(const Options &options)
+{
+    const bool standardInput = options.textFile ? *options.textFile == "-" : options.readsInput();
+    struct stat info {};
+    return standardInput && ::fstat(STDIN_FILENO, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+SoundJob jobOf(const Options &options)
+{
+    SoundJob job;
+    job.output = options.output;
+    if (options.output)
+        job.format = options.type ? formatOfType(*options.type) : formatOfOutput(*options.output);
+    job.rate = options.rate;
+    job.channels = options.channels;
+    if (options.intervalMs)
+        job.interval = std::chrono::milliseconds(*options.intervalMs);
+    job.amplitude = options.amplitude.value_or(100);
+    job.quiet = options.quiet;
+    // Never destroyed: its thread may wake at any time until the process ends.
+    job.interrupts = new Interrupts;
+    return job;
+}
+
+// Speaks standard input line by line as it comes.
+int speakAsItComes(const Options &options)
+{
+    const auto recordings = recordingsFor(options, true);
+    if (const int *status = std::get_if<int>(&recordings))
+        return *status;
+    SoundJob job = jobOf(options);
+    job.folder = std::get<std::optional<fs::path>>(recordings);
+    LineFeed feed(options);
+    job.feed = &feed;
+    const int status = runSoundJob(job);
+    return status != statusOk ? status : feed.status();
 }
 
 int run(const Options &options)
 {
     if (options.listVoices)
-        return listVoices();
+        return listVoices(options);
     if (options.codes)
         return printCodes(options);
+    if (!options.output && !options.quiet && arrivesLineByLine(options))
+        return speakAsItComes(options);
 
     const std::optional<std::u32string> text = readText(options);
     if (!text)
@@ -123,20 +205,15 @@ int run(const Options &options)
     const auto recordings = recordingsFor(options, !sounds.empty());
     if (const int *status = std::get_if<int>(&recordings))
         return *status;
-    const std::optional<fs::path> &folder = std::get<std::optional<fs::path>>(recordings);
 
-    if (sounds.empty() && !options.output)
+    // Nothing to sound: the text and the recordings are checked, and that is all.
+    if ((sounds.empty() || options.quiet) && !options.output)
         return statusOk;
     // Writing into a closed pipe is then an error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
-    SoundJob job;
+    SoundJob job = jobOf(options);
     job.sounds = sounds;
-    job.folder = folder;
-    job.output = options.output;
-    if (options.output)
-        job.format = options.type ? formatOfType(*options.type) : formatOfOutput(*options.output);
-    // Never destroyed: its thread may wake at any time until the process ends.
-    job.interrupts = new Interrupts;
+    job.folder = std::get<std::optional<fs::path>>(recordings);
     return runSoundJob(job);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <limits>
 
 #include <sndfile.h>
@@ -13,16 +14,20 @@ namespace {
 
 // The RIFF size field counts all but its own 8 bytes in 32 bits, and the
 // header takes 36 of them.
-constexpr std::int64_t kWavFrames = (std::int64_t{std::numeric_limits<std::uint32_t>::max()} - 36) / 4;
+constexpr std::int64_t kWavBytes = std::int64_t{std::numeric_limits<std::uint32_t>::max()} - 36;
 
-// CD quality, where every usual recording rate converts to and 300 ms is a
-// whole number of frames; Opus knows 48 kHz only among the high rates.
+constexpr int kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
+constexpr int kMp3Rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+
+// When the recordings differ: CD quality, where every usual recording rate
+// converts to and 300 ms is a whole number of frames; Opus knows 48 kHz
+// only among the high rates.
 const OutputFormat kFormats[] = {
-    {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, kWavFrames},
-    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 0},
-    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 0},
-    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 0},
-    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 0},
+    {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, {}, kWavBytes},
+    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, {}, 0},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, {}, 0},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, kOpusRates, 0},
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, kMp3Rates, 0},
 };
 
 bool sameIgnoringCase(std::string_view a, std::string_view b)
@@ -62,6 +67,39 @@ const OutputFormat *formatOfOutput(const std::string &name)
     if (name == "-" || (noExtension && ::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)))
         return formatOfType("wav");
     return nullptr;
+}
+
+int OutputFormat::rateFor(int wanted) const
+{
+    if (rates.empty())
+        return wanted;
+    int best = rates.front();
+    for (const int rate : rates) {
+        if (std::abs(rate - wanted) <= std::abs(best - wanted))
+            best = rate;
+    }
+    return best;
+}
+
+bool OutputFormat::takes(int rate) const
+{
+    return rates.empty() || std::find(rates.begin(), rates.end(), rate) != rates.end();
+}
+
+std::string knownExtensions(std::string_view separator)
+{
+    std::string extensions;
+    for (const OutputFormat &format : kFormats)
+        extensions += (extensions.empty() ? "" : std::string(separator)) + "." + format.type;
+    return extensions;
+}
+
+std::string ratesOf(const OutputFormat &format)
+{
+    std::string text;
+    for (const int rate : format.rates)
+        text += (text.empty() ? "" : ", ") + std::to_string(rate);
+    return text;
 }
 
 std::string knownTypes()

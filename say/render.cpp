@@ -3,6 +3,7 @@
 #include "exit_status.h"
 #include "failure_tally.h"
 #include "output_file.h"
+#include "recordings_format.h"
 #include "report.h"
 #include "sound_writer.h"
 
@@ -28,8 +29,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace texts = messages::say;
 
-// Stereo as on the sound card, so that stereo recordings keep their sides.
-constexpr int kChannels = 2;
+// When the recordings differ: stereo as on the sound card, so that stereo
+// recordings keep their sides.
+constexpr int kFallbackChannels = 2;
 // About 3 s at 44.1 kHz: few writes and few looks over the voices, steady
 // progress, little memory.
 constexpr std::int64_t kBlockFrames = std::int64_t{1} << 17;
@@ -38,7 +40,7 @@ constexpr std::int64_t kBlockFrames = std::int64_t{1} << 17;
 class Progress {
 public:
     // Counts the work from now.
-    explicit Progress(std::string what) : what_(std::move(what)), shown_(::isatty(STDERR_FILENO) == 1) {}
+    Progress(std::string what, bool quiet) : what_(std::move(what)), shown_(!quiet && ::isatty(STDERR_FILENO) == 1) {}
     ~Progress() { clear(); }
     Progress(const Progress &) = delete;
     Progress &operator=(const Progress &) = delete;
@@ -72,22 +74,30 @@ private:
 
 } // namespace
 
-int render(const std::u32string &sounds, const std::optional<std::filesystem::path> &folder,
-           const std::string &target, const OutputFormat &format, Interrupts &interrupts)
+int render(const SoundJob &job)
 {
-    const playback::MixFormat mixFormat{format.rate, kChannels};
+    const std::u32string &sounds = job.sounds;
+    const OutputFormat &format = *job.format;
+    Interrupts &interrupts = *job.interrupts;
+    const RecordingsFormat recordings =
+        job.folder ? recordingsFormat(sounds, *job.folder, job.amplitude > 100) : RecordingsFormat();
+    const int channels = job.channels.value_or(recordings.shared ? recordings.shared->channels : kFallbackChannels);
+    const int rate =
+        job.rate.value_or(recordings.shared ? format.rateFor(recordings.shared->rate) : format.fallbackRate);
+    const playback::MixFormat mixFormat{rate, std::min(channels, 2)};
     // Known at once, before any work: the codes alone take this long.
     const std::int64_t shortest = static_cast<std::int64_t>(sounds.empty() ? 0 : sounds.size() - 1) *
-                                  playback::kTickInterval.count() * format.rate / 1000;
-    if (format.largestFrames > 0 && shortest > format.largestFrames) {
-        tell(messages::Message(texts::tooLongForWav, {std::to_string(sounds.size()),
-                                                      std::to_string(format.largestFrames / format.rate / 60)}));
+                                  job.interval.count() * rate / 1000;
+    const std::int64_t largest = format.largestFrames(mixFormat.channels);
+    if (largest > 0 && shortest > largest) {
+        tell(messages::Message(texts::tooLongForWav,
+                               {std::to_string(sounds.size()), std::to_string(largest / rate / 60)}));
         return statusUsage;
     }
 
     std::optional<OutputFile> output;
     try {
-        output.emplace(target);
+        output.emplace(*job.output);
     } catch (const TerminalOutput &refused) {
         tell(refused.message());
         return statusUsage;
@@ -98,6 +108,7 @@ int render(const std::u32string &sounds, const std::optional<std::filesystem::pa
     const Interrupts::Scope scope(interrupts);
     const std::string temporary = output->temporary();
     playback::Render render(mixFormat);
+    render.setGain(gainFor(job.amplitude, recordings));
     FailureTally failures;
     if (!sounds.empty()) {
         interrupts.onInterrupt([&render] { render.interrupt(); },
@@ -106,19 +117,20 @@ int render(const std::u32string &sounds, const std::optional<std::filesystem::pa
                                        ::unlink(temporary.c_str());
                                });
         const playback::RunResult result =
-            render.run(sounds, *folder, [&failures](const playback::PlaybackError &error) { failures.add(error); });
+            render.run(sounds, *job.folder, [&failures](const playback::PlaybackError &error) { failures.add(error); },
+                       job.interval);
         if (result.interrupted)
             return 128 + interrupts.received();
     }
     const bool failed = failures.tellAll() > 0;
 
     try {
-        SoundWriter writer(output->fd(), format, kChannels);
-        Progress progress(output->name());
+        SoundWriter writer(output->fd(), format, mixFormat);
+        Progress progress(output->name(), job.quiet);
         const std::int64_t total = render.frames();
         std::vector<std::int16_t> block;
         for (std::int64_t from = 0; from < total; from += kBlockFrames) {
-            block.resize(static_cast<std::size_t>(std::min(kBlockFrames, total - from) * kChannels));
+            block.resize(static_cast<std::size_t>(std::min(kBlockFrames, total - from) * mixFormat.channels));
             render.mixer().mix(from, block);
             writer.write(block);
             progress.update(static_cast<double>(from) / static_cast<double>(total));

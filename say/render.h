@@ -1,18 +1,14 @@
 #pragma once
 
-#include "interrupts.h"
-#include "output_format.h"
-
-#include <filesystem>
-#include <optional>
-#include <string>
+#include "sound_job.h"
 
 namespace say {
 
-// Renders the run of `sounds` with the recordings of `folder` into `target`
-// ("-": standard output) as `format`, as fast as the machine allows, and
-// returns the exit status. An empty `sounds` needs no folder.
-int render(const std::u32string &sounds, const std::optional<std::filesystem::path> &folder,
-           const std::string &target, const OutputFormat &format, Interrupts &interrupts);
+// Renders the run of the job's sounds into its output ("-": standard
+// output), as fast as the machine allows, and returns the exit status. An
+// empty run needs no folder. The file has the rate and layout of the
+// recordings when they all agree, and the format's own otherwise, unless
+// the job chooses.
+int render(const SoundJob &job);
 
 } // namespace say

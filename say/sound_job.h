@@ -3,6 +3,10 @@
 #include "interrupts.h"
 #include "output_format.h"
 
+#include "playback/run_loop.h"
+#include "playback/scheduler.h"
+
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +20,13 @@ struct SoundJob {
     std::optional<std::filesystem::path> folder; // none only for an empty render
     std::optional<std::string> output;           // -w; speaking without it
     const OutputFormat *format = nullptr;        // of the output
+    std::optional<int> rate;                     // of the output; the recordings' own without
+    std::optional<int> channels;
+    std::chrono::milliseconds interval = playback::kTickInterval;
+    int amplitude = 100; // percent of the recordings' level
+    bool quiet = false;  // no progress shown
+    // Speaking: the lines that follow `sounds` as they come.
+    playback::SoundFeed *feed = nullptr;
     Interrupts *interrupts = nullptr;
 };
 

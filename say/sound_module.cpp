@@ -14,10 +14,10 @@ extern "C" __attribute__((visibility("default"))) int slogofon_say_run_sound_job
 {
     try {
         if (job.output)
-            return say::render(job.sounds, job.folder, *job.output, *job.format, *job.interrupts);
-        if (job.sounds.empty())
+            return say::render(job);
+        if (job.sounds.empty() && !job.feed)
             return say::statusOk;
-        return say::speak(job.sounds, *job.folder, *job.interrupts);
+        return say::speak(job);
     } catch (const std::exception &error) {
         say::tell(messages::Message(std::string(error.what())));
         return say::statusFailed;

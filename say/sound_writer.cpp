@@ -20,7 +20,8 @@ template <typename Target> Target &targetOf(void *data)
 
 } // namespace
 
-SoundWriter::SoundWriter(int fd, const OutputFormat &format, int channels) : target_{fd}, channels_(channels)
+SoundWriter::SoundWriter(int fd, const OutputFormat &format, const playback::MixFormat &layout)
+    : target_{fd}, channels_(layout.channels)
 {
     using T = Target;
     static SF_VIRTUAL_IO io = {
@@ -69,8 +70,8 @@ SoundWriter::SoundWriter(int fd, const OutputFormat &format, int channels) : tar
         },
     };
     SF_INFO info{};
-    info.samplerate = format.rate;
-    info.channels = channels;
+    info.samplerate = layout.rate;
+    info.channels = layout.channels;
     info.format = format.libraryFormat;
     file_ = sf_open_virtual(&io, SFM_WRITE, &info, &target_);
     if (!file_)

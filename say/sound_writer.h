@@ -2,6 +2,8 @@
 
 #include "output_format.h"
 
+#include "playback/recording.h"
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -28,7 +30,7 @@ private:
 class SoundWriter {
 public:
     // Throws WriteError.
-    SoundWriter(int fd, const OutputFormat &format, int channels);
+    SoundWriter(int fd, const OutputFormat &format, const playback::MixFormat &layout);
     ~SoundWriter();
     SoundWriter(const SoundWriter &) = delete;
     SoundWriter &operator=(const SoundWriter &) = delete;

@@ -2,6 +2,7 @@
 
 #include "exit_status.h"
 #include "failure_tally.h"
+#include "recordings_format.h"
 #include "report.h"
 
 #include "messages/say_texts.h"
@@ -23,8 +24,9 @@ constexpr std::chrono::milliseconds kOutputDrain{100};
 
 } // namespace
 
-int speak(const std::u32string &sounds, const std::filesystem::path &folder, Interrupts &interrupts)
+int speak(const SoundJob &job)
 {
+    Interrupts &interrupts = *job.interrupts;
     auto output = std::make_shared<playback::DeviceOutput>();
     try {
         output->open();
@@ -33,19 +35,26 @@ int speak(const std::u32string &sounds, const std::filesystem::path &folder, Int
         tell(messages::Message(messages::say::noSoundCard, {error.message()}));
         return statusFailed;
     }
+    // Measured on what is known now; lines that come later keep the gain.
+    output->setGain(gainFor(job.amplitude, recordingsFormat(job.sounds, *job.folder, job.amplitude > 100)));
     playback::RealClock clock;
     // Each sound starts at the time its tick was due.
     playback::LivePlayer mp(output, &clock);
     playback::LivePlayer mp1(output, &clock);
     const Interrupts::Scope scope(interrupts);
-    interrupts.onInterrupt([&clock] { clock.interrupt(); });
+    interrupts.onInterrupt([&clock, &job] {
+        clock.interrupt();
+        if (job.feed)
+            job.feed->stop();
+    });
 
     FailureTally failures;
-    playback::RunLoop loop(mp, mp1, clock, folder);
+    playback::RunLoop loop(mp, mp1, clock, *job.folder, job.interval);
     const playback::RunResult result =
-        loop.run(sounds, [&failures](const playback::PlaybackError &error) { failures.add(error); },
+        loop.run(job.sounds, [&failures](const playback::PlaybackError &error) { failures.add(error); },
                  {[&] { return output->sounding(); },
-                  std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kOutputDrain});
+                  std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kOutputDrain},
+                 job.feed);
     failures.tellAll();
     if (result.interrupted)
         return 128 + interrupts.received();

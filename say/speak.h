@@ -1,14 +1,12 @@
 #pragma once
 
-#include "interrupts.h"
-
-#include <filesystem>
-#include <string>
+#include "sound_job.h"
 
 namespace say {
 
-// Plays `sounds` on the sound card with the recordings of `folder`, as the
-// window's run does, and returns the exit status once the last has ended.
-int speak(const std::u32string &sounds, const std::filesystem::path &folder, Interrupts &interrupts);
+// Plays the job's sounds, and the lines of its feed as they come, on the
+// sound card, as the window's run does, and returns the exit status once
+// the last has ended.
+int speak(const SoundJob &job);
 
 } // namespace say

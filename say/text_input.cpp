@@ -93,7 +93,7 @@ std::optional<std::u32string> readText(const Options &options)
         bool valid = true;
         {
             Utf8Lines lines(input.lineLabel());
-            LineReader reader(input.fd());
+            LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
             std::string_view line;
             while (reader.next(line)) {
                 if (reader.lineNumber() > 1)

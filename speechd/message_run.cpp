@@ -8,18 +8,6 @@ namespace speechd {
 
 namespace {
 
-// The switch the schedule turns; the run reads it instead of being called back.
-class RunTimer final : public playback::Timer {
-public:
-    void setEnabled(bool on) override { on_ = on; }
-    bool enabled() const override { return on_; }
-
-private:
-    bool on_ = false;
-};
-
-// How often the run looks whether the last recordings still sound.
-constexpr std::chrono::milliseconds kRingOutPoll{5};
 // How long a cut may take to be heard out before STOP or PAUSE is told anyway.
 constexpr std::chrono::milliseconds kLongestSilencing{100};
 
@@ -73,7 +61,7 @@ bool MessageRun::passMarks(std::size_t position)
 
 void MessageRun::run()
 {
-    RunTimer timer;
+    playback::SwitchTimer timer;
     playback::Scheduler schedule(mp_, mp1_, timer, plan_.sounds, plan_.soundsFolder);
     auto silenced = [&] {
         schedule.stop();
@@ -88,7 +76,7 @@ void MessageRun::run()
     };
     auto rangOut = [&](std::chrono::milliseconds at) {
         while (output_.sounding && output_.sounding()) {
-            at += kRingOutPoll;
+            at += playback::kRingOutPoll;
             if (!clock_.waitUntil(at))
                 return false;
         }

@@ -125,6 +125,10 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
 
 void SlogofonSynthesizer::stop()
 {
+    // On the steady clock, so that the silence after it can be timed from outside.
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    log("STOP at " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
+        " us of the steady clock");
     const std::lock_guard lock(mutex_);
     if (run_)
         run_->stop();

@@ -4,8 +4,10 @@ names and relations, and buttons pressed by their actions.
 Usage: accessibility_check.py PID (the program, already started)
 """
 import sys
+import time
 
 import pyatspi
+from gi.repository import GLib
 
 from report import Report, wait_for
 
@@ -86,6 +88,33 @@ if field is not None and 'Очистить' in buttons:
     press('Очистить')
     check(wait_for(lambda: text.getText(0, -1) == '', 5), 'Press on Очистить through AT-SPI empties the field',
           repr(text.getText(0, -1)))
+if field is not None and {'Сказать', 'Стоп'} <= set(buttons):
+    # The reading mark is for the eyes only: while it moves through a run,
+    # the field tells a screen reader nothing.
+    field.queryEditableText().setTextContents('мама')
+    wait_for(lambda: field.queryText().getText(0, -1) == 'мама', 5)
+    told = []
+
+    def heard(event):
+        if event.source is not None and event.source.name == 'Текст':
+            told.append(event.type)
+    kinds = ['object:text-caret-moved', 'object:text-selection-changed', 'object:text-changed',
+             'object:text-attributes-changed', 'object:property-change', 'object:state-changed',
+             'object:visible-data-changed']
+    pyatspi.Registry.registerEventListener(heard, *kinds)
+    settle = time.monotonic() + 0.5
+    while time.monotonic() < settle:
+        GLib.MainContext.default().iteration(False)
+        time.sleep(0.01)
+    told.clear()
+    press('Сказать')
+    # Four codes and the last one's period: 1.5 s.
+    run_end = time.monotonic() + 2.0
+    while time.monotonic() < run_end:
+        GLib.MainContext.default().iteration(False)
+        time.sleep(0.01)
+    pyatspi.Registry.deregisterEventListener(heard, *kinds)
+    check(not told, 'a run with its reading mark tells the screen reader nothing of the field Текст', f'{told}')
 sounds = next((c for role, name, c in controls if role == 'text' and name == 'Звуковая строка'), None)
 if field is not None and sounds is not None and {'Сказать', 'Стоп'} <= set(buttons):
     # A sound string too long to be laid out at once is still all there for

@@ -34,6 +34,11 @@ export XDG_RUNTIME_DIR=$tmp/xdg HOME=$tmp/home
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS XAUTHORITY
 
 start_xvfb || give_up "Xvfb did not start"
+# Recordings for the short run the reading mark is watched in.
+mkdir "$tmp/run/sounds"
+for code in м а; do
+    sox -q -n -r 22050 -c 1 -b 16 "$tmp/run/sounds/$code.wav" synth 0.2 sine 440 vol 0.3 || give_up "sox makes a tone"
+done
 
 # The bus forks away from this shell: its pid comes back on fd 4.
 dbus-daemon --session --fork --nopidfile --address="unix:path=$tmp/xdg/bus" \

@@ -27,13 +27,11 @@ usr=$root/usr
 entry=$usr/share/applications/slogofon.desktop
 
 # desktop-file-validate prints hints and warnings but exits 0 for them: any
-# output fails, but for the hint that the entry stands in two menus, which it
-# is meant to (Education, and Utilities / Accessibility).
+# output fails (two main categories among them, which desktops list twice).
 validate_entry() {
     local out
-    out=$(desktop-file-validate "$entry" 2>&1)
+    out=$(desktop-file-validate "$1" 2>&1)
     local status=$?
-    out=$(grep -v 'contains more than one main category' <<<"$out")
     [ -n "$out" ] && sed 's/^/  desktop-file-validate: /' <<<"$out"
     [ "$status" -eq 0 ] && [ -z "$out" ]
 }
@@ -41,7 +39,9 @@ check "the menu entry is installed" test -f "$entry" || {
     echo "$passed passed, $((failed)) failed"
     exit 1
 }
-check "desktop-file-validate finds nothing to say about the menu entry" validate_entry
+check "desktop-file-validate finds nothing to say about the menu entry" validate_entry "$entry"
+recorder_entry=$usr/share/applications/slogofon-record.desktop
+check "desktop-file-validate finds nothing to say about the recorder's entry" validate_entry "$recorder_entry"
 
 metainfo=$(find "$usr/share/metainfo" -name '*.xml' 2>/dev/null)
 one_metainfo() { [ -n "$metainfo" ] && [ "$(wc -l <<<"$metainfo")" -eq 1 ]; }
@@ -55,6 +55,8 @@ appstream() {
     [ "$status" -eq 0 ]
 }
 check "appstreamcli validate --no-net passes the metainfo" appstream validate --no-net "$metainfo"
+# With the net it also fetches what the metainfo points to: nothing it cannot reach.
+check "appstreamcli validate passes the metainfo" appstream validate "$metainfo"
 # The tree: the metainfo together with the menu entry and the icons it names.
 check "appstreamcli validate-tree --no-net passes the installed tree" appstream validate-tree --no-net "$root"
 
@@ -69,8 +71,22 @@ EOF
 id=$(metainfo_value id)
 named_by_id() { [ -n "$id" ] && [ "$(basename "$metainfo")" = "$id.metainfo.xml" ]; }
 check "the metainfo file is named after its component id ($id)" named_by_id
-launchable_is_entry() { [ "$(metainfo_value "launchable[@type='desktop-id']")" = "$(basename "$entry")" ]; }
-check "the metainfo launches the installed menu entry" launchable_is_entry
+launchables_installed() {
+    [ "$(metainfo_value "launchable[@type='desktop-id']" | sort | tr '\n' ' ')" = "slogofon-record.desktop slogofon.desktop " ]
+}
+check "the metainfo launches the installed menu entries, the window's and the recorder's" launchables_installed
+russian_description() {
+    python3 - "$metainfo" <<'EOF'
+import sys
+import xml.etree.ElementTree as ET
+lang = '{http://www.w3.org/XML/1998/namespace}lang'
+paragraphs = ET.parse(sys.argv[1]).getroot().find('description').findall('p')
+english = [p for p in paragraphs if p.get(lang) is None]
+russian = [p for p in paragraphs if p.get(lang) == 'ru']
+sys.exit(0 if russian and len(russian) == len(english) else 1)
+EOF
+}
+check "the description is in Russian too, paragraph for paragraph" russian_description
 provided_installed() {
     local binary found=0
     while read -r binary; do
@@ -86,8 +102,12 @@ exec_line=$(entry_value Exec)
 program=${exec_line%% *}
 check "Exec ($exec_line) names a program installed in bin/" test -x "$usr/bin/$program"
 categories=$(entry_value Categories)
-in_menus() { [[ ";$categories" == *";Education;"* && ";$categories" == *";Utility;Accessibility;"* ]]; }
-check "the entry stands under Education and under Utilities / Accessibility ($categories)" in_menus
+# freedesktop.org's main menu categories: one, so that a desktop lists the entry once.
+main_categories() {
+    tr ';' '\n' <<<"$1" | grep -cxE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility'
+}
+in_menus() { [ "$(main_categories "$categories")" -eq 1 ] && [[ ";$categories" == *";Education;"* ]]; }
+check "the entry stands under Education alone of the main categories ($categories)" in_menus
 path=$(entry_value Path)
 check "Path ($path) is the recordings' folder under the prefix" test "$path" = /usr/share/slogofon
 check "Path holds the default recordings (sounds/а.wav)" test -f "$root$path/sounds/а.wav"

@@ -41,7 +41,9 @@ status=$?
 app_pid=
 check "the program ends by itself, not by a signal (status $status)" test "$status" -lt 128
 # The run prints the boxes it saw when it ends.
-check "without a server each code says why it is silent" grep -q '^error Нет устройства вывода звука: ' "$tmp/run.out"
+check "without a server each code says that the sound server went away" \
+    grep -q '^error Звуковой сервер пропал: PulseAudio: ' "$tmp/run.out"
+check "no box blames the sound device instead" bash -c "! grep -q '^error Нет устройства' '$tmp/run.out'"
 check "every code of the run had its tick" grep -q '^tick 69 ' "$tmp/run.out"
 check "the run ended" grep -q '^end ' "$tmp/run.out"
 finish

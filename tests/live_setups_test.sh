@@ -94,4 +94,13 @@ check "no sound at all: slogofon-say fails (status $status)" test "$status" -eq 
 check "no sound at all: one line says why" test "$(wc -l <"$tmp/none.err")" -eq 1
 check "no sound at all: it says there is no audio device" grep -q '^slogofon-say: No audio device: ' "$tmp/none.err"
 check "no sound at all: none of ALSA's own lines" bash -c "! grep -q 'ALSA lib' '$tmp/none.err'"
+check "no sound at all: it names every way tried and why each failed" \
+    grep -q 'device: PulseAudio: .*; PipeWire: .*; ALSA: ' "$tmp/none.err"
+# Without XDG_RUNTIME_DIR too, where neither sound server can be looked for.
+(cd "$tmp" && env -u XDG_RUNTIME_DIR timeout 20 "$say" --sounds sounds б) >"$tmp/no-xdg.out" 2>"$tmp/no-xdg.err"
+status=$?
+sed 's/^/  stderr: /' "$tmp/no-xdg.err"
+check "no XDG_RUNTIME_DIR: slogofon-say fails (status $status)" test "$status" -eq 1
+check "no XDG_RUNTIME_DIR: one line names every way tried and why each failed" \
+    bash -c "test \$(wc -l <'$tmp/no-xdg.err') -eq 1 && grep -q 'device: PulseAudio: .*; PipeWire: .*; ALSA: ' '$tmp/no-xdg.err'"
 finish

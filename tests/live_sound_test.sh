@@ -71,7 +71,7 @@ run() {
     echo "$?" >"$tmp/$name.status"
 }
 render() {
-    "$say" --sounds "$tmp/run/sounds" -w "$tmp/$1.wav" "$2" 2>"$tmp/render-$1.log" || give_up "slogofon-say -w $2"
+    "$say" --sounds "$tmp/run/sounds" --rate "$rate" --channels 2 -w "$tmp/$1.wav" "$2" 2>"$tmp/render-$1.log" || give_up "slogofon-say -w $2"
 }
 text_a=$(printf %s "${codes_a[@]}")
 text_b=$(printf %s "${codes_b[@]}")

@@ -174,6 +174,12 @@ TEST(mixer, VoicePastTheHeadPlaysTheFileFrameForFrame)
     const auto again = mixed(mixer, frames - kFormat.rate, 1000);
     EXPECT_TRUE(std::equal(again.begin(), again.end(), samples.begin() + (frames - kFormat.rate - 5) * 2));
     EXPECT_EQ(mixer.end(), frames + 5);
+
+    // Played once more, it decodes its file afresh: the same frames.
+    Mixer later(kFormat);
+    later.start(sound, 0);
+    const auto replayed = mixed(later, 0, frames);
+    EXPECT_TRUE(replayed == samples);
 }
 
 TEST(mixer, VoiceCutBeforeItStartsNeverSounds)
@@ -217,7 +223,7 @@ TEST(mixer, GainScalesTheSumBeforeItIsClipped)
         ASSERT_LE(std::abs(half[i] - single[i]), 1) << i;
     EXPECT_NE(full, half);
     mixer.setGain(3.0F);
-    EXPECT_EQ(mixer.gain(), 1.0F) << "never louder than recorded";
+    EXPECT_EQ(mixer.gain(), Mixer::kLoudestGain) << "never louder than the loudest gain";
     mixer.setGain(-1.0F);
     const auto silent = mixed(mixer, 0, 4410);
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t v) { return v == 0; }));

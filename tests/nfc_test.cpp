@@ -42,6 +42,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Form{"empty", U"", U""}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Traced piece by piece, the text is the one normalised whole, and each of
+// its characters comes from the characters that make it, in order.
+TEST_P(Nfc, TracedIsTheSameFormAndEachCharacterComesFromItsOwn)
+{
+    const std::u32string &text = GetParam().text;
+    const convert::Nfc::Traced traced = convert::Nfc().traced(text);
+    EXPECT_TRUE(traced.text == GetParam().normal);
+    ASSERT_EQ(traced.origins.size(), traced.text.size());
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < traced.text.size(); ++i) {
+        const convert::TextRange origin = traced.origins[i];
+        if (i > 0 && origin == traced.origins[i - 1])
+            continue;
+        ASSERT_EQ(origin.begin, covered) << i;
+        ASSERT_LT(origin.begin, origin.end) << i;
+        covered = origin.end;
+        // What it came from is, alone, what it became.
+        std::size_t last = i;
+        while (last + 1 < traced.text.size() && traced.origins[last + 1] == origin)
+            ++last;
+        EXPECT_TRUE(convert::toNfc(text.substr(origin.begin, origin.end - origin.begin)) ==
+                    traced.text.substr(i, last + 1 - i))
+            << i;
+    }
+    EXPECT_EQ(covered, text.size());
+}
+
+TEST(Nfc, TracedDecomposedLetterComesFromBothItsCharacters)
+{
+    const convert::Nfc::Traced traced = convert::Nfc().traced(U"мои\u0306 дом");
+    EXPECT_TRUE(traced.text == U"мой дом");
+    const std::vector<convert::TextRange> origins{{0, 1}, {1, 2}, {2, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}};
+    EXPECT_EQ(traced.origins, origins);
+}
+
 TEST(Nfc, DecomposedTextSoundsAsComposed)
 {
     EXPECT_EQ(convert::toSoundString(convert::toNfc(U"Е\u0308лка и\u0306од")), convert::toSoundString(U"Ёлка йод"));

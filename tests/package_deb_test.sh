@@ -34,6 +34,8 @@ dpkg-deb --contents "$deb" >"$tmp/contents" || give_up "dpkg-deb --contents fail
 dpkg-deb --fsys-tarfile "$deb" | tar -t --quoting-style=literal | sed 's|^\./||' >"$tmp/paths" ||
     give_up "the package's files cannot be listed"
 expected=(usr/bin/slogofon usr/bin/slogofon-say
+          usr/lib/speech-dispatcher-modules/sd_slogofon etc/speech-dispatcher/modules/slogofon.conf
+          usr/share/man/man1/sd_slogofon.1.gz
           usr/share/applications/slogofon.desktop
           usr/share/metainfo/invalid.slogofon.slogofon.metainfo.xml
           usr/share/man/man1/slogofon.1.gz usr/share/man/man1/slogofon-say.1.gz
@@ -41,6 +43,12 @@ expected=(usr/bin/slogofon usr/bin/slogofon-say
           usr/share/icons/hicolor/scalable/apps/slogofon.svg)
 for po in "$source"/po/*.po; do
     expected+=("usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/slogofon.mo")
+done
+# Each manual page in English and in each language of po/man/.
+for page in "$source"/data/man/*.1; do
+    for po in "$source"/po/man/*.po; do
+        expected+=("usr/share/man/$(basename "$po" .po)/man1/$(basename "$page").gz")
+    done
 done
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/slogofon.png")
@@ -60,17 +68,19 @@ check "every expected file is in the package (programs, all recordings incl. .wa
 check "the hidden recording sounds/.wav is among them" grep -qxF usr/share/slogofon/sounds/.wav "$tmp/paths"
 all_under_usr() {
     local stray
-    stray=$(grep -v '^usr/' "$tmp/paths")
+    stray=$(grep -v '^usr/' "$tmp/paths" | grep -vxE 'etc/|etc/speech-dispatcher/(modules/(slogofon\.conf)?)?')
     [ -z "$stray" ] || echo "  outside usr/: $stray"
     [ -z "$stray" ]
 }
-check "nothing lies outside /usr" all_under_usr
+check "nothing lies outside /usr but the module's configuration in /etc/speech-dispatcher/modules" all_under_usr
+conffiles_right() { [ "$(dpkg-deb --info "$deb" conffiles)" = /etc/speech-dispatcher/modules/slogofon.conf ]; }
+check "the module's configuration is a conffile, kept as the administrator leaves it" conffiles_right
 # Programs 0755, everything else 0644, all owned by root.
 modes_right() {
-    awk '
+    awk -v program='^\\./usr/(bin|lib/speech-dispatcher-modules)/' '
         $2 != "root/root" { print "  owner " $2 ": " $NF; bad = 1 }
-        /^-/ && $NF ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print "  mode " $1 ": " $NF; bad = 1 }
-        /^-/ && $NF !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print "  mode " $1 ": " $NF; bad = 1 }
+        /^-/ && $NF ~ program && $1 != "-rwxr-xr-x" { print "  mode " $1 ": " $NF; bad = 1 }
+        /^-/ && $NF !~ program && $1 != "-rw-r--r--" { print "  mode " $1 ": " $NF; bad = 1 }
         END { exit bad }' "$tmp/contents"
 }
 check "files are root's, programs 0755 and the rest 0644" modes_right
@@ -80,7 +90,7 @@ check "the menu entry's Path is the installed recordings' folder, not CPack's st
     grep -qx 'Path=/usr/share/slogofon' "$tmp/x/usr/share/applications/slogofon.desktop"
 stripped() {
     local program
-    for program in "$tmp"/x/usr/bin/*; do
+    for program in "$tmp"/x/usr/bin/* "$tmp"/x/usr/lib/speech-dispatcher-modules/*; do
         if readelf -S "$program" | grep -qE ' \.(symtab|debug_info) '; then
             echo "  not stripped: $program"
             return 1
@@ -90,11 +100,15 @@ stripped() {
 check "the programs are stripped" stripped
 man_pages_read() {
     local page
-    for page in "$tmp"/x/usr/share/man/man1/*.1.gz; do
+    for page in "$tmp"/x/usr/share/man/man1/*.1.gz "$tmp"/x/usr/share/man/*/man1/*.1.gz; do
         gzip -t "$page" && zcat "$page" | grep -q '^\.TH ' || { echo "  not a gzipped manual: $page"; return 1; }
     done
 }
 check "the manual pages are gzipped man pages" man_pages_read
+russian_manual() {
+    LC_ALL=C.UTF-8 MANPATH=$tmp/x/usr/share/man man -L ru slogofon-say 2>/dev/null | grep -q '^ОПИСАНИЕ'
+}
+check "man -L ru slogofon-say shows the Russian page" russian_manual
 
 # --- the control fields ---
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -102,6 +116,8 @@ dpkg-deb -f "$deb" | sed 's/^/  /'
 check "Package is slogofon, Version $version, Architecture $arch" \
     test "$(field Package) $(field Version) $(field Architecture)" = "slogofon $version $arch"
 check "Section and Maintainer are set" test -n "$(field Section)" -a -n "$(field Maintainer)"
+check "it enhances speech-dispatcher, and does not need it" \
+    test "$(field Enhances)" = speech-dispatcher -a -z "$(tr ',' '\n' <<<"$(field Depends)" | grep speech)"
 depends=$(field Depends)
 # The package names in Depends, one a line, without versions or alternatives' bars.
 depends_on() { tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$1"; }
@@ -125,12 +141,47 @@ needed_covered() {
             echo "  $library (${package:-no package}) is not in Depends"
             ok=1
         fi
-    done < <(readelf -d "$tmp"/x/usr/bin/* | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+    done < <(readelf -d "$tmp"/x/usr/bin/* "$tmp"/x/usr/lib/speech-dispatcher-modules/* | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
     return $ok
 }
 check "every library the programs need comes from a package in Depends" needed_covered
 changelog_version=$(zcat "$tmp/x/usr/share/doc/slogofon/changelog.gz" | sed -n '1s/^slogofon (\([^)]*\)).*/\1/p')
 check "the changelog's latest entry is this version ($changelog_version)" test "$changelog_version" = "$version"
+
+# --- speech-dispatcher with the package's module, and after its removal ---
+# The package's files as dpkg puts them; Debian's speechd.conf and the
+# modules that are installed here, as on a machine that has the package.
+speechd_with() {
+    local modules=$tmp/sd-$1/modules config=$tmp/sd-$1/config module
+    mkdir -p "$modules" "$config/modules"
+    cp /etc/speech-dispatcher/speechd.conf "$config/"
+    for module in /usr/lib/speech-dispatcher-modules/sd_*; do ln -s "$module" "$modules/"; done
+    cp /etc/speech-dispatcher/modules/*.conf "$config/modules/"
+    cp "$tmp/x/etc/speech-dispatcher/modules/slogofon.conf" "$config/modules/"
+    # dpkg -r takes the module away and keeps its configuration.
+    # Run where dpkg put it, it finds its voices beside it.
+    [ "$1" = installed ] && ln -s "$tmp/x/usr/lib/speech-dispatcher-modules/sd_slogofon" "$modules/"
+    start_speechd "$modules" "$config"
+}
+modules_listed() { spd-say -O 2>/dev/null | tail -n +2 >"$tmp/modules.txt" && grep -qx "$1" "$tmp/modules.txt"; }
+speaks() { timeout 30 spd-say -w -o "$1" "$2" >>"$tmp/spd-say.log" 2>&1; }
+if command -v speech-dispatcher >/dev/null && [ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ]; then
+    stop_on_exit sd_pid pa_pid
+    start_pulseaudio || give_up "PulseAudio did not start"
+    speechd_with installed || give_up "speech-dispatcher did not start with the package's module"
+    check "installed: speech-dispatcher lists slogofon beside espeak-ng" \
+        eval 'modules_listed slogofon && modules_listed espeak-ng'
+    check "installed: slogofon speaks" speaks slogofon "мама"
+    check "installed: espeak-ng still speaks" speaks espeak-ng "test"
+    stop "$sd_pid"
+    sd_pid=
+    speechd_with removed || give_up "speech-dispatcher did not start once the module was removed"
+    check "removed (configuration kept): speech-dispatcher lists espeak-ng, and slogofon no more" \
+        eval 'modules_listed espeak-ng && ! modules_listed slogofon'
+    check "removed: espeak-ng speaks" speaks espeak-ng "test"
+else
+    echo "SKIP: speech-dispatcher and its espeak-ng module are not installed"
+fi
 
 # --- lintian ---
 if command -v lintian >/dev/null; then
@@ -141,6 +192,14 @@ if command -v lintian >/dev/null; then
         [ "$status" -eq 0 ]
     }
     check "lintian finds no errors or warnings (infos are listed above)" lint
+    # Its hardening notes are only infos, but the build is meant to leave none.
+    hardened() {
+        local notes
+        notes=$(grep -E ': hardening-' "$tmp/lintian.log")
+        [ -z "$notes" ] || sed 's/^/  not hardened: /' <<<"$notes"
+        [ -z "$notes" ]
+    }
+    check "lintian finds every program hardened (fortified calls, bind-now, relro)" hardened
 else
     echo "SKIP: lintian is not installed"
 fi

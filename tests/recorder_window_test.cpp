@@ -66,9 +66,9 @@ public:
     int rate() const override { return kMicRate; }
 
     // A vowel-like sound (a few harmonics of 140 Hz) between silences.
-    void speak(double seconds, double amplitude)
+    void speak(double seconds, double amplitude, double lead = 0.4)
     {
-        heard.insert(heard.end(), std::size_t(0.4 * kMicRate), 0.0f);
+        heard.insert(heard.end(), std::size_t(lead * kMicRate), 0.0f);
         for (std::size_t i = 0; i < std::size_t(seconds * kMicRate); ++i) {
             const double t = double(i) / kMicRate;
             double v = 0;
@@ -443,4 +443,23 @@ TEST_F(RecorderWindowTest, FolderDialogAndFieldsMenuSpeakRussian)
         for (const QString &word : words)
             EXPECT_FALSE(english(word)) << "English: \"" << word.toStdString() << "\" among " << words.join(u'|').toStdString();
     }
+}
+
+// «Говорите» is shown once the microphone sends and the room has been heard:
+// a stream just opened may send nothing for a while, and a voice that came
+// first would be learnt as the room's level and never heard.
+TEST_F(RecorderWindowTest, SpeakNowWaitsUntilTheMicrophoneSendsAndTheRoomIsHeard)
+{
+    ASSERT_TRUE(window->openFolder(voiceDir));
+    mic->silenceAfter = false; // the stream sends nothing yet
+    press(window.get(), Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_TRUE(window->listening());
+    QTest::qWait(300);
+    EXPECT_FALSE(status(*window).startsWith(QStringLiteral("Говорите"))) << "asked to speak to a silent stream";
+
+    mic->silenceAfter = true; // now it sends the quiet room
+    ASSERT_TRUE(waitUntil([&] { return status(*window).startsWith(QStringLiteral("Говорите")); }, 2000));
+    // The user speaks the moment asked.
+    mic->speak(0.35, 0.15, 0.0);
+    EXPECT_TRUE(waitUntil([&] { return window->hasPendingTake(); }, 5000)) << status(*window).toStdString();
 }

@@ -114,7 +114,10 @@ TEST_F(recording_cache, LongRecordingIsHeldOnlyAsFarAsARunHearsIt)
     write(1000, frames);
     const auto recording = cache_.load(file(), kFormat);
     EXPECT_EQ(recording->frames(), static_cast<std::int64_t>(frames));
-    EXPECT_EQ(recording->headFrames(), kFormat.rate * playback::Recording::kHeadLength.count() / 1000);
+    // What a run hears of it, and no more than a few blocks of decoding past that.
+    const std::int64_t heard = kFormat.rate * playback::Recording::kHeadLength.count() / 1000;
+    EXPECT_GE(recording->headFrames(), heard);
+    EXPECT_LT(recording->headFrames(), heard * 3 / 2);
     EXPECT_LT(recording->samples().size(), frames / 20);
 }
 

@@ -22,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -183,6 +185,68 @@ TEST_F(HostileInput, LongRunPlaysEveryCodeToTheEnd)
 // Many failures at once: the timer fires every millisecond, so that 500
 // codes without recordings stack 500 boxes, each opened in the event loop of
 // the one before it, as a run of 150 s would.
+
+// Each box on top of the last and a step from it, so that a stack shows as one.
+class ShownBoxes : public QObject {
+public:
+    std::vector<QPointer<QMessageBox>> boxes; // in the order they came up
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                boxes.emplace_back(box);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(HostileInput, StackedErrorBoxesEachStandAStepFromTheOneBelow)
+{
+    constexpr int kCodes = 4;
+    TForm1 *target = nullptr;
+    makeWindow(std::make_unique<WindowTimer>(1ms, [&target] { target->tmrTimer(); }));
+    target = window.get();
+    missing = {"sounds/а.wav", "sounds/б.wav"};
+    field("txtWords")->setText(QStringLiteral("абаб"));
+    ShownBoxes shown;
+    qApp->installEventFilter(&shown);
+    // The boxes run their loops one inside the other: they are looked at,
+    // and closed, from a timer.
+    bool allStood = false;
+    bool latestOnTop = false;
+    std::vector<QPoint> places;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const auto boxes = openBoxes();
+        if (allStood || boxes.size() < kCodes)
+            return;
+        allStood = true;
+        latestOnTop = QApplication::activeModalWidget() == shown.boxes.back().data();
+        for (const QPointer<QMessageBox> &box : shown.boxes)
+            places.push_back(box ? box->pos() : QPoint(-1, -1));
+        for (QMessageBox *box : boxes)
+            box->accept();
+    });
+    watcher.start();
+    button("btnSpeak")->click();
+    ASSERT_TRUE(waitUntil([&] { return allStood && openBoxes().empty() && !window->timer().enabled(); }, 10000))
+        << "boxes standing: " << openBoxes().size();
+    watcher.stop();
+    qApp->removeEventFilter(&shown);
+    ASSERT_EQ(places.size(), static_cast<std::size_t>(kCodes)) << "every box stays";
+    // A step down and to the right, or from the screen's corner again where
+    // the step would leave the screen.
+    const QPoint corner = QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(24, 24);
+    for (std::size_t k = 1; k < places.size(); ++k)
+        EXPECT_TRUE(places[k] - places[k - 1] == QPoint(24, 24) || (places[k] == corner && places[k - 1] != corner))
+            << "box " << k + 1 << " at " << places[k].x() << "," << places[k].y() << ", the one below at "
+            << places[k - 1].x() << "," << places[k - 1].y();
+    EXPECT_EQ(places[1] - places[0], QPoint(24, 24));
+    EXPECT_TRUE(latestOnTop) << "the latest is on top";
+}
 
 TEST_F(HostileInput, FiveHundredErrorBoxesStackAndCloseBackToAWorkingWindow)
 {

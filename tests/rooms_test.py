@@ -1,5 +1,7 @@
-"""Each room of the code uses only the rooms below it: what a file includes
-from the project must lie in its own room or in one the room may use.
+"""Each room of the code uses only the rooms below it, and a room's sub-rooms
+serve that room alone. Held in the sources (what a file includes from the
+project) and in the build files (the files a room's targets compile or name,
+and the targets they link).
 
 Usage: rooms_test.py SOURCE_DIR
 """
@@ -9,30 +11,138 @@ import sys
 
 from report import Report
 
-# The rooms and what each may use; nothing uses app/, say/, record/ or speechd/.
+# The rooms and what each may use; nothing uses app/, say/, record/ or
+# speechd/. A sub-room (a folder of a room) is used by its own room alone.
 MAY_USE = {
     'convert': set(),
     'messages': set(),
-    'voice': {'messages'},
-    'playback': {'convert', 'messages'},
+    'voice': set(),
+    'playback': {'playback/pulse', 'playback/sdl', 'convert', 'messages'},
+    'playback/pulse': {'playback', 'convert', 'messages'},
+    'playback/sdl': {'playback', 'convert', 'messages'},
     'gui': {'playback', 'messages'},
     'app': {'gui', 'playback', 'convert', 'messages'},
     'say': {'playback', 'convert', 'messages'},
     'record': {'gui', 'voice', 'playback', 'convert', 'messages'},
-    'speechd': {'playback', 'convert', 'messages'},
+    'speechd': {'speechd/protocol', 'playback', 'convert', 'messages'},
+    'speechd/protocol': {'convert', 'messages'},
 }
+TOP_ROOMS = [room for room in MAY_USE if '/' not in room]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# The commands whose plain arguments are files beside the build file.
+NAMING_SOURCES = {'add_library', 'add_executable', 'target_sources', 'qt_add_resources'}
+KEYWORDS = {'STATIC', 'SHARED', 'MODULE', 'OBJECT', 'EXCLUDE_FROM_ALL', 'WIN32', 'PUBLIC', 'PRIVATE',
+            'INTERFACE'}
 
 
 def room_of(top, path):
-    first = os.path.relpath(path, top).split(os.sep)[0]
-    return first if first in MAY_USE else None
+    """The innermost room holding path, or None."""
+    parts = os.path.relpath(path, top).split(os.sep)
+    for depth in range(len(parts), 0, -1):
+        room = '/'.join(parts[:depth])
+        if room in MAY_USE:
+            return room
+    return None
 
 
-def resolve(top, including, name):
-    """Where an include lands: beside the file, from the top, or in a room
-    whose folder is on the include path; None for a file of no room."""
-    for base in [os.path.dirname(including), top] + [os.path.join(top, r) for r in MAY_USE]:
+def may_compile(cmake_room, room):
+    """A room's build file compiles and names its own files and its sub-rooms'."""
+    own_sub_room = room is not None and room.startswith(cmake_room + '/') and room in MAY_USE[cmake_room]
+    return room is None or room == cmake_room or own_sub_room
+
+
+def without_comments(text):
+    lines = []
+    for line in text.splitlines():
+        quoted = False
+        for at, char in enumerate(line):
+            if char == '"' and (at == 0 or line[at - 1] != '\\'):
+                quoted = not quoted
+            elif char == '#' and not quoted:
+                line = line[:at]
+                break
+        lines.append(line)
+    return '\n'.join(lines)
+
+
+def cmake_commands(text):
+    """(name, arguments) of each command of a CMake file, in order."""
+    text = without_comments(text)
+    command = re.compile(r'\b(\w+)\s*\(')
+    at = 0
+    while start := command.search(text, at):
+        depth, quoted, at = 1, False, start.end()
+        while at < len(text) and depth:
+            if text[at] == '"' and text[at - 1] != '\\':
+                quoted = not quoted
+            elif not quoted:
+                depth += {'(': 1, ')': -1}.get(text[at], 0)
+            at += 1
+        body = text[start.end():at - 1]
+        yield start.group(1), [a.strip('"') for a in re.findall(r'"(?:\\.|[^"\\])*"|[^\s"]+', body)]
+
+
+class BuildFiles:
+    """What the rooms' CMakeLists.txt define, compile, name and link."""
+
+    def __init__(self, top):
+        self.top = top
+        self.files = 0
+        self.targets = {}          # name -> [cmake room, folder, [source paths]]
+        self.links = []            # (build file, target, linked name)
+        self.named = []            # (build file, cmake room, path as written, path)
+        self.include_dirs = []
+        for room in TOP_ROOMS:
+            for folder, _, names in os.walk(os.path.join(top, room)):
+                if 'CMakeLists.txt' in names:
+                    self.read(os.path.join(folder, 'CMakeLists.txt'))
+
+    def expand(self, folder, argument):
+        return (argument.replace('${CMAKE_CURRENT_SOURCE_DIR}', folder)
+                .replace('${PROJECT_SOURCE_DIR}', self.top).replace('${CMAKE_SOURCE_DIR}', self.top))
+
+    def read(self, path):
+        self.files += 1
+        folder = os.path.dirname(path)
+        room = room_of(self.top, folder)
+        with open(path, encoding='utf-8') as f:
+            text = f.read()
+        for command, arguments in cmake_commands(text):
+            command = command.lower()
+            for argument in arguments:
+                for written in re.findall(r'[^\s;=]*\$\{(?:CMAKE_CURRENT_SOURCE_DIR|PROJECT_SOURCE_DIR|'
+                                          r'CMAKE_SOURCE_DIR)\}[^\s;"]*', argument):
+                    named = self.expand(folder, written).split('${')[0]
+                    self.named.append((path, room, written, os.path.normpath(named)))
+                if command in NAMING_SOURCES and '$' not in argument and argument not in KEYWORDS:
+                    beside = os.path.normpath(os.path.join(folder, argument))
+                    if os.path.exists(beside):
+                        self.named.append((path, room, argument, beside))
+            if not arguments:
+                continue
+            target = arguments[0]
+            if command in ('add_library', 'add_executable') and not {'ALIAS', 'IMPORTED'} & set(arguments):
+                self.targets[target] = [room, folder, []]
+            if command in ('add_library', 'add_executable', 'target_sources') and target in self.targets:
+                self.targets[target][2] += [os.path.normpath(os.path.join(folder, self.expand(folder, a)))
+                                            for a in arguments[1:] if a not in KEYWORDS and '$<' not in a]
+            if command in ('target_link_libraries', 'add_dependencies'):
+                self.links += [(path, target, name) for name in arguments[1:]]
+            if command == 'target_include_directories':
+                self.include_dirs += [self.expand(folder, a) for a in arguments[1:]
+                                      if os.path.isdir(self.expand(folder, a))]
+
+    def room_of_target(self, name):
+        """The room of the build file, or the one sub-room all its sources lie in."""
+        room, _, sources = self.targets[name]
+        rooms = {room_of(self.top, source) for source in sources if os.path.exists(source)}
+        return rooms.pop() if len(rooms) == 1 and None not in rooms and rooms <= set(MAY_USE) else room
+
+
+def resolve(top, including, name, include_dirs):
+    """Where an include lands: beside the file, from the top, or in a folder
+    the build puts on the include path; None for a file of no room."""
+    for base in [os.path.dirname(including), top] + include_dirs:
         candidate = os.path.normpath(os.path.join(base, name))
         if os.path.isfile(candidate):
             return candidate
@@ -41,26 +151,59 @@ def resolve(top, including, name):
 
 def main(top):
     report = Report()
+
+    lent = [f'{room}/ lets {used}/ be used, a sub-room of another room' for room, uses in MAY_USE.items()
+            for used in uses if '/' in used and used.rsplit('/', 1)[0] != room]
+    unknown = []
+    for room in TOP_ROOMS:
+        for folder, subfolders, _ in os.walk(os.path.join(top, room)):
+            subfolders[:] = [s for s in subfolders if not s.startswith(('.', '__'))]
+            if room_of(top, folder) != os.path.relpath(folder, top).replace(os.sep, '/'):
+                unknown.append(f'{os.path.relpath(folder, top)}/ is no room of this test: name it and what it may use')
+    for line in lent + unknown:
+        print('  ' + line)
+    report.check(not lent and not unknown, 'every folder of the rooms is a room, and a sub-room serves its room alone',
+                 f'{len(lent) + len(unknown)} do not' if lent or unknown else '')
+
+    build = BuildFiles(top)
+    broken = []
+    for path, room, written, named in build.named:
+        used = room_of(top, named)
+        if not may_compile(room, used):
+            broken.append(f'{os.path.relpath(path, top)} names {written} of {used}/')
+    for path, target, name in build.links:
+        if target in build.targets and name in build.targets:
+            room, used = build.room_of_target(target), build.room_of_target(name)
+            if used != room and used not in MAY_USE[room]:
+                broken.append(f'{os.path.relpath(path, top)}: {target} ({room}/) links {name} of {used}/')
+    for line in broken:
+        print('  ' + line)
+    report.check(build.files > 0 and build.targets and not broken,
+                 f'the {build.files} build files of the rooms compile their own files and link only the rooms they'
+                 f' may ({len(build.targets)} targets, {len(build.links)} links)',
+                 f'{len(broken)} do not' if broken else '')
+
     broken = []
     files = 0
-    for room in MAY_USE:
+    for room in TOP_ROOMS:
         for folder, _, names in os.walk(os.path.join(top, room)):
             for name in sorted(names):
                 if not name.endswith(('.h', '.cpp')):
                     continue
                 path = os.path.join(folder, name)
+                own = room_of(top, path)
                 files += 1
                 with open(path, encoding='utf-8') as f:
                     source = f.read()
                 for included in INCLUDE.findall(source):
-                    target = resolve(top, path, included)
+                    target = resolve(top, path, included, build.include_dirs)
                     used = room_of(top, target) if target else None
-                    if used and used != room and used not in MAY_USE[room]:
+                    if used and used != own and used not in MAY_USE[own]:
                         broken.append(f'{os.path.relpath(path, top)} includes "{included}" of {used}/')
     for line in broken:
         print('  ' + line)
-    report.check(files > 0 and not broken, f'the {files} files of the rooms use only the rooms they may',
-                 f'{len(broken)} do not')
+    report.check(files > 0 and not broken, f'the {files} files of the rooms include only the rooms they may',
+                 f'{len(broken)} do not' if broken else '')
     return report.finish()
 
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include <sndfile.h>
 #include <poll.h>
@@ -209,6 +210,21 @@ const Keeping kKeeping[] = {
      2,
      {"slogofon-say: -w /dev/stdout: standard output is a terminal; send it to a file or a program"},
      [](const fs::path &) {}},
+    {"unreadable_sounds_folder_is_refused_before_anything_is_written",
+     [](const fs::path &dir) {
+         openToAll(dir);
+         fs::permissions(dir / "tones", fs::perms::none);
+         Launch launch = renderOf({"-w", "out.wav", "аб"});
+         launch.asNobody = true;
+         return launch;
+     },
+     2,
+     {"slogofon-say: --sounds tones: Permission denied"},
+     [](const fs::path &dir) {
+         EXPECT_FALSE(fs::exists(dir / "out.wav"));
+         fs::permissions(dir / "tones", fs::perms::owner_all);
+     },
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, say_keeps_files, ::testing::ValuesIn(kKeeping),
@@ -255,6 +271,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, say_signals,
                                            Ending{"interrupt_flac", SIGINT, "out.flac"},
                                            Ending{"terminate_mp3", SIGTERM, "out.mp3"}),
                          [](const auto &info) { return info.param.name; });
+
+// The render takes the target's place only once it is on the disk and
+// closed: watched from inside the program, at the rename.
+TEST(say_commit, RenameComesAfterTheFlushAndTheClose)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    for (const char *file : {"out.wav", "out.flac", "out.mp3"}) {
+        std::ofstream(temp.path() / file) << "old";
+        Launch launch = launchOf({"--sounds", "tones", "-w", file, "абвг"}, "", temp.path());
+        launch.env = {{"LD_PRELOAD", WRITE_ORDER_CHECK}};
+        const Ran ran = run(launch);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "") << file;
+        EXPECT_NE(readFile(temp.path() / file), "old") << file;
+    }
+}
+
+// A pipe gets the render from a spool once it is whole: a spool that
+// cannot be written fails the render, and the pipe gets nothing of it.
+TEST(say_commit, SpoolThatCannotBeWrittenFailsAndSendsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small file system";
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    fs::create_directory(temp.path() / "disk");
+    // 64 KiB: a second of sound does not fit.
+    ASSERT_EQ(::mount("tmpfs", (temp.path() / "disk").c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    const std::string command = "cd '" + temp.path().string() + "' && { TMPDIR=disk " SLOGOFON_SAY
+                                " --sounds tones -w - абвг 2>err; echo $? > status; } | cat > piped";
+    const int shell = std::system(command.c_str());
+    ::umount((temp.path() / "disk").c_str());
+    ASSERT_EQ(shell, 0);
+    EXPECT_EQ(readFile(temp.path() / "status"), "1\n");
+    EXPECT_EQ(readFile(temp.path() / "err"), "slogofon-say: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(readFile(temp.path() / "piped").size(), 0u) << "bytes reached the pipe";
+}
 
 // A temporary file named by a writer that has gone (killed where the file
 // system has no unnamed files) is removed by the next render into its
@@ -413,6 +467,108 @@ TEST(say_messages, InvisibleCharactersInANameAreSpelledOut)
                   "slogofon-say: Cannot open \"" + folder + "/\\u{0301}.wav\": No such file or directory."}));
 }
 
+// ---- Texts in other encodings ----
+
+// The pangram and a greeting, as a Russian text file of the 1990s holds them.
+const std::string kPangram = "Съешь же ещё этих мягких французских булок, да выпей чаю.\nПривет, мир!\n";
+
+// `text` (UTF-8) in `encoding`, through iconv(1).
+std::string encoded(const std::string &text, const std::string &encoding)
+{
+    const TempFolder temp;
+    std::ofstream(temp.path() / "in", std::ios::binary) << text;
+    const std::string command = "iconv -f UTF-8 -t " + encoding + " < '" + (temp.path() / "in").string() +
+                                "' > '" + (temp.path() / "out").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return readFile(temp.path() / "out");
+}
+
+struct Encoded {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> args; // besides --codes and the input
+    bool fromFile;
+    std::string said; // the line on standard error; "" for none
+};
+
+void PrintTo(const Encoded &c, std::ostream *out) { *out << c.name; }
+
+class say_encodings : public ::testing::TestWithParam<Encoded> {};
+
+// Read as the same text as its UTF-8, the encoding detected said once.
+TEST_P(say_encodings, ReadAsTheirText)
+{
+    const Encoded &c = GetParam();
+    const TempFolder temp;
+    std::ofstream(temp.path() / "plain.txt", std::ios::binary) << kPangram;
+    std::ofstream(temp.path() / "old.txt", std::ios::binary) << c.bytes;
+    const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
+    std::vector<std::string> args = {"--codes"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.fromFile)
+        args.insert(args.end(), {"-f", "old.txt"});
+    Launch launch = launchOf(args, c.fromFile ? "" : c.bytes, temp.path());
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, plain.out);
+    EXPECT_EQ(ran.errLines(), c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+}
+
+const std::string kTaken = " (--encoding=NAME reads it as another)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, say_encodings,
+    ::testing::Values(
+        Encoded{"windows_1251", encoded(kPangram, "CP1251"), {}, true,
+                "slogofon-say: old.txt: not UTF-8; read as WINDOWS-1251" + kTaken},
+        Encoded{"koi8_r", encoded(kPangram, "KOI8-R"), {}, true, "slogofon-say: old.txt: not UTF-8; read as KOI8-R" + kTaken},
+        Encoded{"windows_1251_on_standard_input", encoded(kPangram, "CP1251"), {}, false,
+                "slogofon-say: standard input: not UTF-8; read as WINDOWS-1251" + kTaken},
+        Encoded{"koi8_r_told", encoded(kPangram, "KOI8-R"), {"--encoding=koi8-r"}, true, ""},
+        Encoded{"windows_1251_told_on_standard_input", encoded(kPangram, "CP1251"), {"--encoding", "CP1251"}, false, ""},
+        Encoded{"utf_16_by_its_mark", encoded(kPangram, "UTF-16"), {}, true, ""},
+        Encoded{"utf_32_big_endian_by_its_mark", std::string("\x00\x00\xFE\xFF", 4) + encoded(kPangram, "UTF-32BE"), {},
+                false, ""}),
+    [](const auto &info) { return info.param.name; });
+
+// Said once for the whole file, however many blocks it is read in.
+TEST(say_encodings_once, LongFileIsToldOnce)
+{
+    const TempFolder temp;
+    std::string text;
+    while (text.size() < 300000)
+        text += kPangram;
+    std::ofstream(temp.path() / "plain.txt", std::ios::binary) << text;
+    std::ofstream(temp.path() / "old.txt", std::ios::binary) << encoded(text, "CP1251");
+    const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
+    const Ran ran = run(launchOf({"--codes", "-f", "old.txt"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_TRUE(ran.out == plain.out);
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: old.txt: not UTF-8; read as WINDOWS-1251" + kTaken});
+}
+
+// Bytes of no encoding that can be told: refused, naming --encoding, with
+// nothing spoken, written or printed.
+TEST(say_encodings_once, UnknownEncodingIsRefused)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    std::string bytes;
+    for (int round = 0; round < 4; ++round)
+        for (int byte = 1; byte < 256; ++byte)
+            bytes += static_cast<char>(byte);
+    std::ofstream(temp.path() / "old.txt", std::ios::binary) << bytes;
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--codes", "-f", "old.txt"},
+                                                 std::vector<std::string>{"--sounds", "tones", "-w", "out.wav", "-f", "old.txt"}}) {
+        const Ran ran = run(launchOf(args, "", temp.path()));
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: old.txt: not UTF-8, and which encoding it is "
+                                                           "cannot be told; give it with --encoding=NAME"});
+        EXPECT_FALSE(fs::exists(temp.path() / "out.wav"));
+    }
+}
+
 TEST(say_messages, BinaryFileIsNamedInAFewLines)
 {
     const TempFolder temp;
@@ -420,7 +576,8 @@ TEST(say_messages, BinaryFileIsNamedInAFewLines)
     for (int i = 0; i < 20; ++i)
         binary += "\xFF\xFE\n";
     std::ofstream(temp.path() / "bin.txt", std::ios::binary) << binary;
-    const Ran ran = run(launchOf({"--codes", "-f", "bin.txt"}, "", temp.path()));
+    // Said to be UTF-8: its mark of UTF-16 is not taken for one.
+    const Ran ran = run(launchOf({"--codes", "--encoding=UTF-8", "-f", "bin.txt"}, "", temp.path()));
     EXPECT_EQ(ran.status, 2);
     std::vector<std::string> wanted;
     for (int line = 1; line <= 5; ++line)
@@ -532,6 +689,51 @@ INSTANTIATE_TEST_SUITE_P(
                            SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, true}),
     [](const auto &info) { return info.param.name; });
 
+// The file has the recordings' own rate and layout when they all agree
+// ("ж" alone is mono at 22,050 Hz), the type's nearest rate where it takes
+// only some, CD's stereo when they differ, and what --rate and --channels
+// say when given.
+struct Layout {
+    std::string name;
+    std::vector<std::string> args;
+    std::string file;
+    int rate;
+    int channels;
+    double seconds = 0.7; // of one tone
+};
+
+void PrintTo(const Layout &c, std::ostream *out) { *out << c.name; }
+
+class say_layouts : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(say_layouts, AreTheRecordingsOwnUnlessChosen)
+{
+    const Layout &c = GetParam();
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    std::vector<std::string> args = {"--sounds", "tones", "-w", c.file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Ran ran = run(launchOf(args, "", temp.path()));
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const auto decoded = decode(temp.path() / c.file);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->rate, c.rate);
+    EXPECT_EQ(decoded->channels, c.channels);
+    // As long whatever the rate; lossy encoders pad a little.
+    EXPECT_NEAR(static_cast<double>(decoded->samples.size()) / c.channels / c.rate, c.seconds, 0.08);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, say_layouts,
+    ::testing::Values(Layout{"agreeing_wav", {"ж"}, "out.wav", 22050, 1},
+                      Layout{"agreeing_flac", {"ж"}, "out.flac", 22050, 1},
+                      Layout{"agreeing_mp3", {"ж"}, "out.mp3", 22050, 1},
+                      Layout{"opus_takes_the_nearest_rate", {"ж"}, "out.opus", 24000, 1},
+                      Layout{"differing", {"жа"}, "out.wav", 44100, 2, 1.0},
+                      Layout{"chosen", {"--rate", "48000", "--channels", "2", "ж"}, "out.wav", 48000, 2},
+                      Layout{"chosen_mono", {"--channels=1", "а"}, "out.ogg", 44100, 1}),
+    [](const auto &info) { return info.param.name; });
+
 TEST(say_types, FlacDecodesToTheWavSamples)
 {
     const TempFolder temp;
@@ -591,6 +793,36 @@ TEST(say_types, ClosedPipeEndsQuietly)
         EXPECT_EQ(readFile(temp.path() / "status"), "141\n") << args;
         EXPECT_EQ(readFile(temp.path() / "err"), "") << args;
     }
+}
+
+// -a scales the mix: half at 50, nothing at 0, and above 100 no further
+// than the loudest recording stays below full scale (the tones peak at
+// 20,000 of 32,767).
+TEST(say_amplitude, ScalesTheMixAndNeverClips)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    std::map<std::string, std::vector<std::int16_t>> samples;
+    for (const char *level : {"100", "50", "0", "200"}) {
+        const std::string file = std::string("a") + level + ".wav";
+        const Ran ran = run(launchOf({"--sounds", "tones", "-a", level, "-w", file, "а"}, "", temp.path()));
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        const auto decoded = decode(temp.path() / file);
+        ASSERT_TRUE(decoded);
+        samples[level] = decoded->samples;
+    }
+    const std::vector<std::int16_t> &full = samples["100"];
+    ASSERT_FALSE(full.empty());
+    int loudest = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        ASSERT_LE(std::abs(samples["50"][i] - full[i] / 2), 1) << i;
+        ASSERT_EQ(samples["0"][i], 0) << i;
+        loudest = std::max(loudest, std::abs(static_cast<int>(samples["200"][i])));
+        // Scaled, not clipped: the same shape, each sample by the same gain.
+        ASSERT_NEAR(samples["200"][i], full[i] * 1.59, 2 + std::abs(full[i]) * 0.01) << i;
+    }
+    EXPECT_LT(loudest, 32767);
+    EXPECT_GT(loudest, 30000);
 }
 
 } // namespace

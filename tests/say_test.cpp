@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +167,17 @@ const RenderCase kRenderCases[] = {
         .without({"б"})
         .hearing({{"а", 0, 700}})
         .failing({kMissingB}),
+    RenderCase("standard_input_last_line_without_a_newline")
+        .typing("а\nб")
+        .hearing({{"а", 0, 600}, {"-", 300, 1000}, {"б", 600, 1300}}),
+    RenderCase("file_last_line_without_a_newline")
+        .saying({"-f", "text.txt"})
+        .inFile("а\nб")
+        .hearing({{"а", 0, 600}, {"-", 300, 1000}, {"б", 600, 1300}}),
+    RenderCase("faster")
+        .saying({"-s", "100", "абвг"})
+        .hearing({{"а", 0, 200}, {"б", 100, 300}, {"в", 200, 900}, {"г", 300, 1000}}),
+    RenderCase("slower").saying({"--speed=500", "аб"}).hearing({{"а", 0, 700}, {"б", 500, 1200}}),
     RenderCase("empty_input_is_an_empty_file"),
     RenderCase("empty_text").saying({""}),
 };
@@ -220,7 +233,8 @@ TEST(say_render_formats, RecordingOfAnotherRateAndLayoutIsConverted)
 {
     const TempFolder temp;
     const Tones tones(temp.path());
-    const Ran ran = run(launchOf({"-w", "out.wav", "--sounds", temp.path().string(), "ж"}, "", temp.path()));
+    const Ran ran = run(launchOf({"-w", "out.wav", "--rate", "44100", "--channels", "2", "--sounds",
+                                  temp.path().string(), "ж"}, "", temp.path()));
     ASSERT_EQ(ran.status, 0) << ran.err;
     const auto wav = parseWav(readFile(temp.path() / "out.wav"));
     ASSERT_TRUE(wav);
@@ -364,11 +378,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{"unknown_type", {"-t", "aiff", "-w", "-", "а"},
                    "unknown type 'aiff' for -t; the types are: wav, flac, ogg, opus, mp3"},
         BadOptions{"unknown_extension", {"-w", "out.xyz", "а"},
-                   "out.xyz: a sound file's name ends in .wav, .flac, .ogg, .opus or .mp3 (or give -t TYPE, one "
-                   "of: wav, flac, ogg, opus, mp3)"},
+                   "out.xyz: a sound file's name ends in one of .wav, .flac, .ogg, .opus, .mp3 (or give -t TYPE, "
+                   "one of: wav, flac, ogg, opus, mp3)"},
         BadOptions{"no_extension", {"-w", "out", "а"},
-                   "out: a sound file's name ends in .wav, .flac, .ogg, .opus or .mp3 (or give -t TYPE, one of: "
-                   "wav, flac, ogg, opus, mp3)"}),
+                   "out: a sound file's name ends in one of .wav, .flac, .ogg, .opus, .mp3 (or give -t TYPE, one "
+                   "of: wav, flac, ogg, opus, mp3)"},
+        BadOptions{"speed_too_fast", {"-s", "5", "а"}, "option '-s' takes a whole number from 20 to 10000, not '5'"},
+        BadOptions{"speed_not_a_number", {"--speed=fast", "а"},
+                   "option '--speed' takes a whole number from 20 to 10000, not 'fast'"},
+        BadOptions{"amplitude_too_loud", {"-a", "201", "а"},
+                   "option '-a' takes a whole number from 0 to 200, not '201'"},
+        BadOptions{"amplitude_negative", {"-a", "-1", "а"}, "option '-a' takes a whole number from 0 to 200, not '-1'"},
+        BadOptions{"amplitude_twice", {"-a", "50", "-a", "60", "а"}, "option '-a' given twice"},
+        BadOptions{"rate_without_w", {"--rate", "22050", "а"}, "--rate sets the sound file of -w: there is no -w"},
+        BadOptions{"channels_without_w", {"--channels", "1", "а"},
+                   "--channels sets the sound file of -w: there is no -w"},
+        BadOptions{"three_channels", {"--channels", "3", "-w", "a.wav", "а"},
+                   "option '--channels' takes a whole number from 1 to 2, not '3'"},
+        BadOptions{"rate_opus_does_not_take", {"--rate", "44100", "-w", "a.opus", "а"},
+                   "opus files take the rates 8000, 12000, 16000, 24000, 48000, not 44100"},
+        BadOptions{"unknown_encoding", {"--encoding", "no-such-code", "а"},
+                   "--encoding: no encoding is called 'no-such-code' (iconv -l lists them)"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(say_options, CodesPrintTheSoundStringOfEachLine)
@@ -409,7 +439,7 @@ std::set<std::string> longOptionsIn(const std::string &text, const std::string &
                 end += line.compare(end, 2, "\\-") == 0 ? 2 : 1;
             std::string name = line.substr(at + dashes.size(), end - at - dashes.size());
             for (std::size_t dash = name.find("\\-"); dash != std::string::npos; dash = name.find("\\-"))
-                name.replace(dash, 2, "-");
+                name.erase(dash, 1);
             names.insert(name);
         }
     }
@@ -424,8 +454,9 @@ TEST(say_options, HelpAndManualPageNameEveryOption)
     EXPECT_EQ(help.err, "");
     const std::string manual = readFile(SLOGOFON_MAN_PAGE);
     ASSERT_FALSE(manual.empty());
-    const std::set<std::string> options = {"file", "write", "type", "sounds", "voice", "list-voices",
-                                           "codes", "help", "version"};
+    const std::set<std::string> options = {"file", "write", "type", "rate", "channels", "sounds",
+                                           "voice", "list-voices", "verbose", "speed", "amplitude", "quiet",
+                                           "encoding", "codes", "help", "version"};
     EXPECT_EQ(longOptionsIn(help.out, "  ", "--"), options);
     EXPECT_EQ(longOptionsIn(manual, ".B", "\\-\\-"), options);
 }
@@ -466,7 +497,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Habit{"file_dash_is_standard_input", {"--codes", "-f", "-"}, "мир\n", "мир\n"},
                       Habit{"options_after_the_text", {"мир", "--codes"}, "", "мир\n"},
                       Habit{"abbreviated_option", {"--cod", "мир"}, "", "мир\n"},
-                      Habit{"value_after_equals", {"--codes", "--file=-"}, "мир\n", "мир\n"}),
+                      Habit{"value_after_equals", {"--codes", "--file=-"}, "мир\n", "мир\n"},
+                      Habit{"codes_of_a_last_line_without_a_newline", {"--codes"}, "мир\nдом", "мир\nдом\n"},
+                      Habit{"quiet_checks_and_says_nothing", {"-q", "мир"}, "", ""},
+                      Habit{"quiet_checks_standard_input", {"--quiet"}, "мир\nдом\n", ""}),
     [](const auto &info) { return info.param.name; });
 
 TEST(say_options, HelpIntoAFullDiskFails)
@@ -537,6 +571,7 @@ TEST(say_documents, ExamplesRunAsTheyStand)
     fs::create_directory(temp.path() / "work");
     std::ofstream(temp.path() / "work" / "letter.txt") << "Дорогой друг,\nпривет!\n";
     std::ofstream(temp.path() / "work" / "poem.txt") << "Мороз!\n";
+    std::ofstream(temp.path() / "work" / "old.txt") << "\xcf\xf0\xe8\xe2\xe5\xf2\n"; // привет in Windows-1251
     for (const std::string &command : readmeExamples()) {
         Launch launch = launchOf({"-c", command}, "", temp.path() / "work");
         launch.program = "/bin/sh";
@@ -552,6 +587,7 @@ TEST(say_documents, ExamplesRunAsTheyStand)
     }
     EXPECT_TRUE(fs::exists(temp.path() / "work" / "привет.flac"));
     EXPECT_TRUE(fs::exists(temp.path() / "work" / "letter.wav"));
+    EXPECT_TRUE(fs::exists(temp.path() / "work" / "old.ogg"));
 }
 
 // ---- Where the recordings come from ----
@@ -576,7 +612,7 @@ TEST(say_recordings, SoundsHereComeFirst)
 TEST(say_recordings, BuildTreeFallsBackOnTheSourceTree)
 {
     const TempFolder temp;
-    const Ran ran = run(launchOf({"-w", "out.wav", "привет"}, "", temp.path()));
+    const Ran ran = run(launchOf({"-w", "out.wav", "--rate=44100", "--channels=2", "привет"}, "", temp.path()));
     EXPECT_EQ(ran.status, 0) << ran.err;
     const auto wav = parseWav(readFile(temp.path() / "out.wav"));
     ASSERT_TRUE(wav);
@@ -654,7 +690,13 @@ TEST(say_recordings, VoicesAreListedAndChosenByName)
     launch.args = {"--list-voices"};
     const Ran list = run(launch);
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_EQ(list.out, "high\nlow\n");
+    EXPECT_EQ(list.out, "default *\nhigh\nlow\n");
+    launch.args = {"--list-voices", "--verbose"};
+    const Ran verbose = run(launch);
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, "default *\t" + data.string() + "/sounds\t6 codes\n" + "high\t" + data.string() +
+                               "/voices/high/sounds\t1 codes\n" + "low\t" + data.string() +
+                               "/voices/low/sounds\t1 codes\n");
 
     const fs::path out = temp.path() / "work" / "out.wav";
     launch.args = {"--voice", "low", "-w", "out.wav", "а"};
@@ -662,6 +704,8 @@ TEST(say_recordings, VoicesAreListedAndChosenByName)
     launch.args = {"--voice=high", "-w", "out.wav", "а"};
     EXPECT_EQ(firstSampleOf(run(launch), out), 2222);
     launch.args = {"-w", "out.wav", "а"};
+    EXPECT_EQ(firstSampleOf(run(launch), out), static_cast<std::int16_t>(kAmplitude));
+    launch.args = {"--voice", "default", "-w", "out.wav", "а"};
     EXPECT_EQ(firstSampleOf(run(launch), out), static_cast<std::int16_t>(kAmplitude));
 
     for (const char *name : {"none", "../sounds", "no-sounds-folder"}) {
@@ -810,6 +854,103 @@ TEST(say_speak, NoSoundCardIsReportedOnce)
     ASSERT_EQ(ran.errLines().size(), 1u) << ran.err;
     EXPECT_EQ(ran.errLines().front().rfind("slogofon-say: No audio device: ", 0), 0u) << ran.err;
     EXPECT_TRUE(ran.errLines().front().ends_with("; to write the sound into a file instead, use -w FILE")) << ran.err;
+}
+
+// -q makes no sound: it needs no sound card, and checks the text all the same.
+TEST(say_speak, QuietNeedsNoSoundCard)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path());
+    Launch launch = speaking(temp.path(), {"-q", "абв"});
+    launch.env["SDL_AUDIODRIVER"] = "no_such_driver";
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    launch.args = {"-q", "--sounds", "no-such-folder", "абв"};
+    EXPECT_EQ(run(launch).status, 2);
+}
+
+// Standard input through a pipe that the test writes: each piece after its
+// wait; the pipe is closed after the last one, or once the program has
+// ended when `holdOpen`.
+class PipeWriter {
+public:
+    PipeWriter(const fs::path &fifo, std::vector<std::pair<std::chrono::milliseconds, std::string>> pieces,
+               bool holdOpen = false)
+        : thread_([this, fifo, pieces = std::move(pieces), holdOpen] {
+              const int fd = ::open(fifo.c_str(), O_WRONLY);
+              for (const auto &[wait, piece] : pieces) {
+                  std::this_thread::sleep_for(wait);
+                  if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
+                      break;
+              }
+              while (holdOpen && !done_)
+                  std::this_thread::sleep_for(10ms);
+              ::close(fd);
+          })
+    {
+    }
+    ~PipeWriter()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+Launch speakingFrom(const TempFolder &temp, const Tones &, std::vector<std::string> args = {})
+{
+    const fs::path fifo = temp.path() / "input";
+    ::mkfifo(fifo.c_str(), 0600);
+    Launch launch = speaking(temp.path() / "tones", std::move(args));
+    launch.inputFrom = fifo.string();
+    return launch;
+}
+
+// A line is spoken when it comes, not once the input ends: "а б в" (five
+// codes, 1.9 s) has been said by the time "г" comes, and the program ends
+// a recording after it; read whole first, it would take 2.5 s more.
+TEST(say_stream, EachLineIsSpokenAsItComes)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    Launch launch = speakingFrom(temp, tones);
+    const PipeWriter writer(temp.path() / "input", {{0ms, "а б в\n"}, {2500ms, "г\n"}});
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_GE(ran.took, 3200ms);
+    EXPECT_LT(ran.took, 4300ms);
+}
+
+// Ctrl+C while it waits for a line ends it at once.
+TEST(say_stream, CtrlCWhileWaitingForALine)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    Launch launch = speakingFrom(temp, tones);
+    launch.interruptAfter = 1500ms;
+    const PipeWriter writer(temp.path() / "input", {{0ms, "а\n"}}, true);
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 130);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_LT(ran.took, 2500ms);
+}
+
+// A line that is not text is named and left out; the others are spoken,
+// and the status says that one was not.
+TEST(say_stream, LineThatIsNotTextIsNamed)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    Launch launch = speakingFrom(temp, tones);
+    const PipeWriter writer(temp.path() / "input", {{0ms, "а\n"}, {300ms, "\xFF\n"}, {100ms, "б"}});
+    const Ran ran = run(launch);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: line 2: not valid UTF-8 (byte 1)"});
 }
 
 TEST(say_render_interrupt, CtrlCDuringALongRenderLeavesNoFile)

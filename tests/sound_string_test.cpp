@@ -1,3 +1,4 @@
+#include "code_sources_check.h"
 #include "convert/sound_string.h"
 #include "convert/sound_tables.h"
 #include "convert/utf8.h"
@@ -103,6 +104,13 @@ const Case cases[] = {
     {"съешь же ещё этих мягких французских булок", "сешй-же-ещйо-этих-mагких-французских-булок"},
 };
 
+// Every case of the rules again, for where its codes came from.
+TEST_P(SoundStringTest, EveryCodeComesFromTheLettersThatMadeIt)
+{
+    const std::u32string text = convert::decodeUtf8(GetParam().text);
+    EXPECT_EQ(codeSourcesFault(text, convert::toTracedSoundString(text)), "") << "text: \"" << GetParam().text << '"';
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, SoundStringTest, ::testing::ValuesIn(cases));
 
 // Each hard consonant and its soft code, as the rules pair them, before each
@@ -141,6 +149,68 @@ TEST(SoundString, EveryRowOfTheWordTableIsReached)
     }
 }
 
+// The characters each group of codes came from, then the codes:
+// "ня:nа|ня:nа" for "няня".
+std::string tracedOf(const std::string &text)
+{
+    const std::u32string characters = convert::decodeUtf8(text);
+    const convert::TracedSoundString traced = convert::toTracedSoundString(characters);
+    std::u32string shown;
+    for (std::size_t i = 0; i < traced.codes.size(); ++i) {
+        const convert::TextRange range = traced.sources[i];
+        if (i == 0 || !(range == traced.sources[i - 1])) {
+            if (i > 0)
+                shown += U'|';
+            shown += characters.substr(range.begin, range.end - range.begin);
+            shown += U':';
+        }
+        shown += traced.codes[i];
+    }
+    return convert::encodeUtf8(shown);
+}
+
+class CodeSourcesTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CodeSourcesTest, EachCodeComesFromItsLetters)
+{
+    EXPECT_EQ(tracedOf(GetParam().text), GetParam().sounds) << "text: \"" << GetParam().text << '"';
+}
+
+// "text", "letters:codes|letters:codes...".
+const Case sourceCases[] = {
+    {"", ""},
+    {"мама", "м:м|а:а|м:м|а:а"},
+    // A soft consonant and its vowel both come from the pair.
+    {"няня", "ня:nа|ня:nа"},
+    {"пять", "пя:pа|ть:t"},
+    {"съел", "съ:с|е:е|л:л"},
+    // The letter taken back is the copy that was kept: the whole run is the source.
+    {"нню", "нню:nу"},
+    {"ннь", "ннь:n"},
+    {"сссь", "сссь:s"},
+    // Without a consonant before it, the letter alone.
+    {"ъя", "ъ:й|я:йа"},
+    {"шья", "ш:ш|ь:й|я:йа"},
+    {"Ня", "Н:Н|я:йа"},
+    // A repeat is heard in the codes before it.
+    {"Анна", "А:А|нн:н|а:а"},
+    {"ааа", "ааа:а"},
+    {"и&", "и&:и"},
+    {"няя", "няя:nа"},
+    // Every code of a word comes from its character, and words never collapse.
+    {"12", "1:один|2:два"},
+    {"&&", "&:и|&:и"},
+    {"№5", "№:номер|5:pаt"},
+    // A pause comes from every separator it stands for.
+    {"Привет, мир!", "П:П|р:р|и:и|в:в|е:е|т:т|, :-|м:м|и:и|р:р|!:-"},
+    {"  два  пробела ", "  :-|д:д|в:в|а:а|  :-|п:п|р:р|о:о|б:б|е:е|л:л|а:а| :-"},
+    {"...", "...:-"},
+    {"а -б", "а:а| -:-|б:б"},
+    {"ґ😀😀ʼ", "ґ:ґ|😀😀:😀|ʼ:ʼ"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, CodeSourcesTest, ::testing::ValuesIn(sourceCases));
+
 TEST(SoundString, NonEmptyTextNeverGivesEmptySounds)
 {
     for (const char *text : {"ь", "ъ", "-", "&", ".", "я", "ё"})
@@ -156,6 +226,7 @@ TEST(SoundString, MegabyteOfTextConvertsWhole)
         expected += U"nаnа-одиндва-";
     }
     EXPECT_EQ(convert::toSoundString(text), expected);
+    EXPECT_EQ(codeSourcesFault(text, convert::toTracedSoundString(text), 10), "");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // An hour of playing (12000 ticks of 300 ms) on the virtual clock, with
 // players that only check what is done to them: every tick must open its own
-// code on its own player at its own time, and cut the one that player held.
+// code on its own player at its own time, cutting the one that player held.
 // Prints the process's memory as the hour goes on; exits 1 when the grid broke.
 //
 // Usage: hour_run [TICKS]   (default 12000)
@@ -31,7 +31,8 @@ public:
     void open() override
     {
         const long tick = clock_.now / 300;
-        if (clock_.now % 300 != 0 || tick % 2 != parity_ || holding_)
+        // Opening cuts what the player held: two ticks ago, by the grid.
+        if (clock_.now % 300 != 0 || tick % 2 != parity_ || (lastTick_ >= 0 && tick != lastTick_ + 2))
             ++clock_.faults;
         holding_ = true;
         lastTick_ = tick;

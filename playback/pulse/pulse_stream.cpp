@@ -1,6 +1,5 @@
-#include "pulse_stream.h"
-
 #include "playback/loaded_library.h"
+#include "playback/sound_output.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -14,37 +13,28 @@ namespace {
 using namespace std::chrono_literals;
 
 // The part of libpulse the stream calls, loaded at its first use rather than
-// at start-up, which it would slow down with its twenty-odd libraries; each
-// function named once, pa_ and the name.
-#define SLOGOFON_PULSE_FUNCTIONS(F)                                                                   \
-    F(strerror)                                                                                       \
-    F(threaded_mainloop_new) F(threaded_mainloop_free) F(threaded_mainloop_start)                     \
-    F(threaded_mainloop_stop) F(threaded_mainloop_lock) F(threaded_mainloop_unlock)                   \
-    F(threaded_mainloop_wait) F(threaded_mainloop_signal) F(threaded_mainloop_get_api)                \
-    F(context_new) F(context_unref) F(context_connect) F(context_disconnect) F(context_get_state)     \
-    F(context_set_state_callback) F(context_errno) F(context_get_server_info)                         \
-    F(context_get_sink_info_by_name)                                                                  \
-    F(operation_get_state) F(operation_unref)                                                         \
-    F(stream_new) F(stream_unref) F(stream_connect_playback) F(stream_disconnect) F(stream_get_state) \
-    F(stream_set_state_callback) F(stream_set_write_callback) F(stream_write) F(stream_get_time)      \
-    F(stream_update_timing_info) F(stream_get_timing_info) F(stream_get_buffer_attr)
+// at start-up, which it would slow down with its twenty-odd libraries.
+#define SLOGOFON_PULSE_FUNCTIONS(F)                                                             \
+    F(pa_strerror)                                                                              \
+    F(pa_threaded_mainloop_new) F(pa_threaded_mainloop_free) F(pa_threaded_mainloop_start)      \
+    F(pa_threaded_mainloop_stop) F(pa_threaded_mainloop_lock) F(pa_threaded_mainloop_unlock)    \
+    F(pa_threaded_mainloop_wait) F(pa_threaded_mainloop_signal) F(pa_threaded_mainloop_get_api) \
+    F(pa_context_new) F(pa_context_unref) F(pa_context_connect) F(pa_context_disconnect)        \
+    F(pa_context_get_state) F(pa_context_set_state_callback) F(pa_context_errno)                \
+    F(pa_context_get_server_info) F(pa_context_get_sink_info_by_name)                           \
+    F(pa_operation_get_state) F(pa_operation_unref)                                             \
+    F(pa_stream_new) F(pa_stream_unref) F(pa_stream_connect_playback) F(pa_stream_disconnect)   \
+    F(pa_stream_get_state) F(pa_stream_set_state_callback) F(pa_stream_set_write_callback)      \
+    F(pa_stream_write) F(pa_stream_get_time) F(pa_stream_update_timing_info)                    \
+    F(pa_stream_get_timing_info) F(pa_stream_get_buffer_attr)
 
-struct PulseLibrary {
-// `name` is a member's name, not an expression to parenthesise.
-#define SLOGOFON_MEMBER(name) decltype(&pa_##name) name; // NOLINT(bugprone-macro-parentheses)
-    SLOGOFON_PULSE_FUNCTIONS(SLOGOFON_MEMBER)
-#undef SLOGOFON_MEMBER
-};
+SLOGOFON_LIBRARY_TABLE(PulseLibrary, SLOGOFON_PULSE_FUNCTIONS);
 
 // libpulse, loaded on the first call (from any thread); null, and why in
 // `reason`, when it cannot be loaded.
 const PulseLibrary *pulse(std::string &reason)
 {
-    static const LoadedTable<PulseLibrary> once("libpulse.so.0", [](LoadedLibrary &library, PulseLibrary &table) {
-#define SLOGOFON_FIND(name) library.find("pa_" #name, table.name) &&
-        return SLOGOFON_PULSE_FUNCTIONS(SLOGOFON_FIND) true;
-#undef SLOGOFON_FIND
-    });
+    static const LoadedTable<PulseLibrary> once("libpulse.so.0");
     return once.get(reason);
 }
 
@@ -107,8 +97,8 @@ public:
 private:
     class Locked {
     public:
-        explicit Locked(const PulseStream &s) : s_(s) { s_.pa_.threaded_mainloop_lock(s_.loop_); }
-        ~Locked() { s_.pa_.threaded_mainloop_unlock(s_.loop_); }
+        explicit Locked(const PulseStream &s) : s_(s) { s_.pa_.pa_threaded_mainloop_lock(s_.loop_); }
+        ~Locked() { s_.pa_.pa_threaded_mainloop_unlock(s_.loop_); }
         Locked(const Locked &) = delete;
         Locked &operator=(const Locked &) = delete;
 
@@ -121,10 +111,10 @@ private:
     {
         return [](Told..., void *self) {
             auto *s = static_cast<PulseStream *>(self);
-            s->pa_.threaded_mainloop_signal(s->loop_, 0);
+            s->pa_.pa_threaded_mainloop_signal(s->loop_, 0);
         };
     }
-    std::string lastError() const { return pa_.strerror(pa_.context_errno(context_)); }
+    std::string lastError() const { return pa_.pa_strerror(pa_.pa_context_errno(context_)); }
     bool connectContext(std::string &reason);
     Found findOutput();
     bool connectStream(const Found &found, std::string &reason);
@@ -150,9 +140,9 @@ private:
 
 bool PulseStream::connect(std::string &reason)
 {
-    loop_ = pa_.threaded_mainloop_new();
+    loop_ = pa_.pa_threaded_mainloop_new();
     if (!loop_) {
-        reason = pa_.strerror(PA_ERR_INTERNAL);
+        reason = pa_.pa_strerror(PA_ERR_INTERNAL);
         return false;
     }
     // The output's own rate spares the server a resampler.
@@ -161,27 +151,27 @@ bool PulseStream::connect(std::string &reason)
 
 bool PulseStream::connectContext(std::string &reason)
 {
-    context_ = pa_.context_new(pa_.threaded_mainloop_get_api(loop_), "Слогофон");
+    context_ = pa_.pa_context_new(pa_.pa_threaded_mainloop_get_api(loop_), "Слогофон");
     if (!context_) {
-        reason = pa_.strerror(PA_ERR_INTERNAL);
+        reason = pa_.pa_strerror(PA_ERR_INTERNAL);
         return false;
     }
-    pa_.context_set_state_callback(context_, wakes<pa_context *>(), this);
-    if (pa_.context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
-        pa_.threaded_mainloop_start(loop_) < 0) {
+    pa_.pa_context_set_state_callback(context_, wakes<pa_context *>(), this);
+    if (pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
+        pa_.pa_threaded_mainloop_start(loop_) < 0) {
         reason = lastError();
         return false;
     }
     const Locked lock(*this);
     for (;;) {
-        const pa_context_state_t state = pa_.context_get_state(context_);
+        const pa_context_state_t state = pa_.pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY)
             return true;
         if (!PA_CONTEXT_IS_GOOD(state)) {
             reason = lastError();
             return false;
         }
-        pa_.threaded_mainloop_wait(loop_);
+        pa_.pa_threaded_mainloop_wait(loop_);
     }
 }
 
@@ -189,9 +179,9 @@ void PulseStream::await(pa_operation *operation)
 {
     if (!operation)
         return;
-    while (pa_.operation_get_state(operation) == PA_OPERATION_RUNNING)
-        pa_.threaded_mainloop_wait(loop_);
-    pa_.operation_unref(operation);
+    while (pa_.pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_.pa_threaded_mainloop_wait(loop_);
+    pa_.pa_operation_unref(operation);
 }
 
 Found PulseStream::findOutput()
@@ -202,7 +192,7 @@ Found PulseStream::findOutput()
         std::string sink;
     } query{this, {}, {}};
     const Locked lock(*this);
-    await(pa_.context_get_server_info(
+    await(pa_.pa_context_get_server_info(
         context_,
         [](pa_context *, const pa_server_info *info, void *data) {
             auto *q = static_cast<Query *>(data);
@@ -213,11 +203,11 @@ Found PulseStream::findOutput()
                 // they took already; PipeWire's layer for it says otherwise.
                 q->found.rewinds = info->server_name && std::string(info->server_name) == "pulseaudio";
             }
-            q->self->pa_.threaded_mainloop_signal(q->self->loop_, 0);
+            q->self->pa_.pa_threaded_mainloop_signal(q->self->loop_, 0);
         },
         &query));
     if (!query.sink.empty())
-        await(pa_.context_get_sink_info_by_name(
+        await(pa_.pa_context_get_sink_info_by_name(
             context_, query.sink.c_str(),
             [](pa_context *, const pa_sink_info *info, int eol, void *data) {
                 auto *q = static_cast<Query *>(data);
@@ -225,7 +215,7 @@ Found PulseStream::findOutput()
                     q->found.rate = static_cast<int>(info->sample_spec.rate);
                     q->found.rewinds = q->found.rewinds && (info->flags & PA_SINK_DYNAMIC_LATENCY) != 0;
                 }
-                q->self->pa_.threaded_mainloop_signal(q->self->loop_, 0);
+                q->self->pa_.pa_threaded_mainloop_signal(q->self->loop_, 0);
             },
             &query));
     query.found.rate = streamRate(query.found.rate);
@@ -238,13 +228,13 @@ bool PulseStream::connectStream(const Found &found, std::string &reason)
     mixer_ = std::make_unique<LiveMixer>(MixFormat{found.rate, kChannels}, kLatency);
     const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(found.rate), kChannels};
     const Locked lock(*this);
-    stream_ = pa_.stream_new(context_, "Слогофон", &spec, nullptr);
+    stream_ = pa_.pa_stream_new(context_, "Слогофон", &spec, nullptr);
     if (!stream_) {
         reason = lastError();
         return false;
     }
-    pa_.stream_set_state_callback(stream_, wakes<pa_stream *>(), this);
-    pa_.stream_set_write_callback(
+    pa_.pa_stream_set_state_callback(stream_, wakes<pa_stream *>(), this);
+    pa_.pa_stream_set_write_callback(
         stream_, [](pa_stream *, std::size_t bytes, void *self) { static_cast<PulseStream *>(self)->write(bytes); },
         this);
     pa_buffer_attr attr{};
@@ -255,16 +245,16 @@ bool PulseStream::connectStream(const Found &found, std::string &reason)
     attr.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_.stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+    if (pa_.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         reason = lastError();
         return false;
     }
     for (;;) {
-        const pa_stream_state_t state = pa_.stream_get_state(stream_);
+        const pa_stream_state_t state = pa_.pa_stream_get_state(stream_);
         if (state == PA_STREAM_READY) {
             // What the server granted, which may be less than asked for.
             std::int64_t queuedFrames = framesOf(kQueued, found.rate);
-            if (const pa_buffer_attr *granted = pa_.stream_get_buffer_attr(stream_))
+            if (const pa_buffer_attr *granted = pa_.pa_stream_get_buffer_attr(stream_))
                 queuedFrames = std::int64_t{granted->tlength} / static_cast<std::int64_t>(kFrameBytes);
             queued_ = std::chrono::microseconds(queuedFrames * 1'000'000 / found.rate);
             mixer_->keepReplaceable(2 * queuedFrames);
@@ -274,7 +264,7 @@ bool PulseStream::connectStream(const Found &found, std::string &reason)
             reason = lastError();
             return false;
         }
-        pa_.threaded_mainloop_wait(loop_);
+        pa_.pa_threaded_mainloop_wait(loop_);
     }
 }
 
@@ -298,23 +288,23 @@ PulseStream::~PulseStream()
         {
             const Locked lock(*this);
             if (stream_) {
-                pa_.stream_disconnect(stream_);
-                pa_.stream_unref(stream_);
+                pa_.pa_stream_disconnect(stream_);
+                pa_.pa_stream_unref(stream_);
             }
             if (context_) {
-                pa_.context_disconnect(context_);
-                pa_.context_unref(context_);
+                pa_.pa_context_disconnect(context_);
+                pa_.pa_context_unref(context_);
             }
         }
-        pa_.threaded_mainloop_stop(loop_);
-        pa_.threaded_mainloop_free(loop_);
+        pa_.pa_threaded_mainloop_stop(loop_);
+        pa_.pa_threaded_mainloop_free(loop_);
     }
 }
 
 bool PulseStream::lost() const
 {
     const Locked lock(*this);
-    return pa_.context_get_state(context_) != PA_CONTEXT_READY || pa_.stream_get_state(stream_) != PA_STREAM_READY;
+    return pa_.pa_context_get_state(context_) != PA_CONTEXT_READY || pa_.pa_stream_get_state(stream_) != PA_STREAM_READY;
 }
 
 void PulseStream::write(std::size_t bytes)
@@ -323,7 +313,7 @@ void PulseStream::write(std::size_t bytes)
     if (buffer_.empty())
         return;
     mixer_->fill(buffer_, Clock::now());
-    pa_.stream_write(stream_, buffer_.data(), buffer_.size() * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+    pa_.pa_stream_write(stream_, buffer_.data(), buffer_.size() * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
     // The server asks for what it has read: a cycle's worth, once flowing.
     readFrames_ = static_cast<std::int64_t>(buffer_.size() / kChannels);
 }
@@ -331,14 +321,14 @@ void PulseStream::write(std::size_t bytes)
 std::optional<std::int64_t> PulseStream::heardFrame() const
 {
     pa_usec_t time = 0;
-    if (pa_.stream_get_time(stream_, &time) < 0)
+    if (pa_.pa_stream_get_time(stream_, &time) < 0)
         return std::nullopt;
     return framesOf(std::chrono::microseconds(time), mixer_->format().rate);
 }
 
 void PulseStream::refreshTiming()
 {
-    await(pa_.stream_update_timing_info(stream_, wakes<pa_stream *, int>(), this));
+    await(pa_.pa_stream_update_timing_info(stream_, wakes<pa_stream *, int>(), this));
 }
 
 std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
@@ -357,7 +347,7 @@ std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
     // is, so only for a change to be heard at once.
     if (!atOnce)
         return std::nullopt;
-    const pa_timing_info *timing = pa_.stream_get_timing_info(stream_);
+    const pa_timing_info *timing = pa_.pa_stream_get_timing_info(stream_);
     if (!timing || timing->read_index_corrupt)
         return std::nullopt;
     return timing->read_index / static_cast<std::int64_t>(kFrameBytes) + readFrames_ + framesOf(kPastRead, rate);
@@ -368,7 +358,7 @@ void PulseStream::rewrite()
     const auto changed = mixer_->takeRewrite();
     if (!changed || changed->samples.empty())
         return;
-    pa_.stream_write(stream_, changed->samples.data(), changed->samples.size() * sizeof(std::int16_t), nullptr,
+    pa_.pa_stream_write(stream_, changed->samples.data(), changed->samples.size() * sizeof(std::int16_t), nullptr,
                      changed->from * static_cast<std::int64_t>(kFrameBytes), PA_SEEK_ABSOLUTE);
 }
 

@@ -1,6 +1,5 @@
-#include "sdl_stream.h"
-
 #include "playback/loaded_library.h"
+#include "playback/sound_output.h"
 #include "playback/sound_ways.h"
 
 #include <SDL.h>
@@ -15,34 +14,23 @@ using namespace std::chrono_literals;
 
 // The part of SDL the output calls, loaded at its first use rather than at
 // start-up: SDL and the twenty libraries it brings take longer to load than
-// the window takes to draw its first frame. Each function named once, SDL_
-// and the name.
-#define SLOGOFON_SDL_FUNCTIONS(F)                                                                     \
-    F(GetError) F(ClearError) F(SetHint) F(ResetHint) F(InitSubSystem) F(QuitSubSystem) F(TLSCleanup) \
-    F(GetDefaultAudioInfo) F(OpenAudioDevice) F(PauseAudioDevice) F(GetAudioDeviceStatus)             \
-    F(CloseAudioDevice)
+// the window takes to draw its first frame.
+#define SLOGOFON_SDL_FUNCTIONS(F)                                                            \
+    F(SDL_GetError) F(SDL_ClearError) F(SDL_SetHint) F(SDL_ResetHint) F(SDL_InitSubSystem)   \
+    F(SDL_QuitSubSystem) F(SDL_TLSCleanup) F(SDL_GetDefaultAudioInfo) F(SDL_OpenAudioDevice) \
+    F(SDL_PauseAudioDevice) F(SDL_GetAudioDeviceStatus) F(SDL_CloseAudioDevice)
 
-struct SdlLibrary {
-// `name` is a member's name, not an expression to parenthesise.
-#define SLOGOFON_MEMBER(name) decltype(&SDL_##name) name; // NOLINT(bugprone-macro-parentheses)
-    SLOGOFON_SDL_FUNCTIONS(SLOGOFON_MEMBER)
-#undef SLOGOFON_MEMBER
-};
+SLOGOFON_LIBRARY_TABLE(SdlLibrary, SLOGOFON_SDL_FUNCTIONS);
 
 // SDL, loaded on the first call (from any thread) with the output's hints
 // set; null, and why in `reason`, when it cannot be loaded.
 const SdlLibrary *sdl(std::string &reason)
 {
-    static const LoadedTable<SdlLibrary> once("libSDL2-2.0.so.0", [](LoadedLibrary &library, SdlLibrary &table) {
-#define SLOGOFON_FIND(name) library.find("SDL_" #name, table.name) &&
-        if (!(SLOGOFON_SDL_FUNCTIONS(SLOGOFON_FIND) true))
-            return false;
-#undef SLOGOFON_FIND
-        table.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
+    static const LoadedTable<SdlLibrary> once("libSDL2-2.0.so.0", [](const SdlLibrary &table) {
+        table.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
         // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
         // program could then only be killed.
-        table.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        return true;
+        table.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     });
     return once.get(reason);
 }
@@ -82,11 +70,11 @@ public:
         // The fade of a sound cut at exit must be heard, not a click.
         if (const auto until = mixer_->soundsUntil(); until && *until < Clock::now() + 500ms)
             std::this_thread::sleep_until(*until + 20ms);
-        sdl_.CloseAudioDevice(device_);
+        sdl_.SDL_CloseAudioDevice(device_);
         // The driver too: PulseAudio's keeps a connection and a thread otherwise.
-        sdl_.QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // SDL keeps its error text per thread, freed only for threads of its own.
-        sdl_.TLSCleanup();
+        sdl_.SDL_TLSCleanup();
     }
     SdlStream(const SdlStream &) = delete;
     SdlStream &operator=(const SdlStream &) = delete;
@@ -102,7 +90,7 @@ public:
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return mixer_->latency(); }
     // SDL marks a device that went away as stopped.
-    bool lost() const override { return sdl_.GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+    bool lost() const override { return sdl_.SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 
 private:
     const SdlLibrary &sdl_;
@@ -115,7 +103,7 @@ std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &rea
 {
     SDL_AudioSpec spec{};
     // The output's own rate spares the server a resampler.
-    const int rate = streamRate(sdl.GetDefaultAudioInfo(nullptr, &spec, 0) == 0 ? spec.freq : 0);
+    const int rate = streamRate(sdl.SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 ? spec.freq : 0);
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -126,16 +114,16 @@ std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &rea
     auto mixer = std::make_unique<LiveMixer>(MixFormat{rate, 2}, 0ns);
     want.userdata = mixer.get();
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        reason = sdl.GetError();
+        reason = sdl.SDL_GetError();
         return nullptr;
     }
     // SDL converts to what the device takes; our mix keeps its format.
     const auto buffer = std::chrono::nanoseconds(std::int64_t{have.samples} * 1'000'000'000 / have.freq);
     // Opened paused: nothing is mixed before the latency is known.
     mixer->setLatency(buffer + kLatencyMargin);
-    sdl.PauseAudioDevice(device, 0);
+    sdl.SDL_PauseAudioDevice(device, 0);
     mixer->awaitFlow();
     return std::make_unique<SdlStream>(sdl, device, std::move(mixer));
 }
@@ -145,21 +133,19 @@ std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::
 {
     for (const std::string &driver : drivers) {
         beforeTrying(driver);
-        sdl.SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
-        sdl.ClearError();
-        if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (reason.empty() || drivers.size() == 1)
-                reason = sdl.GetError();
+        sdl.SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        sdl.SDL_ClearError();
+        if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            addWayFailure(reason, driver, sdl.SDL_GetError());
             continue;
         }
         std::string why;
         if (auto stream = openDevice(sdl, why))
             return stream;
-        // A driver that started and then found no device says the most.
-        reason = why;
-        sdl.QuitSubSystem(SDL_INIT_AUDIO);
+        addWayFailure(reason, driver, why);
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    sdl.ResetHint(SDL_HINT_AUDIODRIVER);
+    sdl.SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     return nullptr;
 }
 
@@ -171,7 +157,7 @@ std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &driv
     if (!sdl)
         return nullptr;
     auto stream = openFirstDevice(*sdl, drivers, reason);
-    sdl->TLSCleanup();
+    sdl->SDL_TLSCleanup();
     return stream;
 }
 

@@ -3,8 +3,10 @@
 // way a char32_t string can hold them. Beyond not crashing, the sound string
 // must be the one that the rules, followed step by step as they are written
 // here with their tables, give; and made only of sound codes and the
-// characters of the text.
+// characters of the text. The traced conversion must give the same codes,
+// each from the characters that made it.
 
+#include "../code_sources_check.h"
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
 
@@ -93,6 +95,9 @@ void checkSounds(std::u32string_view text)
     }
     if (sounds != byTheRules(text))
         broken("the sound string is not the one the rules give");
+    const std::string sourcesFault = codeSourcesFault(text, convert::toTracedSoundString(text), 16);
+    if (!sourcesFault.empty())
+        broken(sourcesFault.c_str());
 }
 
 } // namespace

@@ -196,14 +196,15 @@ def first_difference(got, wanted):
 class MixingClock:
     """When the sound server mixed each sample of a capture, from the reader's
     times (read_pipe): for each read, arrival less the duration of what was
-    read by then bounds it from above; the least bound over 400 ms is it."""
+    read by then bounds it from above; the least bound over 400 ms is it.
+    A sample is a frame of `channels` samples."""
 
-    def __init__(self, times_path, rate):
+    def __init__(self, times_path, rate, channels=1):
         self.rate = rate
         self.reads = []
         for line in open(times_path):
             t, total = line.split()
-            n = int(total) // 2
+            n = int(total) // (2 * channels)
             self.reads.append((n, int(t) / 1e6 - n * 1000.0 / rate))
         self.positions = [n for n, _ in self.reads]
         self.span = int(0.2 * rate)

@@ -255,6 +255,26 @@ stop_recorder() {
     rec_pid=
 }
 
+# --- speech-dispatcher: private, its own runtime folder, socket and logs ---
+# start_speechd MODULES CONFIG [LOG_LEVEL]: a speech-dispatcher that takes its
+# output modules from the folder MODULES and its speechd.conf (and modules/)
+# from CONFIG, on the socket $tmp/speechd.sock, logging into $tmp/speechd-log
+# at LOG_LEVEL (4); in $sd_pid. Once it answers, SPEECHD_ADDRESS names it for
+# spd-say. False if it does not answer within 15 s.
+sd_pid=
+start_speechd() {
+    local modules=$1 config=$2 level=${3:-4}
+    mkdir -p "$tmp/speechd-log" "$tmp/speechd-run"
+    export SPEECHD_ADDRESS=unix_socket:$tmp/speechd.sock
+    XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$tmp/speechd-run} speech-dispatcher -s -t 0 -l "$level" \
+        -L "$tmp/speechd-log" -C "$config" -m "$modules" -c unix_socket -S "$tmp/speechd.sock" \
+        -P "$tmp/speechd-run/speechd.pid" >"$tmp/speechd.log" 2>&1 &
+    sd_pid=$!
+    watch_pid "$sd_pid"
+    wait_until 15 speechd_up
+}
+speechd_up() { timeout 5 spd-say -O >/dev/null 2>&1; }
+
 # --- the Wayland compositor ---
 # start_weston NAME: a headless weston with the socket NAME in an
 # XDG_RUNTIME_DIR of its own ($tmp/wayland), in $weston_pid, its log in

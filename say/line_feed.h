@@ -1,0 +1,54 @@
+#pragma once
+
+#include "options.h"
+
+#include "messages/message.h"
+#include "playback/run_loop.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace say {
+
+// Standard input spoken as it arrives (`tail -f log | slogofon-say`): a
+// thread of its own reads it line by line, each line's codes ready as soon
+// as the line is read, while the run plays the lines before.
+class LineFeed final : public playback::SoundFeed {
+public:
+    // Starts reading standard input.
+    explicit LineFeed(const Options &options);
+    ~LineFeed() override;
+    LineFeed(const LineFeed &) = delete;
+    LineFeed &operator=(const LineFeed &) = delete;
+
+    std::optional<std::u32string> next() override;
+    std::optional<std::u32string> awaitNext() override;
+    const std::u32string &between() const override { return between_; }
+    void stop() override;
+
+    // Once the run is over: statusUsage when a line was not text or the
+    // input failed (which has been told), else statusOk.
+    int status() const;
+
+private:
+    // Shared with the reading thread, which may outlive the feed while it
+    // waits for a line that never comes.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable came;
+        std::deque<std::u32string> lines;
+        bool ended = false;
+        bool stopped = false;
+        bool failed = false;
+    };
+    static void read(const std::shared_ptr<State> &state, const Options &options);
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::u32string between_;
+};
+
+} // namespace say

@@ -1,0 +1,68 @@
+#include "recordings_format.h"
+
+#include "convert/utf8.h"
+#include "playback/recording_lookup.h"
+
+#include <algorithm>
+#include <set>
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace say {
+
+namespace {
+
+// A little below full scale: converting the rate may overshoot the peak.
+constexpr double kHeadroom = 0.97;
+
+} // namespace
+
+RecordingsFormat recordingsFormat(const std::u32string &sounds, const std::filesystem::path &folder,
+                                  bool measurePeak)
+{
+    RecordingsFormat found;
+    bool differ = false;
+    for (const char32_t code : std::set<char32_t>(sounds.begin(), sounds.end())) {
+        const auto path = playback::recordingPath(playback::soundFileOf(convert::encodeUtf8(std::u32string(1, code)), folder));
+        if (!path)
+            continue;
+        // Never a pipe, which would wait: the run refuses those.
+        const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        struct stat info {};
+        if (fd < 0)
+            continue;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        SF_INFO format{};
+        SNDFILE *file = sf_open_fd(fd, SFM_READ, &format, SF_TRUE);
+        if (!file)
+            continue;
+        const playback::MixFormat mix{format.samplerate, format.channels};
+        if (!found.shared && !differ)
+            found.shared = mix;
+        else if (found.shared && *found.shared != mix) {
+            found.shared.reset();
+            differ = true;
+        }
+        double peak = 0;
+        if (measurePeak && sf_command(file, SFC_CALC_NORM_SIGNAL_MAX, &peak, sizeof peak) == 0)
+            found.peak = std::max(found.peak, peak);
+        sf_close(file);
+    }
+    return found;
+}
+
+float gainFor(int amplitude, const RecordingsFormat &recordings)
+{
+    const double wanted = amplitude / 100.0;
+    if (wanted <= 1.0 || recordings.peak <= 0)
+        return static_cast<float>(std::min(wanted, 1.0));
+    return static_cast<float>(std::max(1.0, std::min(wanted, kHeadroom / recordings.peak)));
+}
+
+} // namespace say

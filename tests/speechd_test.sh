@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# sd_slogofon as speech-dispatcher runs it: a speech-dispatcher of the test's
+# own (its own runtime folder, socket and logs) finds the module in a folder
+# of modules with no AddModule line, and plays through a PulseAudio of the
+# test's own into a null sink at the rate of slogofon-say's renders (44100 Hz,
+# stereo), whose monitor is recorded with the time each sample was mixed.
+#
+#  - the voice list as `spd-say -L -o slogofon` prints it;
+#  - A: `spd-say -o slogofon -w` speaks, sample for sample what
+#    `slogofon-say -w` renders of the same text;
+#  - B: two messages in a row, each whole and in turn;
+#  - C: a long message stopped mid-word (`spd-say -S`): silent within 20 ms
+#    of the STOP reaching the module;
+#  - P: a message paused during its first sentence (SSIP's PAUSE) and
+#    resumed: the first sentence whole, silence, then the rest, each as
+#    rendered;
+#  - bad input straight to the module: an unknown command, text that is not
+#    UTF-8, a message of 64 MiB; each gets the protocol's error, and the
+#    module goes on and ends when told.
+#
+# Usage: tests/speechd_test.sh BUILD_DIR SOURCE_DIR
+set -u
+export LC_ALL=C.UTF-8
+
+# shellcheck source-path=SCRIPTDIR source=lib/test_servers.sh
+. "$(dirname "$0")/lib/test_servers.sh"
+lib=$(cd "$(dirname "$0")/lib" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+
+build=$(realpath "${1:?usage: speechd_test.sh BUILD_DIR SOURCE_DIR}")
+source=$(realpath "${2:?usage: speechd_test.sh BUILD_DIR SOURCE_DIR}")
+for tool in speech-dispatcher spd-say parec; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps test)"; exit 0; }
+done
+start_test
+reader_pid=
+stop_on_exit sd_pid rec_pid:INT reader_pid pa_pid
+on_fail() { tail_logs 15; }
+
+rate=44100
+start_pulseaudio "$rate" || give_up "PulseAudio did not start"
+pactl set-default-sink cap || give_up "no null sink"
+
+# --- the recorder: the monitor, with the steady time of every read ---
+mkfifo "$tmp/pcm.fifo"
+python3 "$lib/capture.py" read "$tmp/rec.pcm" "$tmp/rec.times" <"$tmp/pcm.fifo" &
+reader_pid=$!
+watch_pid "$reader_pid"
+parec --latency-msec=10 --device=cap.monitor --rate="$rate" --channels=2 --format=s16le --raw \
+    >"$tmp/pcm.fifo" 2>"$tmp/parecord.log" &
+rec_pid=$!
+watch_pid "$rec_pid"
+reading() { [ -s "$tmp/rec.times" ]; }
+wait_until 10 reading || give_up "parec did not start recording"
+wait_until 5 sink_caught_up || give_up "the null sink did not catch up with the clock"
+
+# --- speech-dispatcher, with the module in a folder of modules and Debian's speechd.conf ---
+mkdir -p "$tmp/modules" "$tmp/config/modules"
+ln -s "$build/sd_slogofon" "$tmp/modules/sd_slogofon"
+cp /etc/speech-dispatcher/speechd.conf "$tmp/config/"
+cp "$source/data/speech-dispatcher/slogofon.conf" "$tmp/config/modules/"
+no_add_module() { ! grep -q '^[[:space:]]*AddModule' "$tmp/config/speechd.conf"; }
+check "Debian's speechd.conf names no module: speech-dispatcher is left to find them" no_add_module
+start_speechd "$tmp/modules" "$tmp/config" || give_up "speech-dispatcher did not answer"
+listed() { spd-say -O 2>/dev/null | grep -qx slogofon; }
+check "speech-dispatcher finds the module by itself (spd-say -O lists slogofon)" listed
+
+# --- the voice list, as spd-say prints it ---
+spd-say -L -o slogofon >"$tmp/voices.txt" 2>&1
+{
+    printf '%25s%25s%25s\n' NAME LANGUAGE VARIANT
+    printf '%25s%25s%25s\n' default ru none
+    for voice in "$source"/data/voices/*/; do
+        [ -d "$voice/sounds" ] && printf '%25s%25s%25s\n' "$(basename "$voice")" ru none
+    done
+} >"$tmp/voices.expected"
+same_voices() { diff "$tmp/voices.expected" "$tmp/voices.txt" | sed 's/^/  /'; [ "${PIPESTATUS[0]}" -eq 0 ]; }
+check "spd-say -L -o slogofon lists the installed voices, the default first" same_voices
+
+# --- the runs ---
+text_a="Привет, мир"
+text_b1="Мама мыла раму."
+text_b2="Съешь ещё этих мягких булок."
+# One long word: no pause of its own where the STOP falls.
+text_c="Превысокомногорассмотрительствующий"
+text_p1="Первое предложение."
+text_p2="Второе предложение. Третье предложение."
+for name in a b1 b2 c p1 p2; do
+    var=text_$name
+    (cd "$tmp" && "$build/slogofon-say" -w "$tmp/$name.wav" "${!var}") 2>"$tmp/render-$name.log" ||
+        give_up "slogofon-say -w ${!var}"
+done
+
+timeout 30 spd-say -o slogofon -w "$text_a" >"$tmp/a.out" 2>&1
+echo $? >"$tmp/a.status"
+sleep 0.5
+timeout 30 spd-say -o slogofon -P message "$text_b1" >"$tmp/b1.out" 2>&1
+timeout 30 spd-say -o slogofon -P message -w "$text_b2" >"$tmp/b2.out" 2>&1
+echo $? >"$tmp/b.status"
+sleep 0.5
+timeout 30 spd-say -o slogofon "$text_c" >"$tmp/c.out" 2>&1
+sleep 1.6
+# Timed on the steady clock, as the recording is.
+python3 -c '
+import subprocess, sys, time
+before = time.monotonic_ns()
+subprocess.run(["timeout", "10", "spd-say", "-S"])
+print(before / 1e6, time.monotonic_ns() / 1e6)' >"$tmp/stop.times"
+sleep 1
+# P: spd-say cannot pause; SSIP can, on a connection of its own. The pause
+# ends the first sentence (5 s) and the resume comes 4 s after.
+timeout 60 python3 - "${SPEECHD_ADDRESS#unix_socket:}" "$text_p1 $text_p2" >"$tmp/p.out" 2>&1 <<'EOF'
+import socket
+import sys
+import time
+
+connection = socket.socket(socket.AF_UNIX)
+connection.connect(sys.argv[1])
+server = connection.makefile('rwb', buffering=0)
+
+
+def send(*lines):
+    """Sends lines; returns the last line of the reply (SSIP: code, then a space)."""
+    for line in lines:
+        server.write(line.encode() + b'\r\n')
+    while True:
+        reply = server.readline().decode().rstrip('\r\n')
+        print(reply, flush=True)
+        if len(reply) < 4 or reply[3] == ' ':
+            return reply
+
+
+send('SET self CLIENT_NAME test:speechd:main')
+send('SET self OUTPUT_MODULE slogofon')
+send('SPEAK')
+send(sys.argv[2], '.')
+time.sleep(1)
+send('PAUSE self')
+time.sleep(9)
+send('RESUME self')
+time.sleep(13)
+send('QUIT')
+EOF
+echo $? >"$tmp/p.status"
+sleep 0.5
+stop_recorder
+
+PYTHONPATH=$lib python3 "$here/speechd_heard.py" "$tmp" "$tmp/speechd-log/slogofon.log"
+heard=$?
+
+# --- bad input, straight to the module ---
+{
+    printf 'INIT\nNO SUCH COMMAND\nSPEAK\n<speak>\xff\xfe</speak>\n.\nSPEAK\n'
+    head -c $((64 << 20)) /dev/zero | tr '\0' 'a'
+    printf '\n.\nSET\nrate=1000\n.\nSPEAK\nда\n.\n'
+    sleep 2
+    printf 'QUIT\n'
+} | /usr/bin/time -f '%M' -o "$tmp/module.rss" timeout 60 "$build/sd_slogofon" "$tmp/config/modules/slogofon.conf" \
+    >"$tmp/module.out" 2>"$tmp/module.log"
+echo $? >"$tmp/module.status"
+sed 's/^/  module: /' "$tmp/module.out"
+replies_right() {
+    local expected
+    expected=$(printf '%s\n' "299-Slogofon is ready" "299 OK LOADED SUCCESSFULLY" "300 ERR UNKNOWN COMMAND" \
+        "202 OK RECEIVING MESSAGE" "301-the message is not valid UTF-8 (byte 8)" "301 ERROR CANT SPEAK" \
+        "202 OK RECEIVING MESSAGE" "301-the message is longer than 8 MiB" "301 ERROR CANT SPEAK" \
+        "203 OK RECEIVING SETTINGS" "303 ERROR INVALID PARAMETER OR VALUE" \
+        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "702 END" "210 OK QUIT")
+    [ "$(cat "$tmp/module.out")" = "$expected" ]
+}
+check "bad input gets the protocol's error, and the module speaks the next message and quits when told" replies_right
+check "the module ended with status 0" test "$(cat "$tmp/module.status")" = 0
+check "the 64 MiB message did not fill the memory ($(cat "$tmp/module.rss") KiB at most)" \
+    test "$(cat "$tmp/module.rss")" -lt $((128 << 10))
+
+finish "" && [ "$heard" -eq 0 ]
