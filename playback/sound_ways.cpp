@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include "loaded_library.h"
 
-#include <dlfcn.h>
+#include <cstdlib>
 
 namespace playback {
 
@@ -18,14 +18,12 @@ void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
 void quietAlsa()
 {
     // The library SDL loads itself, by the same name: loaded once, so that our
-    // handler is the one it calls. Kept loaded, or the handler would go.
-    static void *const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-    if (!alsa)
-        return;
+    // handler is the one it calls, and kept, or the handler would go.
+    static LoadedLibrary alsa("libasound.so.2");
     using ErrorHandler = void (*)(const char *, int, const char *, int, const char *, ...);
-    using SetHandler = int (*)(ErrorHandler);
-    if (auto *set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(ignoreAlsaError);
+    int (*setHandler)(ErrorHandler) = nullptr;
+    if (alsa.find("snd_lib_error_set_handler", setHandler))
+        setHandler(ignoreAlsaError);
 }
 
 } // namespace
