@@ -38,6 +38,8 @@ namespace {
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kMeterFloorDb = -60;
 constexpr auto kHearEvery = 20ms;
+// The status line's height: the longest message of the table, a path in it, fits.
+constexpr int kStatusLines = 3;
 // Behind the clock by this much, the input has stopped; a sound server that
 // has just woken up may take a second or two to start sending.
 constexpr double kInputStalledMs = 3000;
@@ -135,6 +137,10 @@ void RecorderWindow::createControls()
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setAccessibleName(windowText(messages::record::statusLine));
     lblStatus->setWordWrap(true);
+    // A line of its own height whatever it says: a longer message must not
+    // push the meter over the list, nor the list grow when it is short.
+    lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblStatus->setFixedHeight(kStatusLines * lblStatus->fontMetrics().lineSpacing() + 2 * lblStatus->margin());
 
     btnRecord = addButton(this, "btnRecord", windowText(messages::record::recordCaption));
     btnAccept = addButton(this, "btnAccept", windowText(messages::record::acceptCaption));
