@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include <sndfile.h>
 #include <poll.h>
@@ -209,6 +210,21 @@ const Keeping kKeeping[] = {
      2,
      {"slogofon-say: -w /dev/stdout: standard output is a terminal; send it to a file or a program"},
      [](const fs::path &) {}},
+    {"unreadable_sounds_folder_is_refused_before_anything_is_written",
+     [](const fs::path &dir) {
+         openToAll(dir);
+         fs::permissions(dir / "tones", fs::perms::none);
+         Launch launch = renderOf({"-w", "out.wav", "аб"});
+         launch.asNobody = true;
+         return launch;
+     },
+     2,
+     {"slogofon-say: --sounds tones: Permission denied"},
+     [](const fs::path &dir) {
+         EXPECT_FALSE(fs::exists(dir / "out.wav"));
+         fs::permissions(dir / "tones", fs::perms::owner_all);
+     },
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, say_keeps_files, ::testing::ValuesIn(kKeeping),
@@ -255,6 +271,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, say_signals,
                                            Ending{"interrupt_flac", SIGINT, "out.flac"},
                                            Ending{"terminate_mp3", SIGTERM, "out.mp3"}),
                          [](const auto &info) { return info.param.name; });
+
+// The render takes the target's place only once it is on the disk and
+// closed: watched from inside the program, at the rename.
+TEST(say_commit, RenameComesAfterTheFlushAndTheClose)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    for (const char *file : {"out.wav", "out.flac", "out.mp3"}) {
+        std::ofstream(temp.path() / file) << "old";
+        Launch launch = launchOf({"--sounds", "tones", "-w", file, "абвг"}, "", temp.path());
+        launch.env = {{"LD_PRELOAD", WRITE_ORDER_CHECK}};
+        const Ran ran = run(launch);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "") << file;
+        EXPECT_NE(readFile(temp.path() / file), "old") << file;
+    }
+}
+
+// A pipe gets the render from a spool once it is whole: a spool that
+// cannot be written fails the render, and the pipe gets nothing of it.
+TEST(say_commit, SpoolThatCannotBeWrittenFailsAndSendsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small file system";
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    fs::create_directory(temp.path() / "disk");
+    // 64 KiB: a second of sound does not fit.
+    ASSERT_EQ(::mount("tmpfs", (temp.path() / "disk").c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    const std::string command = "cd '" + temp.path().string() + "' && { TMPDIR=disk " SLOGOFON_SAY
+                                " --sounds tones -w - абвг 2>err; echo $? > status; } | cat > piped";
+    const int shell = std::system(command.c_str());
+    ::umount((temp.path() / "disk").c_str());
+    ASSERT_EQ(shell, 0);
+    EXPECT_EQ(readFile(temp.path() / "status"), "1\n");
+    EXPECT_EQ(readFile(temp.path() / "err"), "slogofon-say: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(readFile(temp.path() / "piped").size(), 0u) << "bytes reached the pipe";
+}
 
 // A temporary file named by a writer that has gone (killed where the file
 // system has no unnamed files) is removed by the next render into its
@@ -739,6 +793,36 @@ TEST(say_types, ClosedPipeEndsQuietly)
         EXPECT_EQ(readFile(temp.path() / "status"), "141\n") << args;
         EXPECT_EQ(readFile(temp.path() / "err"), "") << args;
     }
+}
+
+// -a scales the mix: half at 50, nothing at 0, and above 100 no further
+// than the loudest recording stays below full scale (the tones peak at
+// 20,000 of 32,767).
+TEST(say_amplitude, ScalesTheMixAndNeverClips)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    std::map<std::string, std::vector<std::int16_t>> samples;
+    for (const char *level : {"100", "50", "0", "200"}) {
+        const std::string file = std::string("a") + level + ".wav";
+        const Ran ran = run(launchOf({"--sounds", "tones", "-a", level, "-w", file, "а"}, "", temp.path()));
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        const auto decoded = decode(temp.path() / file);
+        ASSERT_TRUE(decoded);
+        samples[level] = decoded->samples;
+    }
+    const std::vector<std::int16_t> &full = samples["100"];
+    ASSERT_FALSE(full.empty());
+    int loudest = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        ASSERT_LE(std::abs(samples["50"][i] - full[i] / 2), 1) << i;
+        ASSERT_EQ(samples["0"][i], 0) << i;
+        loudest = std::max(loudest, std::abs(static_cast<int>(samples["200"][i])));
+        // Scaled, not clipped: the same shape, each sample by the same gain.
+        ASSERT_NEAR(samples["200"][i], full[i] * 1.59, 2 + std::abs(full[i]) * 0.01) << i;
+    }
+    EXPECT_LT(loudest, 32767);
+    EXPECT_GT(loudest, 30000);
 }
 
 } // namespace
