@@ -20,13 +20,14 @@ class LivePlayer final : public Player {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `output` must not be null; `ticks`, when given, must outlive the player.
+    // `output` must not be null; `ticks`, when given, must last as long as the
+    // player is used (its destructor asks it nothing).
     explicit LivePlayer(std::shared_ptr<SoundOutput> output, const TickClock *ticks = nullptr);
     ~LivePlayer() override;
     LivePlayer(const LivePlayer &) = delete;
     LivePlayer &operator=(const LivePlayer &) = delete;
 
-    // For a clock made after the player (the window's timer); it must outlive the player.
+    // For a clock made after the player (the window's timer), with the same lifetime.
     void follow(const TickClock &ticks) { ticks_ = &ticks; }
 
     void prepare(const std::vector<SoundFile> &run) override;

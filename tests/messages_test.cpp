@@ -76,6 +76,10 @@ TEST(Messages, SoundFileLibraryReasonsAreToldInRussian)
     };
     for (const Reason &c : cases)
         EXPECT_EQ(russian(messages::soundFileReason(c.libsndfile)).toStdString(), c.russian) << c.libsndfile;
+    // The system's reasons a write meets, given directly.
+    EXPECT_EQ(russian(messages::systemReason(ENOSPC)).toStdString(), "на диске нет места");
+    EXPECT_EQ(russian(messages::systemReason(EROFS)).toStdString(), "файловая система только для чтения");
+    EXPECT_EQ(russian(messages::systemReason(EDQUOT)).toStdString(), "превышена дисковая квота");
     // In English the library's own words stay.
     EXPECT_EQ(messages::soundFileReason("Format not recognised.").english(), "Format not recognised");
     EXPECT_EQ(messages::soundFileReason("System error : Read-only file system.").english(), "Read-only file system");

@@ -135,12 +135,25 @@ def press(window, *keys):
     subprocess.run(['xdotool', 'windowfocus', window, 'key', '--delay', '50', *keys], check=True, timeout=10)
 
 
+def type_text(window, field):
+    """Types TEXT into the field; the letters' columns once all are shown.
+    Under load xdotool can lose a Cyrillic key as it remaps the keyboard for
+    it, so a field that misses a letter is emptied and typed again."""
+    letters = None
+    for _ in range(3):
+        subprocess.run(['xdotool', 'windowfocus', window, 'type', '--delay', '50', TEXT], check=True, timeout=20)
+        letters = wait_for(lambda: (lambda found: found if len(found) == LETTERS else None)(field.letters()), 10)
+        if letters:
+            break
+        press(window, 'ctrl+a', 'BackSpace')
+    return letters
+
+
 def main(screen_file, window, x, y, shots):
     report = Report()
     check = report.check
     field = Field(screen_file, int(x), int(y))
-    subprocess.run(['xdotool', 'windowfocus', window, 'type', '--delay', '50', TEXT], check=True, timeout=20)
-    letters = wait_for(lambda: (lambda found: found if len(found) == LETTERS else None)(field.letters()), 10)
+    letters = type_text(window, field)
     if not check(letters, f'the field shows the {LETTERS} letters of "{TEXT}" apart', f'{field.letters()}'):
         return report.finish()
     print(f'  letters (columns in the field): {letters}')

@@ -54,6 +54,34 @@ TEST(Scheduler, OneCodePlaysOnOddPlayerAndEndsTheRun)
     EXPECT_TRUE(run.mp1.holding()) << "the last recording plays to its end";
 }
 
+// A player that notes what it is asked to make ready.
+class PreparedPlayer final : public FakePlayer {
+public:
+    using FakePlayer::FakePlayer;
+    void prepare(const std::vector<playback::SoundFile> &run) override
+    {
+        for (const playback::SoundFile &file : run)
+            prepared.push_back(file.shownPath());
+    }
+    Lines prepared;
+};
+
+TEST(Scheduler, RunNamesItsFilesAheadEachOnceInTheOrderTheyOpen)
+{
+    OperationLog log;
+    std::set<std::string> missing;
+    PreparedPlayer mp{"mp", log, missing};
+    PreparedPlayer mp1{"mp1", log, missing};
+    FakeTimer tmr;
+    const std::u32string sounds = U"nаnа-о";
+    playback::Scheduler scheduler{mp, mp1, tmr, sounds};
+    scheduler.start();
+    const Lines wanted{"sounds/n.wav", "sounds/а.wav", "sounds/-.wav", "sounds/о.wav"};
+    EXPECT_EQ(mp.prepared, wanted);
+    EXPECT_EQ(mp1.prepared, wanted);
+    EXPECT_TRUE(log.lines.empty()) << "nothing is opened before its tick";
+}
+
 TEST(Scheduler, PlayersTakeTurnsAndEachIsCutWhenReused)
 {
     VirtualRun run;

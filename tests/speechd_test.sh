@@ -2,8 +2,8 @@
 # sd_slogofon as speech-dispatcher runs it: a speech-dispatcher of the test's
 # own (its own runtime folder, socket and logs) finds the module in a folder
 # of modules with no AddModule line, and plays through a PulseAudio of the
-# test's own into a null sink at the rate of slogofon-say's renders (44100 Hz,
-# stereo), whose monitor is recorded with the time each sample was mixed.
+# test's own into a null sink (44100 Hz, stereo, the renders' rate and layout
+# here), whose monitor is recorded with the time each sample was mixed.
 #
 #  - the voice list as `spd-say -L -o slogofon` prints it;
 #  - A: `spd-say -o slogofon -w` speaks, sample for sample what
@@ -87,7 +87,7 @@ text_p1="Первое предложение."
 text_p2="Второе предложение. Третье предложение."
 for name in a b1 b2 c p1 p2; do
     var=text_$name
-    (cd "$tmp" && "$build/slogofon-say" -w "$tmp/$name.wav" "${!var}") 2>"$tmp/render-$name.log" ||
+    (cd "$tmp" && "$build/slogofon-say" --rate "$rate" --channels 2 -w "$tmp/$name.wav" "${!var}") 2>"$tmp/render-$name.log" ||
         give_up "slogofon-say -w ${!var}"
 done
 

@@ -87,7 +87,7 @@ TEST(voice_cut, ConsonantRunsIntoTheNextSlotWithItsVowelStart)
         // the next code starts, and its end fades under that code's start.
         const double keep = soft ? rules.keepSoft : rules.keepHard;
         const auto onsetAt = size_t((rules.slot - keep) * rate);
-        EXPECT_LT(rmsDb(x, 0, size_t(0.1 * rate)), -120) << "silence pads the slot's start";
+        EXPECT_LT(rmsDb(x, 0, size_t((rules.slot - keep - 0.155) * rate)), -120) << "silence pads the slot's start";
         EXPECT_GT(rmsDb(x, onsetAt - size_t(0.1 * rate), onsetAt - size_t(0.01 * rate)), -50) << "the hiss is kept";
         EXPECT_GT(rmsDb(x, onsetAt + size_t(0.005 * rate), size_t(rules.slot * rate)),
                   rmsDb(x, onsetAt - size_t(0.04 * rate), onsetAt - size_t(0.01 * rate)) + 15)
@@ -96,6 +96,60 @@ TEST(voice_cut, ConsonantRunsIntoTheNextSlotWithItsVowelStart)
         EXPECT_GT(rmsDb(x, size_t(rules.slot * rate), size_t((rules.slot + 0.005) * rate)),
                   rmsDb(x, x.size() - size_t(0.003 * rate), x.size()) + 6) << "over the cross-fade";
     }
+}
+
+// The gain a cut put on each sample of `x`, against the take it came from,
+// where the take is loud enough to tell.
+std::vector<double> gainsAgainst(const std::vector<float> &x, size_t from, const std::vector<float> &take, size_t takeFrom,
+                                 double gainDb, size_t count)
+{
+    std::vector<double> gains;
+    const double gain = std::pow(10.0, gainDb / 20);
+    for (size_t i = 0; i < count; ++i) {
+        const double original = take[takeFrom + i] * gain;
+        gains.push_back(std::abs(original) > 0.01 ? x[from + i] / original : std::nan(""));
+    }
+    return gains;
+}
+
+TEST(voice_cut, ConsonantsVowelStartCrossFadesIntoTheVowelAtEqualPower)
+{
+    // Where the next code's vowel starts, the consonant's own vowel start
+    // fades out while the vowel fades in: two recordings of a vowel whose
+    // powers add up, so the gains must be a cosine and a sine, never two
+    // lines that dip by 3 dB half way.
+    const voice::Take consonantTake = syllable();
+    const voice::Cut consonant = voice::cut(consonantTake, voice::Kind::consonant, syllableLabels, rules);
+    const voice::Take vowelTake{joined({std::vector<float>(size_t(0.05 * rate)), noise(0.05, 0.02), vowelLike(0.6, 0.3)}), rate};
+    const voice::Cut vowel = voice::cut(vowelTake, voice::Kind::vowel, {std::nullopt, 0.1, std::nullopt, false}, rules);
+    ASSERT_EQ(vowel.stretch, 1.0) << "a vowel long enough to need no stretch";
+
+    const auto fade = size_t(std::lround(rules.crossFade * rate));
+    const auto slot = size_t(std::lround(rules.slot * rate));
+    const auto &c = consonant.recording.samples;
+    const size_t kept = size_t(std::lround((consonant.end - consonant.begin) * rate));
+    ASSERT_EQ(c.size(), slot + fade);
+    // The consonant's recording is the take from `begin` on, after padding.
+    const size_t takeAtSlot = size_t(std::lround(consonant.begin * rate)) + slot - (c.size() - kept);
+    const auto out = gainsAgainst(c, slot, consonantTake.samples, takeAtSlot, consonant.gainDb, fade);
+    const auto in = gainsAgainst(vowel.recording.samples, 0, vowelTake.samples, size_t(std::lround(vowel.begin * rate)),
+                                 vowel.gainDb, fade);
+    size_t checked = 0;
+    for (size_t i = 0; i < fade; ++i) {
+        const double t = (double(i) + 0.5) / double(fade);
+        if (!std::isnan(in[i])) {
+            EXPECT_NEAR(in[i], std::sin(t * std::numbers::pi / 2), 0.04) << "fade-in at " << i;
+            ++checked;
+        }
+        if (!std::isnan(out[i])) {
+            EXPECT_NEAR(out[i], std::cos(t * std::numbers::pi / 2), 0.04) << "fade-out at " << i;
+            ++checked;
+        }
+        if (!std::isnan(in[i]) && !std::isnan(out[i])) {
+            EXPECT_NEAR(in[i] * in[i] + out[i] * out[i], 1.0, 0.08) << "the powers add up to the vowel's at " << i;
+        }
+    }
+    EXPECT_GT(checked, fade / 2) << "enough samples are loud enough to measure";
 }
 
 TEST(voice_cut, ConsonantKeepsItsLevelBelowTheLevelledVowel)

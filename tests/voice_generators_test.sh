@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Both generators, run again, give the committed sets byte for byte: the
 # speaker's voice (tools/make-voice, with this build's voice-cut) and the
-# espeak-ng voice (tools/make-sounds). Each takes a few seconds.
+# espeak-ng voice (tools/make-sounds, cut by the same voice-cut). Each takes
+# a few seconds.
 #
 # Usage: tests/voice_generators_test.sh VOICE-CUT
 set -u
@@ -29,7 +30,7 @@ else
     echo "FAIL: make-voice: $(tail -3 "$out/voice.log")"
     failed=$((failed + 1))
 fi
-if python3 "$top/tools/make-sounds" "$out/espeak" >"$out/espeak.log" 2>&1; then
+if python3 "$top/tools/make-sounds" --voice-cut "$voice_cut" "$out/espeak" >"$out/espeak.log" 2>&1; then
     same_as make-sounds "$out/espeak" "$top/data/voices/espeak/sounds"
 else
     echo "FAIL: make-sounds: $(tail -3 "$out/espeak.log")"

@@ -10,6 +10,8 @@ namespace voice {
 namespace {
 
 constexpr double quietDb = -45.0;   // below the peak: the closure before a burst, room noise
+constexpr double closureDb = -15.0; // below the consonant's loudest 10 ms: a closure, or a voicing dying in it
+constexpr double closureWindow = 0.010;
 constexpr double silentRms = 1e-5;  // -100 dBFS: a take with nothing in it
 constexpr double levelWindow = 0.100;
 constexpr double shortestSound = 0.020;
@@ -189,7 +191,13 @@ Cut cutConsonant(const Take &take, const Hints &hints, const Rules &rules)
     size_t begin = std::max({bounds.begin, onset > at(rules.longestConsonant, rate) ? onset - at(rules.longestConsonant, rate) : 0,
                              joint > slot ? joint - slot : 0});
     const bool cutInside = begin > bounds.begin;
-    // The closure before a burst is silence: the padding stands for it.
+    // The closure before a burst is silence: the padding stands for it. So
+    // is a vowel's voicing that runs on into the closure, which would be
+    // heard as the voice bar of a voiced stop.
+    if (onset > begin) {
+        const auto before = std::span<const float>(take.samples).subspan(begin, onset - begin);
+        begin += signal::afterLastQuiet(before, at(closureWindow, rate), closureDb);
+    }
     const auto piece = std::span<const float>(take.samples).subspan(begin, end - begin);
     begin += signal::sounding(piece, quietDb).begin;
     if (joint <= begin)

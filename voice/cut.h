@@ -46,12 +46,13 @@ struct Rules {
     double slot = 0.300;        // s from one code's start to the next
     double vowelLength = 0.400; // a vowel reaches into the next code's slot
     double wordLength = 0.560;  // a word stays short of the cut at 600 ms
-    double keepHard = 0.025;    // s of the vowel kept after a hard consonant
-    double keepSoft = 0.045;    // ... after a soft one
+    double keepHard = 0.060;    // s of the vowel kept after a hard consonant: its transition tells its place
+    double keepSoft = 0.080;    // ... after a soft one, with the palatal glide
     double crossFade = 0.020;   // a consonant's vowel start into the vowel's own recording
     double vowelSkip = 0.030;   // a vowel's transition from the consonant before it, left out
     double vowelTail = 0.015;   // ... and its glide into what follows its end
-    double longestConsonant = 0.200; // kept before the vowel onset at most
+    double longestConsonant = 0.180; // kept before the vowel onset at most: with the vowel start,
+                                     // short of the slot's start
     double onsetBefore = 0.060; // the onset is looked for this far before the hint
     double onsetAfter = 0.030;  // ... and this far after it
     double fadeIn = 0.005;      // where a cut starts inside a sound

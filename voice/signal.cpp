@@ -37,6 +37,22 @@ Span sounding(std::span<const float> x, double relativeDb)
     return {size_t(first - x.begin()), size_t(x.rend() - last)};
 }
 
+size_t afterLastQuiet(std::span<const float> x, size_t window, double relativeDb)
+{
+    if (window == 0 || x.size() < window)
+        return 0;
+    std::vector<double> power(x.size() / window);
+    for (size_t w = 0; w < power.size(); ++w)
+        for (size_t i = w * window; i < (w + 1) * window; ++i)
+            power[w] += double(x[i]) * x[i];
+    const double loudest = *std::max_element(power.begin(), power.end());
+    const double limit = loudest * std::pow(10.0, relativeDb / 10);
+    for (size_t w = power.size(); w-- > 0;)
+        if (power[w] < limit)
+            return (w + 1) * window;
+    return 0;
+}
+
 namespace {
 
 double rising(double t, Fade shape)

@@ -19,6 +19,10 @@ struct Span {
 };
 Span sounding(std::span<const float> x, double relativeDb);
 
+// Where the last stretch of `window` samples whose RMS is `relativeDb` below
+// the loudest such stretch of `x` ends; 0 when none is that quiet.
+size_t afterLastQuiet(std::span<const float> x, size_t window, double relativeDb);
+
 // Fades over the first and last samples. Linear ones end a sound; the
 // equal-power ones (sine and cosine) are the two halves of a cross-fade
 // between two different recordings of a vowel, whose powers, not their

@@ -107,10 +107,9 @@ void ModuleProtocol::command(const std::string &line)
         lines += reply::voiceListSent;
         output_.reply(lines);
     } else if (word == "DEBUG OFF") {
-        debugging_ = false;
+        // The module logs to standard error, which the server keeps, whatever it asks.
         output_.reply(reply::debuggingOff);
     } else if (word.starts_with("DEBUG ON")) {
-        debugging_ = true;
         output_.reply(reply::debuggingOn);
     } else {
         output_.reply(reply::unknownCommand);

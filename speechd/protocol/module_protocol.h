@@ -29,7 +29,6 @@ public:
     const SpeechSettings &settings() const { return settings_; }
     // The LOGLEVEL the server asked for (0 to 5).
     int logLevel() const { return logLevel_; }
-    bool debugging() const { return debugging_; }
 
 private:
     enum class Block { none, message, character, key, icon, settings, audio, logLevel };
@@ -46,7 +45,6 @@ private:
     const std::size_t longestMessage_;
     SpeechSettings settings_;
     int logLevel_ = 0;
-    bool debugging_ = false;
 
     Block block_ = Block::none;
     std::string body_;        // of a message

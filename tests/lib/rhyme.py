@@ -18,6 +18,7 @@ import tempfile
 
 MODEL = '/usr/share/pocketsphinx/model/en-us/en-us'
 FEATURES = ('voicing', 'place', 'manner', 'softness', 'vowel')
+LEVELS = (-3, -9, -15)
 
 # word, its phones, then each rival: feature, where it differs ('start',
 # 'end', '' for the vowel), its phones. Final voiced obstruents are left out:
@@ -158,7 +159,7 @@ WORDS = [
 # The nearest English phone of each of festvox-ru's; a soft consonant is
 # its hard one followed by the glide, which и and е carry already.
 VOWELS = {'a': 'AA|AH', 'aa': 'AA|AH', 'o': 'AO|OW', 'oo': 'AO|OW', 'u': 'UW|UH', 'uu': 'UW|UH',
-          'i': 'IY|IH', 'ii': 'IY|IH', 'y': 'IH|UH', 'yy': 'IH|UH', 'e': 'EH|EY', 'ee': 'EH|EY',
+          'i': 'IY', 'ii': 'IY', 'y': 'IH', 'yy': 'IH', 'e': 'EH|EY', 'ee': 'EH|EY',
           'ae': 'AH', 'ay': 'AH', 'ur': 'AH'}
 HARD = {'b': 'B', 'v': 'V', 'g': 'G', 'd': 'D', 'zh': 'ZH', 'z': 'Z', 'k': 'K',
         'l': 'L', 'm': 'M', 'n': 'N', 'p': 'P', 'r': 'R', 's': 'S', 't': 'T',
@@ -206,32 +207,50 @@ class Judge:
         config.set_boolean('-remove_silence', False)
         self.config = config
 
-    def scores(self, audio, alternatives):
-        """The acoustic score of 16 kHz 16-bit mono audio as each alternative
+    def scores(self, versions, alternatives):
+        """The acoustic scores of versions of 16 kHz 16-bit mono audio, added
+        up, as each alternative
         (its ways of being said in English phones, the best of them counts).
-        The decoder's cepstral mean follows what it has heard: each way is
-        scored as the first utterance of a decoder of its own, so that all
-        are scored alike, and the same in every run."""
-        def decode(phones):
-            decoder = self.new_decoder(self.config)
-            decoder.add_word('w', phones, 1)
-            decoder.set_jsgf_string('w', '#JSGF V1.0;\ngrammar w;\npublic <s> = w;\n')
-            decoder.set_search('w')
+        The decoder's cepstral mean follows what it has heard: each audio has
+        a decoder of its own that hears it once before it scores it, so that
+        every alternative is scored with the mean of that audio alone."""
+        total = [0] * len(alternatives)
+        for audio in versions:
+            total = [t + s for t, s in zip(total, self._scores(audio, alternatives))]
+        return total
+
+    def _scores(self, audio, alternatives):
+        decoder = self.new_decoder(self.config)
+        names = {}
+        for ways in alternatives:
+            for phones in ways:
+                if phones not in names:
+                    name = 'w%d' % len(names)
+                    decoder.add_word(name, phones, 1)
+                    decoder.set_jsgf_string(name, '#JSGF V1.0;\ngrammar %s;\npublic <s> = %s;\n' % (name, name))
+                    names[phones] = name
+
+        def decode(name):
+            decoder.set_search(name)
             decoder.start_utt()
             decoder.process_raw(audio, False, True)
             decoder.end_utt()
             hyp = decoder.hyp()
             return hyp.best_score if hyp is not None else -10 ** 12
 
-        return [max(decode(phones) for phones in ways) for ways in alternatives]
+        decode('w0')
+        return [max(decode(names[phones]) for phones in ways) for ways in alternatives]
 
 
-def to_judge(path):
-    """The 16 kHz mono raw samples the judge reads, with 200 ms of silence around."""
+def to_judge(path, levels=LEVELS):
+    """The 16 kHz mono raw samples the judge reads, with 200 ms of silence
+    around, at each level (dBFS of the peak): the judge's scores depend on
+    the level, and those of several levels are added up."""
     # Dithered, with the same noise in every run: digital silence has no
     # spectrum, and the judge's features of it would swamp their mean.
-    return subprocess.run(['sox', '-V1', '-R', path, '-t', 'raw', '-r', '16000', '-c', '1', '-b', '16', '-e', 'signed',
-                           '-', 'remix', '-', 'pad', '0.2', '0.2'], capture_output=True, check=True).stdout
+    return [subprocess.run(['sox', '-V1', '-R', path, '-t', 'raw', '-r', '16000', '-c', '1', '-b', '16', '-e', 'signed',
+                            '-', 'remix', '-', 'gain', '-n', str(level), 'pad', '0.2', '0.2'],
+                           capture_output=True, check=True).stdout for level in levels]
 
 
 def judged(judge, audio, word, phones, rivals):
@@ -325,15 +344,15 @@ def render_espeak(folder):
     return paths
 
 
-def score(paths, judge=None):
+def score(paths, judge=None, levels=LEVELS):
     """The Tally of {word: audio file}."""
     judge = judge or Judge()
     tally = Tally()
     for word, phones, rivals in WORDS:
-        tally.add(word, judged(judge, to_judge(paths[word]), word, phones, rivals))
+        tally.add(word, judged(judge, to_judge(paths[word], levels), word, phones, rivals))
     return tally
 
 
-def score_voice(say, sounds, judge=None):
+def score_voice(say, sounds, judge=None, levels=LEVELS):
     with tempfile.TemporaryDirectory(prefix='rhyme.') as folder:
-        return score(render_voice(say, sounds, folder), judge)
+        return score(render_voice(say, sounds, folder), judge, levels)

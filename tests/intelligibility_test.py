@@ -1,0 +1,44 @@
+"""The default voice is understood: its rhyme test (tests/lib/rhyme.py,
+bench/rhyme_test for the whole table) stays well above what a broken voice
+scores. Judged at one level only, to keep to well under a minute. The voice
+wins 64 % of the pairs, no feature fewer than 57 %, 18 words of 65; with
+its consonants silent, 43 %, a feature at 33 %, 4 words; consonants
+shuffled, 52 %, a feature at 44 %; vowels swapped, 61 %, the vowels at 40 %.
+
+Usage: /usr/bin/python3 tests/intelligibility_test.py SLOGOFON-SAY SOUNDS
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+import rhyme  # noqa: E402
+from report import Report  # noqa: E402
+
+PAIRS_FLOOR = 58.0    # % of all word-rival pairs
+FEATURE_FLOOR = 45.0  # % of the pairs of each feature
+WORDS_FLOOR = 10.0    # % of words heard over all their rivals
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    say, sounds = sys.argv[1:]
+    report = Report()
+    start = time.monotonic()
+    tally = rhyme.score_voice(say, sounds, levels=(-9,))
+    won = sum(w for w, _ in tally.pairs.values())
+    of = sum(n for _, n in tally.pairs.values())
+    detail = ', '.join('%s %.0f %%' % (f, tally.percent(f)) for f in rhyme.FEATURES)
+    report.check(100.0 * won / of >= PAIRS_FLOOR, 'the voice wins at least %.0f %% of the rhyme pairs' % PAIRS_FLOOR,
+                 '%.1f %%: %s' % (100.0 * won / of, detail))
+    report.check(min(tally.percent(f) for f in rhyme.FEATURES) >= FEATURE_FLOOR,
+                 'no feature is heard in fewer than %.0f %% of its pairs' % FEATURE_FLOOR, detail)
+    report.check(tally.word_percent() >= WORDS_FLOOR,
+                 'at least %.0f %% of the words are heard over all their rivals' % WORDS_FLOOR,
+                 '%d of %d; missed: %s' % (tally.words, tally.count, ' '.join(tally.misses)))
+    return report.finish('(%.0f s)' % (time.monotonic() - start))
+
+
+if __name__ == '__main__':
+    sys.exit(main())
