@@ -21,6 +21,10 @@ public:
     // A line holds at most a message; the reader keeps one byte more, to tell.
     static constexpr std::size_t kLongestLine = kLongestMessage + 1;
 
+    // A block of settings: more lines, or longer ones, than a server sends.
+    static constexpr std::size_t kMostSettings = 256;
+    static constexpr std::size_t kLongestSetting = 4096;
+
     ModuleProtocol(Synthesizer &synthesizer, ModuleOutput &output, std::size_t longestMessage = kLongestMessage);
 
     // False once QUIT has been answered.
