@@ -78,16 +78,27 @@ void DeviceOutput::touch()
     wake_.notify_all();
 }
 
-void DeviceOutput::openLocked()
+void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
 {
+    // Another thread's open under way gives the stream.
+    wake_.wait(lock, [this] { return !opening_; });
     // A device that went away: start again on whatever there is now.
     if (stream_ && !stream_->lost())
         return;
     if (stream_)
         lost_ = true;
-    closeLocked();
+    std::unique_ptr<OutputStream> gone = std::move(stream_);
+    // An open takes a sound server's round trips: what the players ask
+    // meanwhile (a press of Сказать, Стоп) does not wait for it.
+    opening_ = true;
+    lock.unlock();
+    gone.reset();
     std::string reason;
-    stream_ = openStream(reason);
+    std::unique_ptr<OutputStream> opened = openStream(reason);
+    lock.lock();
+    opening_ = false;
+    stream_ = std::move(opened);
+    wake_.notify_all();
     if (!stream_) {
         failure_ = reason;
         return;
@@ -108,7 +119,7 @@ void DeviceOutput::watch()
     while (!quitting_) {
         if (wanted_) {
             wanted_ = false;
-            openLocked();
+            openLocked(lock);
             if (stream_)
                 recordings_.prepare(std::exchange(run_, {}), stream_->format());
             lastUse_ = Clock::now();
@@ -144,8 +155,8 @@ void DeviceOutput::prepare(const std::vector<SoundFile> &run)
 
 MixFormat DeviceOutput::open()
 {
-    const std::lock_guard lock(mutex_);
-    openLocked();
+    std::unique_lock lock(mutex_);
+    openLocked(lock);
     touch();
     if (!stream_)
         throw noAudioDevice(failure_.value_or(std::string()), lost_);
@@ -159,9 +170,9 @@ std::shared_ptr<const Recording> DeviceOutput::load(const SoundFile &file)
 
 Mixer::VoiceId DeviceOutput::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
 {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     // Closed since the open (idle for long, or the device went away): once more.
-    openLocked();
+    openLocked(lock);
     touch();
     return stream_ ? stream_->start(std::move(recording), at) : 0;
 }

@@ -45,7 +45,8 @@ public:
     Clock::duration latency() const;
 
 private:
-    void openLocked();
+    // Opens unless open; `lock` holds mutex_, and is let go while opening.
+    void openLocked(std::unique_lock<std::mutex> &lock);
     void closeLocked();
     void watch();
     void touch();
@@ -54,6 +55,7 @@ private:
     std::condition_variable wake_;
     std::unique_ptr<OutputStream> stream_;
     std::optional<std::string> failure_; // why the latest open failed
+    bool opening_ = false;               // a thread is opening, the lock let go
     bool lost_ = false;                  // the stream went away, and none opened since
     bool wanted_ = false;                // prepare() asked for an open
     std::vector<SoundFile> run_;         // what it asked to be decoded

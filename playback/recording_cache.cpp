@@ -15,7 +15,8 @@ constexpr std::size_t kMostBytes = 64u << 20;
 // A recording longer than its head keeps its file open.
 constexpr std::size_t kMostFiles = 256;
 
-// The file's identity and last change; empty when it cannot be told.
+// The file's identity and last change, of its sound or of who may read it
+// (a file made readable again is tried again); empty when it cannot be told.
 std::string stampOf(const SoundFile &file)
 {
     const auto path = recordingPath(file);
@@ -24,7 +25,8 @@ std::string stampOf(const SoundFile &file)
         return {};
     return path->string() + '\n' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
            std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
-           std::to_string(info.st_mtim.tv_nsec);
+           std::to_string(info.st_mtim.tv_nsec) + ':' + std::to_string(info.st_ctim.tv_sec) + '.' +
+           std::to_string(info.st_ctim.tv_nsec);
 }
 
 std::string keyOf(const SoundFile &file, MixFormat format)

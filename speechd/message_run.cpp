@@ -90,6 +90,17 @@ void MessageRun::run()
         events_.end();
         return;
     }
+    if (output_.open) {
+        try {
+            output_.open();
+        } catch (const playback::PlaybackError &error) {
+            // Not a code at a time for the length of the message: it cannot sound at all.
+            if (onError_)
+                onError_(error);
+            events_.stopped();
+            return;
+        }
+    }
     schedule.start();
     std::chrono::milliseconds at{0};
     for (; timer.enabled(); at += plan_.interval) {

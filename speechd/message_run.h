@@ -34,12 +34,15 @@ struct MessagePlan {
 // The run of one message on the two players, as the window's timer runs
 // one, and its events: BEGIN as the first code starts, each mark as the
 // run passes it, and END once the last recordings have rung out; STOP
-// after stop(), PAUSE after pause(). run() blocks; stop() and pause() may
+// after stop(), PAUSE after pause(), and STOP when the output cannot be
+// opened. run() blocks; stop() and pause() may
 // come from any thread.
 class MessageRun final : public playback::TickClock {
 public:
-    // Whether the output still sounds, and how long it takes to sound what it has.
+    // Opens the output (throws PlaybackError when it cannot), tells whether
+    // it still sounds, and how long it takes to sound what it has.
     struct Output {
+        std::function<void()> open;
         std::function<bool()> sounding;
         std::function<std::chrono::milliseconds()> drain;
     };

@@ -108,7 +108,8 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         if (told->insert(text).second)
             log(text);
     };
-    const MessageRun::Output output{[out = output_] { return out->sounding(); },
+    const MessageRun::Output output{[out = output_] { out->open(); },
+                                    [out = output_] { return out->sounding(); },
                                     [out = output_] {
                                         return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()) +
                                                kOutputDrain;

@@ -148,8 +148,14 @@ int main(int argc, char **argv)
             std::cerr << "record_whole_set: Space did not start listening for \"" << code << "\"\n";
             return 1;
         }
-        // The user starts speaking a moment after the key.
-        waitFor([] { return false; }, 250);
+        // The user starts speaking a moment after being asked to.
+        const auto *status = window.findChild<QLabel *>(QStringLiteral("lblStatus"));
+        if (!waitFor([&] { return status->text().startsWith(QStringLiteral("Говорите")); }, 5000)) {
+            std::cerr << "record_whole_set: never asked to speak for \"" << code << "\" ("
+                      << status->text().toStdString() << ")\n";
+            return 1;
+        }
+        waitFor([] { return false; }, 100);
         QProcess player;
         player.start(QStringLiteral("paplay"), {QString::fromStdString(take.string())});
         if (!waitFor([&] { return window.hasPendingTake(); }, 8000)) {

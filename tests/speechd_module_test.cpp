@@ -183,6 +183,19 @@ TEST_F(MessageRunTest, PausesAtOnceWithNoMarkAhead)
     EXPECT_TRUE(opened().empty());
 }
 
+TEST_F(MessageRunTest, EndsWithStopWhenTheOutputCannotOpen)
+{
+    events = output.startMessage();
+    written.clear();
+    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}};
+    MessageRun run(mp, mp1, plan(U"абв", {{1, "__spd_0"}}), events, none,
+                   [this](const playback::PlaybackError &) { ++failures; });
+    run.run();
+    EXPECT_EQ(written, "701 BEGIN\n703 STOP\n");
+    EXPECT_EQ(failures, 1) << "told once, not for each code";
+    EXPECT_TRUE(opened().empty());
+}
+
 TEST_F(MessageRunTest, StopsAtOnceFromAnotherThread)
 {
     MessagePlan slow = plan(std::u32string(1000, U'а'), {{500, "__spd_0"}});

@@ -21,7 +21,7 @@ using namespace speechd;
 class FakeSynthesizer final : public Synthesizer {
 public:
     std::optional<std::string> init() override { return initFailure; }
-    std::vector<VoiceEntry> voices() override { return {{"default", "ru", "none"}, {"espeak", "ru", "none"}}; }
+    std::vector<VoiceEntry> voices() override { return installed; }
     void speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents messageEvents) override
     {
         spoken.push_back(utterance);
@@ -31,6 +31,7 @@ public:
     void stop() override { ++stops; }
     void pause() override { ++pauses; }
 
+    std::vector<VoiceEntry> installed{{"default", "ru", "none"}, {"espeak", "ru", "none"}};
     std::optional<std::string> initFailure;
     std::vector<Utterance> spoken;
     std::vector<SpeechSettings> spokenWith;
@@ -94,6 +95,12 @@ TEST_F(ProtocolTest, AnswersEachCommandAsTheProtocolHasIt)
     EXPECT_FALSE(going);
 }
 
+TEST_F(ProtocolTest, KeepsEachVoiceOnItsLine)
+{
+    synthesizer.installed = {{"two\nlines\tand a tab", "ru", "none"}};
+    EXPECT_EQ(send("LIST VOICES\n"), "200-two lines and a tab\tru\tnone\n200 OK VOICE LIST SENT\n");
+}
+
 TEST_F(ProtocolTest, TellsWhyItCannotInit)
 {
     synthesizer.initFailure = "no voice is installed: /usr/share/slogofon/sounds is missing";
@@ -111,7 +118,7 @@ TEST_F(ProtocolTest, TakesSettingsWholeOrNotAtAll)
     EXPECT_EQ(protocol.settings().synthesisVoice, "espeak");
 
     struct Case {
-        const char *block;
+        std::string block;
         const char *reply;
     };
     const Case bad[] = {
@@ -122,7 +129,14 @@ TEST_F(ProtocolTest, TakesSettingsWholeOrNotAtAll)
         {"rate=20\nrate=5x\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
         {"rate=20\nnoequals\n", "302 ERROR BAD SYNTAX\n"},
         {"rate=20\n=3\n", "302 ERROR BAD SYNTAX\n"},
+        {"rate=20\nlanguage=" + std::string(5000, 'x') + "\n", "302 ERROR BAD SYNTAX\n"},
     };
+    std::string endless;
+    for (int i = 0; i < 100000; ++i)
+        endless += "rate=20\n";
+    EXPECT_EQ(send("SET\n" + endless + ".\n"), "203 OK RECEIVING SETTINGS\n302 ERROR BAD SYNTAX\n")
+        << "a block without end is not kept";
+    EXPECT_EQ(protocol.settings().rate, -40);
     for (const Case &c : bad) {
         EXPECT_EQ(send(std::string("SET\n") + c.block + ".\n"), std::string("203 OK RECEIVING SETTINGS\n") + c.reply)
             << c.block;

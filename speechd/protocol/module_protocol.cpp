@@ -36,6 +36,16 @@ std::string withReason(std::string_view reason, std::string_view last)
 
 std::string told(const messages::Message &message) { return messages::inUserLanguage(message); }
 
+// A field of a tab-separated line: a folder's name may hold a tab or a line feed.
+std::string oneField(std::string text)
+{
+    for (char &c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    }
+    return text;
+}
+
 } // namespace
 
 ModuleProtocol::ModuleProtocol(Synthesizer &synthesizer, ModuleOutput &output, std::size_t longestMessage)
@@ -103,14 +113,13 @@ void ModuleProtocol::command(const std::string &line)
     } else if (word == "LIST VOICES") {
         std::string lines;
         for (const VoiceEntry &voice : synthesizer_.voices())
-            lines += "200-" + voice.name + "\t" + voice.language + "\t" + voice.variant + "\n";
+            lines += "200-" + oneField(voice.name) + "\t" + oneField(voice.language) + "\t" + oneField(voice.variant) + "\n";
         lines += reply::voiceListSent;
         output_.reply(lines);
     } else if (word == "DEBUG OFF") {
-        debugging_ = false;
+        // The module logs to standard error, which the server keeps, whatever it asks.
         output_.reply(reply::debuggingOff);
     } else if (word.starts_with("DEBUG ON")) {
-        debugging_ = true;
         output_.reply(reply::debuggingOn);
     } else {
         output_.reply(reply::unknownCommand);
@@ -124,8 +133,12 @@ void ModuleProtocol::blockLine(const Line &line)
         return;
     }
     if (block_ == Block::settings || block_ == Block::audio || block_ == Block::logLevel) {
-        // A settings line is short; a long one is bad syntax, and is not kept.
-        settingLines_.push_back(line.overlong || line.text.size() > 4096 ? std::string() : line.text);
+        // A settings line is short, and a block has a few: a long line, or
+        // lines past the most any server sends, are bad syntax and not kept.
+        if (settingLines_.size() < kMostSettings)
+            settingLines_.push_back(line.overlong || line.text.size() > kLongestSetting ? std::string() : line.text);
+        else
+            settingLines_.back().clear();
         return;
     }
     // A line of the message that is a dot alone comes with a second dot before it.

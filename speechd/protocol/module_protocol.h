@@ -21,6 +21,10 @@ public:
     // A line holds at most a message; the reader keeps one byte more, to tell.
     static constexpr std::size_t kLongestLine = kLongestMessage + 1;
 
+    // A block of settings: more lines, or longer ones, than a server sends.
+    static constexpr std::size_t kMostSettings = 256;
+    static constexpr std::size_t kLongestSetting = 4096;
+
     ModuleProtocol(Synthesizer &synthesizer, ModuleOutput &output, std::size_t longestMessage = kLongestMessage);
 
     // False once QUIT has been answered.
@@ -29,7 +33,6 @@ public:
     const SpeechSettings &settings() const { return settings_; }
     // The LOGLEVEL the server asked for (0 to 5).
     int logLevel() const { return logLevel_; }
-    bool debugging() const { return debugging_; }
 
 private:
     enum class Block { none, message, character, key, icon, settings, audio, logLevel };
@@ -46,7 +49,6 @@ private:
     const std::size_t longestMessage_;
     SpeechSettings settings_;
     int logLevel_ = 0;
-    bool debugging_ = false;
 
     Block block_ = Block::none;
     std::string body_;        // of a message
