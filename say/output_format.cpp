@@ -20,14 +20,15 @@ constexpr int kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
 constexpr int kMp3Rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
 // When the recordings differ: CD quality, where every usual recording rate
-// converts to and 300 ms is a whole number of frames; Opus knows 48 kHz
-// only among the high rates.
+// converts to and 300 ms is a whole number of frames. Opus always at 48 kHz,
+// the rate it codes at: at its lower rates it takes a coder that is several
+// times slower, and a decoder gives 48 kHz whatever was written.
 const OutputFormat kFormats[] = {
-    {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, {}, kWavBytes},
-    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, {}, 0},
-    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, {}, 0},
-    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, kOpusRates, 0},
-    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, kMp3Rates, 0},
+    {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, {}, false, kWavBytes},
+    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, {}, false, 0},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, {}, false, 0},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, kOpusRates, true, 0},
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, kMp3Rates, false, 0},
 };
 
 bool sameIgnoringCase(std::string_view a, std::string_view b)
@@ -71,6 +72,8 @@ const OutputFormat *formatOfOutput(const std::string &name)
 
 int OutputFormat::rateFor(int wanted) const
 {
+    if (ownRate)
+        return fallbackRate;
     if (rates.empty())
         return wanted;
     int best = rates.front();

@@ -14,9 +14,11 @@ struct OutputFormat {
     int libraryFormat;  // libsndfile's major and minor format
     int fallbackRate;   // frames per second when the recordings do not agree on one
     std::span<const int> rates; // the rates the type takes; empty: any
+    bool ownRate;               // fallbackRate always, unless --rate says otherwise
     std::int64_t largestBytes;  // of samples one file holds; 0: no limit
 
-    // The rate nearest `wanted` that the type takes, the higher on a tie.
+    // The rate for recordings at `wanted`: its own, or the nearest the type
+    // takes, the higher on a tie.
     int rateFor(int wanted) const;
     bool takes(int rate) const;
     // The longest render, in frames of 16-bit samples in `channels`; 0: no limit.

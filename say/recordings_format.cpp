@@ -57,6 +57,21 @@ RecordingsFormat recordingsFormat(const std::u32string &sounds, const std::files
     return found;
 }
 
+std::u32string codesOf(const std::filesystem::path &folder)
+{
+    std::u32string codes;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().extension() != ".wav")
+            continue;
+        const std::u32string code = convert::decodeUtf8(entry->path().stem().string());
+        if (code.size() == 1)
+            codes += code;
+    }
+    return codes;
+}
+
 float gainFor(int amplitude, const RecordingsFormat &recordings)
 {
     const double wanted = amplitude / 100.0;

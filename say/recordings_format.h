@@ -22,6 +22,10 @@ struct RecordingsFormat {
 RecordingsFormat recordingsFormat(const std::u32string &sounds, const std::filesystem::path &folder,
                                   bool measurePeak);
 
+// The codes of every recording in `folder` whose name is one code, for a
+// run whose text is not known before (standard input as it comes).
+std::u32string codesOf(const std::filesystem::path &folder);
+
 // The gain that gives `amplitude` percent of the recordings' level: above
 // 100 only as far as the loudest of them stays below full scale.
 float gainFor(int amplitude, const RecordingsFormat &recordings);

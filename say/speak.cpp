@@ -35,8 +35,9 @@ int speak(const SoundJob &job)
         tell(messages::Message(messages::say::noSoundCard, {error.message()}));
         return statusFailed;
     }
-    // Measured on what is known now; lines that come later keep the gain.
-    output->setGain(gainFor(job.amplitude, recordingsFormat(job.sounds, *job.folder, job.amplitude > 100)));
+    // Lines still to come may need any recording of the folder.
+    const std::u32string measured = job.feed ? job.sounds + codesOf(*job.folder) : job.sounds;
+    output->setGain(gainFor(job.amplitude, recordingsFormat(measured, *job.folder, job.amplitude > 100)));
     playback::RealClock clock;
     // Each sound starts at the time its tick was due.
     playback::LivePlayer mp(output, &clock);

@@ -695,9 +695,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return info.param.name; });
 
 // The file has the recordings' own rate and layout when they all agree
-// ("ж" alone is mono at 22,050 Hz), the type's nearest rate where it takes
-// only some, CD's stereo when they differ, and what --rate and --channels
-// say when given.
+// ("ж" alone is mono at 22,050 Hz), Opus at its 48 kHz, CD's stereo when
+// they differ, and what --rate and --channels say when given.
 struct Layout {
     std::string name;
     std::vector<std::string> args;
@@ -733,7 +732,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Layout{"agreeing_wav", {"ж"}, "out.wav", 22050, 1},
                       Layout{"agreeing_flac", {"ж"}, "out.flac", 22050, 1},
                       Layout{"agreeing_mp3", {"ж"}, "out.mp3", 22050, 1},
-                      Layout{"opus_takes_the_nearest_rate", {"ж"}, "out.opus", 24000, 1},
+                      Layout{"opus_at_its_own_rate", {"ж"}, "out.opus", 48000, 1},
                       Layout{"differing", {"жа"}, "out.wav", 44100, 2, 1.0},
                       Layout{"chosen", {"--rate", "48000", "--channels", "2", "ж"}, "out.wav", 48000, 2},
                       Layout{"chosen_mono", {"--channels=1", "а"}, "out.ogg", 44100, 1}),

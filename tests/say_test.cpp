@@ -461,6 +461,41 @@ TEST(say_options, HelpAndManualPageNameEveryOption)
     EXPECT_EQ(longOptionsIn(manual, ".B", "\\-\\-"), options);
 }
 
+// The types the help lists come from the program's table of them; the
+// manual page's entry for -t names the same, and the help for -w their
+// extensions.
+TEST(say_options, ManualPageNamesTheTypesTheProgramHas)
+{
+    const Ran help = run(launchOf({"--help"}));
+    ASSERT_EQ(help.status, 0);
+    const std::string marker = "whatever its name: ";
+    const std::size_t at = help.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << help.out;
+    std::set<std::string> types;
+    std::istringstream list(help.out.substr(at + marker.size(), help.out.find('\n', at) - at - marker.size()));
+    for (std::string type; std::getline(list >> std::ws, type, ',');)
+        types.insert(type);
+    EXPECT_GE(types.size(), 5u);
+    for (const std::string &type : types)
+        EXPECT_NE(help.out.find("." + type), std::string::npos) << type;
+
+    const std::string manual = readFile(SLOGOFON_MAN_PAGE);
+    const std::size_t entry = manual.find(".BR \\-t \", \" \\-\\-type");
+    ASSERT_NE(entry, std::string::npos);
+    std::set<std::string> named;
+    std::istringstream lines(manual.substr(entry, manual.find(".TP", entry) - entry));
+    std::string line;
+    std::getline(lines, line);
+    for (; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string macro, word;
+        words >> macro >> word;
+        if ((macro == ".B" || macro == ".BR") && !word.starts_with("\\"))
+            named.insert(word);
+    }
+    EXPECT_EQ(named, types);
+}
+
 struct Habit {
     std::string name;
     std::vector<std::string> args;

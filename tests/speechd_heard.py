@@ -62,6 +62,10 @@ status = open(f'{tmp}/b.status').read().strip()
 check(status == '0', 'B: the second of two messages in a row returns once spoken', f'status {status}')
 end_b1 = heard_whole('b1', 'B: the first of two messages in a row', end_a or 0)
 end_b2 = heard_whole('b2', 'B: the second, after the first', end_b1 or 0)
+status = open(f'{tmp}/v.status').read().strip()
+check(status == '0', 'V: spd-say -y espeak -r 100 -i 0 -w returns once spoken', f'status {status}')
+end_v = heard_whole('v', 'V: the espeak voice at rate 100 (150 ms) and volume 0 (half)', end_b2 or 0)
+end_b2 = end_v or end_b2
 
 
 # --- C: stopped mid-sentence ---

@@ -9,6 +9,8 @@
 #  - A: `spd-say -o slogofon -w` speaks, sample for sample what
 #    `slogofon-say -w` renders of the same text;
 #  - B: two messages in a row, each whole and in turn;
+#  - V: another voice, rate and volume (-y espeak -r 100 -i 0), as
+#    slogofon-say renders that voice at 150 ms and half the volume;
 #  - C: a long message stopped mid-word (`spd-say -S`): silent within 20 ms
 #    of the STOP reaching the module;
 #  - P: a message paused during its first sentence (SSIP's PAUSE) and
@@ -85,11 +87,15 @@ text_b2="Съешь ещё этих мягких булок."
 text_c="Превысокомногорассмотрительствующий"
 text_p1="Первое предложение."
 text_p2="Второе предложение. Третье предложение."
-for name in a b1 b2 c p1 p2; do
-    var=text_$name
-    (cd "$tmp" && "$build/slogofon-say" --rate "$rate" --channels 2 -w "$tmp/$name.wav" "${!var}") 2>"$tmp/render-$name.log" ||
-        give_up "slogofon-say -w ${!var}"
-done
+text_v="Мама мыла раму."
+render() {
+    local name=$1 var=text_$1
+    shift
+    (cd "$tmp" && "$build/slogofon-say" --rate "$rate" --channels 2 "$@" -w "$tmp/$name.wav" "${!var}") \
+        2>"$tmp/render-$name.log" || give_up "slogofon-say $* -w ${!var}"
+}
+for name in a b1 b2 c p1 p2; do render "$name"; done
+render v --voice espeak --speed 150 --amplitude 50
 
 timeout 30 spd-say -o slogofon -w "$text_a" >"$tmp/a.out" 2>&1
 echo $? >"$tmp/a.status"
@@ -97,6 +103,9 @@ sleep 0.5
 timeout 30 spd-say -o slogofon -P message "$text_b1" >"$tmp/b1.out" 2>&1
 timeout 30 spd-say -o slogofon -P message -w "$text_b2" >"$tmp/b2.out" 2>&1
 echo $? >"$tmp/b.status"
+sleep 0.5
+timeout 30 spd-say -o slogofon -y espeak -r 100 -i 0 -w "$text_v" >"$tmp/v.out" 2>&1
+echo $? >"$tmp/v.status"
 sleep 0.5
 timeout 30 spd-say -o slogofon "$text_c" >"$tmp/c.out" 2>&1
 sleep 1.6
