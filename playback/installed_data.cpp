@@ -9,15 +9,11 @@ namespace playback {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool isDirectory(const fs::path &path)
+bool holdsSounds(const fs::path &folder)
 {
     std::error_code error;
-    return fs::is_directory(path, error);
+    return fs::is_directory(folder / kSoundsFolder, error);
 }
-
-} // namespace
 
 std::optional<fs::path> dataFolderFrom(const fs::path &programFolder, int levelsUp)
 {
@@ -25,7 +21,7 @@ std::optional<fs::path> dataFolderFrom(const fs::path &programFolder, int levels
     for (int level = 0; level < levelsUp; ++level)
         installed /= "..";
     for (const fs::path &data : {installed / "share" / "slogofon", programFolder / "share" / "slogofon"}) {
-        if (isDirectory(data / kSoundsFolder))
+        if (holdsSounds(data))
             return data.lexically_normal();
     }
     return std::nullopt;
@@ -45,7 +41,7 @@ std::vector<std::string> voiceNames(const fs::path &data)
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator voice(data / "voices", error), end; !error && voice != end; voice.increment(error)) {
-        if (isDirectory(voice->path() / kSoundsFolder))
+        if (holdsSounds(voice->path()))
             names.push_back(voice->path().filename().string());
     }
     std::sort(names.begin(), names.end());

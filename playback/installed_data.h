@@ -14,6 +14,9 @@ namespace playback {
 // that holds the default sounds/ counts.
 std::optional<std::filesystem::path> dataFolderFrom(const std::filesystem::path &programFolder, int levelsUp = 1);
 
+// Whether `folder` holds a sounds/ folder of recordings (the current one for "").
+bool holdsSounds(const std::filesystem::path &folder);
+
 // The folder of the running program; none when the system does not tell it.
 std::optional<std::filesystem::path> runningProgramFolder();
 

@@ -4,21 +4,10 @@
 #include "playback/sound_file.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace say {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool isDirectory(const fs::path &path)
-{
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
-
-} // namespace
 
 std::optional<fs::path> dataFolder()
 {
@@ -28,7 +17,7 @@ std::optional<fs::path> dataFolder()
 
 std::optional<fs::path> defaultSounds()
 {
-    if (isDirectory(playback::kSoundsFolder))
+    if (playback::holdsSounds(""))
         return fs::path(playback::kSoundsFolder);
     if (const auto data = dataFolder())
         return *data / playback::kSoundsFolder;

@@ -4,19 +4,12 @@
 #include "playback/sound_file.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace speechd {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isDirectory(const fs::path &path)
-{
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
 
 // The module lies in <prefix>/lib/speech-dispatcher-modules/.
 std::optional<fs::path> dataBesideTheModule()
@@ -34,7 +27,7 @@ InstalledVoices::InstalledVoices(std::optional<fs::path> data) : data_(std::move
 std::vector<InstalledVoice> InstalledVoices::list() const
 {
     std::vector<InstalledVoice> voices;
-    if (!data_ || !isDirectory(*data_ / playback::kSoundsFolder))
+    if (!data_ || !playback::holdsSounds(*data_))
         return voices;
     voices.push_back({kDefaultName, *data_ / playback::kSoundsFolder});
     for (const std::string &name : playback::voiceNames(*data_)) {
