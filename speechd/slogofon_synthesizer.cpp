@@ -58,7 +58,7 @@ SlogofonSynthesizer::SlogofonSynthesizer(InstalledVoices voices, std::string def
 
 SlogofonSynthesizer::~SlogofonSynthesizer()
 {
-    stop();
+    silence();
     finishRun();
 }
 
@@ -130,6 +130,11 @@ void SlogofonSynthesizer::stop()
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     log("STOP at " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
         " us of the steady clock");
+    silence();
+}
+
+void SlogofonSynthesizer::silence()
+{
     const std::lock_guard lock(mutex_);
     if (run_)
         run_->stop();

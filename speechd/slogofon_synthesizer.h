@@ -34,6 +34,7 @@ public:
     void pause() override;
 
 private:
+    void silence();
     void finishRun();
 
     InstalledVoices voices_;
