@@ -25,7 +25,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // Without a timer of its own the window ticks every 300 ms on a Qt timer.
+    // Without a timer of its own the window ticks every kTickInterval on a Qt timer.
     TForm1(std::unique_ptr<playback::Player> mp, std::unique_ptr<playback::Player> mp1,
            std::unique_ptr<playback::Timer> tmr = nullptr);
     ~TForm1() override;

@@ -6,6 +6,7 @@ import statistics
 import sys
 
 import capture
+from tick import TICK_MS
 
 tmp, stop_runs, minutes, cold_runs = sys.argv[1], int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
 long_freqs = [float(f) for f in sys.argv[2].split()]
@@ -55,20 +56,20 @@ def long_run(name, label):
           f'{run["underruns"]} underrun(s) reported by the server (goal 0 and 0)')
     if len(onsets) != len(run['ticks']):
         return None
-    own = [(n - onsets[0]) * 1000.0 / RATE - 300.0 * k for k, n in enumerate(onsets)]
+    own = [(n - onsets[0]) * 1000.0 / RATE - TICK_MS * k for k, n in enumerate(onsets)]
     heard = [system_ms(n) for n in onsets]
-    grid = [h - heard[0] - 300.0 * k for k, h in enumerate(heard)]
+    grid = [h - heard[0] - TICK_MS * k for k, h in enumerate(heard)]
     print(f'  onsets off the grid, in the output\'s own clock: median {statistics.median(map(abs, own)):.3f} ms, '
           f'largest {max(map(abs, own)):.3f} ms (goal: median <= 0.5, largest <= 2)')
     print(f'  the same in system time: median {statistics.median(map(abs, grid)):.2f} ms, largest '
           f'{max(map(abs, grid)):.2f} ms (the sink consumed '
           f'{(onsets[-1] - onsets[0]) / ((heard[-1] - heard[0]) / 1000.0):.1f} samples per system second)')
     ticks = [run['clock'] + t for t in run['ticks']]
-    tick_grid = [t - ticks[0] - 300.0 * k for k, t in enumerate(ticks)]
+    tick_grid = [t - ticks[0] - TICK_MS * k for k, t in enumerate(ticks)]
     print(f'  the ticks themselves ran late by: median {statistics.median(map(abs, tick_grid)):.2f} ms, '
           f'largest {max(map(abs, tick_grid)):.2f} ms')
     # The tick was due on its grid; the window's timer keeps it.
-    due = [ticks[0] + 300.0 * k for k in range(len(ticks))]
+    due = [ticks[0] + TICK_MS * k for k in range(len(ticks))]
     return [h - d for h, d in zip(heard, due)]
 
 
@@ -119,12 +120,12 @@ for i in range(cold_runs):
         continue
     heard = [system_ms(n) for n in onsets]
     ticks = [r['clock'] + t for t in r['ticks']]
-    due = [ticks[0] + 300.0 * k for k in range(len(ticks))]
+    due = [ticks[0] + TICK_MS * k for k in range(len(ticks))]
     enter_to_sound.append(heard[0] - r['clock'])
     first_latency.append(heard[0] - due[0])
     other_latency += [h - d for h, d in zip(heard[1:], due[1:])]
 if enter_to_sound:
     print(f'Enter to the first sound, the output asleep at the press: {capture.describe(enter_to_sound)} '
-          f'(goal: the first tick, 300 ms, and the latency of every code)')
+          f'(goal: the first tick, {TICK_MS} ms, and the latency of every code)')
     print(f'  tick to audible, first code: {capture.describe(first_latency)}; '
           f'the others: {capture.describe(other_latency)}')

@@ -5,6 +5,7 @@ Usage: window_freeze_figures.py TMP RUNS
 import sys
 
 import capture
+from tick import TICK_MS
 
 tmp, runs = sys.argv[1], int(sys.argv[2])
 RATE = 48000
@@ -42,11 +43,11 @@ for i in range(runs):
     if keys:
         worst_key = max(worst_key, max(keys))
     memory = max(memory, run['memory'])
-    due = [ticks[0] + 300.0 * k for k in range(len(ticks))]
+    due = [ticks[0] + TICK_MS * k for k in range(len(ticks))]
     worst_tick = max(worst_tick, max(t - d for t, d in zip(ticks, due)))
     # Off the nearest slot of the grid: a code heard late, or not at all, shows.
     own = [(n - onsets[0]) * 1000.0 / RATE for n in onsets]
-    worst_onset = max([worst_onset] + [abs(t - 300.0 * round(t / 300.0)) for t in own])
+    worst_onset = max([worst_onset] + [abs(t - TICK_MS * round(t / TICK_MS)) for t in own])
     if len(onsets) != len(ticks):
         continue
     latency = [h - d for h, d in zip(heard, due)]

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 // latency's margin, so that a start is never placed where the output has
 // mixed already.
 constexpr auto kMostDrift = 25ms;
-// Ticks come every 300 ms: an event after this long starts a new run.
+// Ticks come every kTickInterval: an event after this long starts a new run.
 constexpr auto kNewRun = 1s;
 // How far back the asks tell the output's clock.
 constexpr auto kClockWindow = 1s;

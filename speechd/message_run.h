@@ -27,7 +27,7 @@ struct MarkAt {
 struct MessagePlan {
     std::u32string sounds;
     std::vector<MarkAt> marks; // in order of position
-    std::chrono::milliseconds interval{300};
+    std::chrono::milliseconds interval{playback::kTickInterval};
     std::filesystem::path soundsFolder;
 };
 

@@ -1,5 +1,7 @@
 #include "speech_pace.h"
 
+#include "playback/scheduler.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace speechd {
 std::chrono::milliseconds codeInterval(int rate)
 {
     const double clamped = std::clamp(rate, -100, 100);
-    return std::chrono::milliseconds(std::lround(300.0 * std::exp2(-clamped / 100.0)));
+    return std::chrono::milliseconds(std::lround(static_cast<double>(playback::kTickInterval.count()) * std::exp2(-clamped / 100.0)));
 }
 
 float volumeGain(int volume)

@@ -5,8 +5,8 @@
 namespace speechd {
 
 // speech-dispatcher's rate (-100 to 100) as the interval between codes:
-// 0 is the window's 300 ms, and every 100 steps halve or double it, so that
-// -100 is 600 ms and +100 is 150 ms.
+// 0 is the window's tick, and every 100 steps halve or double it, so that
+// -100 is two ticks and +100 half of one.
 std::chrono::milliseconds codeInterval(int rate);
 
 // speech-dispatcher's volume (-100 to 100) as a gain on the recordings: +100

@@ -114,7 +114,7 @@ std::optional<Options> parseOptions(int argc, char **argv)
     return options;
 }
 
-// Watches the events of the whole application: the window's 300 ms timer
+// Watches the events of the whole application: the window's tick timer
 // firing is the start of a tick; an error box is noted and closed, since
 // nobody is there to press OK.
 class Observer : public QObject {
@@ -262,7 +262,7 @@ int main(int argc, char **argv)
 
     // A character becomes at most a word of eight codes ("4" is "четыре").
     const qsizetype mostCodes = options->text.size() * 8 + 1;
-    const auto limitMs = std::min<qsizetype>(mostCodes * 300 * (options->againAfterMs ? 2 : 1) + 5000 +
+    const auto limitMs = std::min<qsizetype>(mostCodes * playback::kTickInterval.count() * (options->againAfterMs ? 2 : 1) + 5000 +
                                                  options->againAfterMs.value_or(0) + options->lingerMs,
                                              3600000);
     QTimer::singleShot(static_cast<int>(limitMs), &app, [&] {

@@ -6,18 +6,19 @@ Usage: live_sound_check.py TMP TEXT_A TEXT_B "FREQS_A" "FREQS_B"
 import sys
 
 import capture
+from tick import TICK_MS
 
 tmp, text_a, text_b = sys.argv[1:4]
 freqs_a = [float(f) for f in sys.argv[4].split()]
 freqs_b = [float(f) for f in sys.argv[5].split()]
 
-GRID_MS = 300.0     # one code per tick
+GRID_MS = float(TICK_MS)  # one code per tick
 TOLERANCE_MS = 10.0
 STOP_TOLERANCE_MS = 20.0
 # A start waits for what the server holds queued (60-80 ms); Стоп writes
 # over it, so it is heard at least this much sooner than a start would be.
 STOP_AHEAD_MS = 30.0
-CUT_MS = 600.0      # a player is reused two ticks after it started
+CUT_MS = 2 * GRID_MS  # a player is reused two ticks after it started
 TONE_MS = 700.0     # the length of every recording
 
 report = capture.Report()
@@ -97,7 +98,7 @@ if all(len(h) == 1 for h in heard):
     ends = [h[0][1] for h in heard]
     offsets = [on - onsets[0] - GRID_MS * k for k, on in enumerate(onsets)]
     print(f'  onsets {fmt(onsets)} ms in the recording; off the grid by {fmt(offsets)} ms')
-    check(max(map(abs, offsets)) <= 0.5, 'run A: code k starts k*300 ms after the first, within 0.5 ms',
+    check(max(map(abs, offsets)) <= 0.5, f'run A: code k starts k*{TICK_MS} ms after the first, within 0.5 ms',
           f'worst {max(offsets, key=abs):+.2f} ms')
     spans = [e - s for s, e in zip(onsets, ends)]
     print(f'  from onset to end {fmt(spans)} ms')

@@ -11,9 +11,10 @@ import sys
 
 from report import Report
 from sound_files import FRAME_MS, amplitude, db, frame_rms, load
+from tick import TICK_MS
 
-SLOT_MS = 300
-CUT_MS = 600     # a player is reused two codes after it started
+SLOT_MS = TICK_MS
+CUT_MS = 2 * SLOT_MS  # a player is reused two codes after it started
 SOUND = 10 ** (-50 / 20)  # well above the null sink's silence (0), far below speech
 
 
@@ -23,7 +24,7 @@ def recordings(heard_path, folder, codes):
     rate, x = load(heard_path)
     heard = frame_rms(x, rate)
 
-    # What the program should play: code k from k*300 ms, cut at 600 ms, at the
+    # What the program should play: code k from k ticks on, cut two later, at the
     # level of its file; made here from the same recordings, on a 10 ms grid.
     power = [0.0] * ((len(codes) * SLOT_MS + CUT_MS) // FRAME_MS)
     for k, code in enumerate(codes):
@@ -49,8 +50,8 @@ def recordings(heard_path, folder, codes):
     print('  slot RMS heard/expected, dBFS: ' +
           '  '.join(f'{codes[k]} {db(g):.1f}/{db(w):.1f}' for k, (g, w) in enumerate(slots)))
     loud = sum(g > SOUND * 3 for g, _ in slots)
-    check(loud >= len(codes) - 1, f'from the menu: sound in at least {len(codes) - 1} of the {len(codes)} 300 ms slots',
-          f'{loud}')
+    check(loud >= len(codes) - 1,
+          f'from the menu: sound in at least {len(codes) - 1} of the {len(codes)} {SLOT_MS} ms slots', f'{loud}')
     off = [db(g) - db(w) for g, w in slots]
     check(max(map(abs, off)) <= 6,
           'from the menu: each slot is as loud as the default recordings of "привет" make it, within 6 dB',
@@ -111,7 +112,7 @@ def tones(heard_path, named):
     if order == ['a', 'b']:
         a_at = next(a for a, c in seen if c == 'a')
         b_at = next(a for a, c in seen if c == 'b')
-        check(abs(b_at - a_at - 300) <= 40, 'from a terminal: b starts one slot (300 ms) after a',
+        check(abs(b_at - a_at - SLOT_MS) <= 40, f'from a terminal: b starts one slot ({SLOT_MS} ms) after a',
               f'{b_at - a_at:.0f} ms')
     print(report.counts('(sound)'))
     return 0 if report.failed == 0 else 1

@@ -7,6 +7,7 @@
 #include "playback/mixer.h"
 #include "playback/recording.h"
 #include "playback/render.h"
+#include "playback/scheduler.h"
 #include "wav_fixture.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ using playback::Mixer;
 using playback::Recording;
 
 constexpr MixFormat kFormat{44100, 2};
+constexpr auto kTick = playback::kTickInterval;
+constexpr std::int64_t kTickFrames = kFormat.rate * kTick.count() / 1000;
 
 // A low tone at full strength, `seconds` long, in the mix's own format.
 std::shared_ptr<const Recording> tone(double hz, double seconds)
@@ -113,7 +116,7 @@ TEST(mixer, CutFadesOutWithoutAClickAndMovesNothingBefore)
 TEST(mixer, VoiceStartsWithItsFirstFrameAtItsFrame)
 {
     const auto sound = recordingOf(countingSamples(2000));
-    const std::int64_t tickFrame = kFormat.rate * 3 / 10; // 300 ms
+    const std::int64_t tickFrame = kTickFrames;
     const auto startsRight = [](const std::vector<std::int16_t> &out, std::int64_t at, const char *where) {
         ASSERT_GT(out.size(), static_cast<std::size_t>(at * 2 + 3)) << where;
         EXPECT_EQ(out[static_cast<std::size_t>(at * 2 - 2)], 0) << where << ": sounds before its frame";
@@ -142,13 +145,13 @@ TEST(mixer, VoiceStartsWithItsFirstFrameAtItsFrame)
     std::vector<std::int16_t> block(882 * 2); // 20 ms
     live.fill(block, now);
     std::copy(block.begin(), block.end(), heard.begin());
-    now = origin + 300ms;
+    now = origin + kTick;
     live.start(sound, now);
     for (std::size_t at = block.size(); at + block.size() <= heard.size(); at += block.size()) {
         live.fill(block, now);
         std::copy(block.begin(), block.end(), heard.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    startsRight(heard, kFormat.rate * 35 / 100, "live, 300 ms and the latency of 50 ms after the first ask");
+    startsRight(heard, kTickFrames + kFormat.rate * 5 / 100, "live, a tick and the latency of 50 ms after the first ask");
 }
 
 // A voice heard past the head decoded at open goes on with the file itself,
@@ -230,7 +233,7 @@ TEST(mixer, GainScalesTheSumBeforeItIsClipped)
 }
 
 // The output asks for its buffers on time; the caller starts and cuts
-// voices at ticks 300 ms apart, each call late by up to 40 ms. What comes
+// voices a tick apart, each call late by up to 40 ms. What comes
 // out must be what a render of the same run holds, shifted by one constant.
 class live_mixer : public ::testing::TestWithParam<int> {};
 
@@ -267,10 +270,10 @@ TEST_P(live_mixer, PlacesEveryStartToTheFrameWhateverTheBufferAndLateness)
     Mixer::VoiceId voices[2] = {0, 0};
     Mixer::VoiceId rendered[2] = {0, 0};
     for (int k = 0; k < 12; ++k) {
-        const auto due = start + 300ms * (k + 1);
+        const auto due = start + kTick * (k + 1);
         askUntil(due + std::chrono::milliseconds(lateMs(random)));
         const int player = k % 2;
-        const std::int64_t frame = std::int64_t{k + 1} * kFormat.rate * 3 / 10;
+        const std::int64_t frame = std::int64_t{k + 1} * kTickFrames;
         if (voices[player] != 0) {
             live.cut(voices[player], due);
             render.cut(rendered[player], frame);
@@ -292,7 +295,7 @@ TEST_P(live_mixer, PlacesEveryStartToTheFrameWhateverTheBufferAndLateness)
                                             heard.begin() + static_cast<std::ptrdiff_t>(liveFrom - renderFrom + wanted.size()));
     EXPECT_TRUE(aligned == wanted) << "buffer " << buffer;
     // A constant latency after the first tick, to within a frame.
-    const double latencyMs = (static_cast<double>(liveFrom) / 2 / kFormat.rate - 0.3) * 1000;
+    const double latencyMs = static_cast<double>(liveFrom) / 2 / kFormat.rate * 1000 - static_cast<double>(kTick.count());
     const double wantedMs = std::chrono::duration<double, std::milli>(latency).count();
     EXPECT_NEAR(latencyMs, wantedMs, 0.05);
 }
@@ -428,11 +431,11 @@ TEST_P(live_mixer_late, StartsLaterThanTheLatencyKeepTheGridWhileQueued)
     Mixer::VoiceId voices[2] = {0, 0};
     Mixer::VoiceId rendered[2] = {0, 0};
     for (int k = 0; k < 8; ++k) {
-        const auto due = start + 300ms * (k + 1);
+        const auto due = start + kTick * (k + 1);
         // Every other tick late, so that the grid shows between them.
         output.askUntil(due + (k % 2 == 1 ? late : 0ms));
         const int player = k % 2;
-        const std::int64_t frame = std::int64_t{k + 1} * kFormat.rate * 3 / 10;
+        const std::int64_t frame = std::int64_t{k + 1} * kTickFrames;
         if (voices[player] != 0) {
             live.cut(voices[player], due, output.replaceable());
             render.cut(rendered[player], frame);

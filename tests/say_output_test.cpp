@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -281,7 +282,11 @@ TEST(say_commit, RenameComesAfterTheFlushAndTheClose)
     for (const char *file : {"out.wav", "out.flac", "out.mp3"}) {
         std::ofstream(temp.path() / file) << "old";
         Launch launch = launchOf({"--sounds", "tones", "-w", file, "абвг"}, "", temp.path());
-        launch.env = {{"LD_PRELOAD", WRITE_ORDER_CHECK}};
+        // Under AddressSanitizer the check comes before its runtime, which is
+        // harmless here: the check only watches renames.
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        launch.env = {{"LD_PRELOAD", WRITE_ORDER_CHECK},
+                      {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
         const Ran ran = run(launch);
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_EQ(ran.err, "") << file;

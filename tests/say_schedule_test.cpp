@@ -93,7 +93,7 @@ Outcome commandLineRun(const Case &c)
 class say_schedule : public ::testing::TestWithParam<Case> {};
 
 // What a run of `codes` must do, from the rules of the schedule: code k
-// starts 300 ms after code k-1, on mp1 when k is odd and on mp when it is
+// starts a tick after code k-1, on mp1 when k is odd and on mp when it is
 // even; a player is closed before it is used again, and the last ones ring
 // on. A code whose recording is missing fails and plays nothing.
 Outcome expectedRun(const Case &c, const std::function<std::string(const playback::PlaybackError &)> &shown)
@@ -213,9 +213,9 @@ TEST(say_schedule_log, WaitsForTheRingOutAndTheDrain)
     int polls = 0;
     playback::RunLoop(mp, mp1, clock, "sounds").run(U"аб", {}, {[&] { return ++polls <= 3; }, std::chrono::milliseconds(100)});
     EXPECT_EQ(polls, 4);
-    // The last tick at 300, three polls that found sound, then the drain.
-    EXPECT_GE(log.now, 300 + 100);
-    EXPECT_LE(log.now, 300 + 3 * 10 + 100);
+    // The last tick one tick in, three polls that found sound, then the drain.
+    EXPECT_GE(log.now, kTickMs + 100);
+    EXPECT_LE(log.now, kTickMs + 3 * 10 + 100);
 }
 
 // Standard input spoken as it comes: lines that come while the run plays

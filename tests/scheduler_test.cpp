@@ -10,7 +10,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A run on the virtual clock: the timer fires every 300 ms while it is on.
+// A run on the virtual clock: the timer fires every tick while it is on.
 struct VirtualRun {
     OperationLog log;
     std::set<std::string> missing;

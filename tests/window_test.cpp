@@ -357,8 +357,8 @@ TEST_F(WindowTest, EmptyInputDuringARunLetsTheRunGoOn)
     EXPECT_FALSE(window->timer().enabled());
 }
 
-// The window's own timer ticks every 300 ms.
-TEST_F(WindowTest, OwnTimerTicksEvery300Milliseconds)
+// The window's own timer ticks every tick interval.
+TEST_F(WindowTest, OwnTimerTicksEveryTickInterval)
 {
     makeWindow(nullptr);
     class Repeating : public QObject {
@@ -379,7 +379,7 @@ TEST_F(WindowTest, OwnTimerTicksEvery300Milliseconds)
     button("btnSpeak")->click();
     EXPECT_TRUE(waitUntil([&] { return log.lines.size() >= 2; }, 5000));
     qApp->removeEventFilter(&repeating);
-    EXPECT_EQ(repeating.intervals, std::set<std::chrono::milliseconds>{std::chrono::milliseconds(300)});
+    EXPECT_EQ(repeating.intervals, std::set<std::chrono::milliseconds>{playback::kTickInterval});
 }
 
 TEST_F(WindowTest, EmptyInputAsksForTextAndChangesNothing)

@@ -3,7 +3,7 @@
 // field), a tick, Tab through the out-of-sight sound string field, and the
 // first key pressed in it, which lays the whole string out. Fake players, so
 // that only the window's own work is timed. Then a run on the window's own
-// 300 ms timer with the text in the focused field: how late the ticks come.
+// tick timer with the text in the focused field: how late the ticks come.
 //
 // Usage: click_timing [MEGABYTES...]   (default 1; offscreen unless
 // QT_QPA_PLATFORM names another platform, e.g. xcb under xvfb-run)
@@ -58,7 +58,7 @@ private:
     std::vector<Clock::time_point> &starts_;
 };
 
-// The worst lateness of 20 ticks against the 300 ms grid of the first one.
+// The worst lateness of 20 ticks against the grid of the first one.
 double worstTickLateMs(const QString &text)
 {
     std::vector<Clock::time_point> starts;
@@ -73,13 +73,14 @@ double worstTickLateMs(const QString &text)
     QApplication::processEvents();
     window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();
     QEventLoop loop;
-    QTimer::singleShot(21 * 300, &loop, &QEventLoop::quit);
+    QTimer::singleShot(21 * playback::kTickInterval, &loop, &QEventLoop::quit);
     loop.exec();
     window.btnStopClick();
 
     double worst = 0;
     for (std::size_t k = 1; k < starts.size(); ++k)
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(starts[k] - starts[0]).count() - 300.0 * k);
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(starts[k] - starts[0]).count() -
+                                     static_cast<double>(playback::kTickInterval.count()) * static_cast<double>(k));
     return worst;
 }
 

@@ -1,4 +1,4 @@
-// 500 codes without recordings, on a timer of 1 ms instead of 300 ms: the
+// 500 codes without recordings, on a timer of 1 ms instead of a tick: the
 // window stacks 500 error boxes, each in the event loop of the one before.
 // Prints the memory and stack before, with all boxes up and after closing
 // them, twice over, and how long an event waits while they stand.

@@ -1,4 +1,4 @@
-// An hour of playing (12000 ticks of 300 ms) on the virtual clock, with
+// An hour of playing (12000 ticks) on the virtual clock, with
 // players that only check what is done to them: every tick must open its own
 // code on its own player at its own time, cutting the one that player held.
 // Prints the process's memory as the hour goes on; exits 1 when the grid broke.
@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr long kTickMs = playback::kTickInterval.count();
+
 struct Clock {
     long now = 0; // ms
     long faults = 0;
@@ -30,9 +32,9 @@ public:
     void setFileName(const playback::SoundFile &file) override { file_ = file.name; }
     void open() override
     {
-        const long tick = clock_.now / 300;
+        const long tick = clock_.now / kTickMs;
         // Opening cuts what the player held: two ticks ago, by the grid.
-        if (clock_.now % 300 != 0 || tick % 2 != parity_ || (lastTick_ >= 0 && tick != lastTick_ + 2))
+        if (clock_.now % kTickMs != 0 || tick % 2 != parity_ || (lastTick_ >= 0 && tick != lastTick_ + 2))
             ++clock_.faults;
         holding_ = true;
         lastTick_ = tick;
@@ -40,7 +42,7 @@ public:
     }
     void play() override
     {
-        if (!holding_ || clock_.now / 300 != lastTick_)
+        if (!holding_ || clock_.now / kTickMs != lastTick_)
             ++clock_.faults;
     }
     void close() override { holding_ = false; }
@@ -88,7 +90,7 @@ int main(int argc, char **argv)
     run.start();
     long played = 0;
     while (tmr.enabled()) {
-        clock.now += 300;
+        clock.now += kTickMs;
         run.tick();
         ++played;
         const auto position = static_cast<std::size_t>(played - 1);
@@ -100,7 +102,7 @@ int main(int argc, char **argv)
     }
     std::printf("hour_run %ld ticks, %.1f virtual minutes, last at %ld ms (grid: %ld ms): %ld faults; "
                 "opens mp %ld mp1 %ld; rss start %ld KiB end %ld KiB, peak %ld KiB\n",
-                played, static_cast<double>(clock.now) / 60000.0, clock.now, 300 * ticks, clock.faults, mp.opens,
+                played, static_cast<double>(clock.now) / 60000.0, clock.now, kTickMs * ticks, clock.faults, mp.opens,
                 mp1.opens, rssAtStart, statusKiB("VmRSS"), statusKiB("VmHWM"));
-    return clock.faults == 0 && played == ticks && clock.now == 300 * ticks ? 0 : 1;
+    return clock.faults == 0 && played == ticks && clock.now == kTickMs * ticks ? 0 : 1;
 }

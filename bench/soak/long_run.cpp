@@ -1,6 +1,6 @@
 // A long run through the real window, its Qt timer and the SDL players, as
-// the program is put together: prints how far the ticks stray from the
-// 300 ms grid, and the process's memory and open files as the run goes on.
+// the program is put together: prints how far the ticks stray from their
+// grid, and the process's memory and open files as the run goes on.
 //
 // Usage: long_run SECONDS
 // Plays from ./sounds. Prints one "minute" line a minute and a "summary"
@@ -10,6 +10,7 @@
 #include "playback/live_player.h"
 #include "playback/playback_error.h"
 #include "playback/device_output.h"
+#include "playback/scheduler.h"
 #include "convert/sound_string.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ long openFiles()
     return count - 1; // the directory being listed
 }
 
-// The window's own timer is the only one that repeats every 300 ms.
+// The window's own timer is the only one that repeats every tick interval.
 class TickWatch : public QObject {
 public:
     std::vector<Clock::time_point> ticks;
@@ -61,7 +62,7 @@ protected:
     {
         if (event->type() == QEvent::Timer) {
             const auto *timer = qobject_cast<QTimer *>(watched);
-            if (timer && !timer->isSingleShot() && timer->interval() == 300)
+            if (timer && !timer->isSingleShot() && timer->intervalAsDuration() == playback::kTickInterval)
                 ticks.push_back(Clock::now());
         } else if (event->type() == QEvent::Show) {
             if (auto *box = qobject_cast<QMessageBox *>(watched)) {
@@ -85,7 +86,7 @@ Drift driftOf(const std::vector<Clock::time_point> &ticks, Clock::time_point pre
 {
     Drift drift;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
-        const double due = 300.0 * static_cast<double>(i + 1);
+        const double due = static_cast<double>(playback::kTickInterval.count()) * static_cast<double>(i + 1);
         const double off = std::chrono::duration<double, std::milli>(ticks[i] - pressed).count() - due;
         drift.worstLate = std::max(drift.worstLate, off);
         drift.worstEarly = std::min(drift.worstEarly, off);
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: long_run SECONDS\n");
         return 2;
     }
-    const auto wantedTicks = static_cast<std::size_t>(seconds * 1000 / 300);
+    const auto wantedTicks = static_cast<std::size_t>(seconds * 1000 / playback::kTickInterval.count());
 
     // Letters, spaces and soft pairs only: every code has a recording.
     const QString piece = QStringLiteral("съешь же ещё этих мягких французских булок да выпей чаю ");

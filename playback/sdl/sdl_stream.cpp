@@ -38,7 +38,7 @@ const SdlLibrary *sdl(std::string &reason)
 // A buffer of about 43 ms (2048 frames at 44.1 or 48 kHz): the sound server
 // holds little more than one, and with every core busy our thread may be
 // late by half that; 21 ms gave a gap or two a minute then. It is inaudible
-// against the 300 ms grid, since every sound is late by the same latency.
+// against the grid of ticks, since every sound is late by the same latency.
 constexpr double kBufferSeconds = 0.04;
 // How late a tick may run (a first recording decoded while every core is
 // busy takes tens of ms) without its sound being cut short at its start.

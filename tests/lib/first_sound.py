@@ -21,19 +21,20 @@ import time
 import wave
 
 from capture import pcm16
+from tick import TICK_MS
 
 RATE = 48000
 LOUD = 1000
 
 
 def write_tone(path):
-    """300 ms of 1 kHz at full height from its first sample, so that its onset is its first sample."""
+    """A tick of 1 kHz at full height from its first sample, so that its onset is its first sample."""
     with wave.open(path, 'wb') as out:
         out.setnchannels(1)
         out.setsampwidth(2)
         out.setframerate(RATE)
         out.writeframes(b''.join(struct.pack('<h', int(16000 * math.cos(2 * math.pi * 1000 * i / RATE)))
-                                 for i in range(RATE * 3 // 10)))
+                                 for i in range(RATE * TICK_MS // 1000)))
 
 
 class Monitor:
@@ -113,10 +114,11 @@ def main(program, sounds, runs):
     print('  ' + ' '.join(f'{d:.1f}' for d in delays))
     print(f'  median {statistics.median(delays):.1f}, least {min(delays):.1f}, most {max(delays):.1f}'
           ' (goal: under 100)')
-    whole = sum(1 for x in lengths[1:] if x >= 299)
-    print(f'the recording\'s 300 ms were heard without a gap in {whole} of {runs} runs '
+    whole = sum(1 for x in lengths[1:] if x >= TICK_MS - 1)
+    print(f'the recording\'s {TICK_MS} ms were heard without a gap in {whole} of {runs} runs '
           '(a gap: 1 ms or more without the tone, an underrun of the output)')
-    print('whole run of one 300 ms recording, start to exit (ms): ' + ' '.join(f'{t * 1000:.0f}' for t in took[1:]))
+    print(f'whole run of one {TICK_MS} ms recording, start to exit (ms): '
+          + ' '.join(f'{t * 1000:.0f}' for t in took[1:]))
     return 0
 
 

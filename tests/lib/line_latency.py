@@ -5,8 +5,8 @@ on the sink's monitor as tests/lib/first_sound.py hears it.
 
 Two kinds of line: one that comes after the run before has rung out (it
 starts at once: the latency), and one that comes while the line before is
-still spoken (it follows on the 300 ms grid, after the pause between: the
-gap between the two onsets, which should be 600 ms).
+still spoken (it follows on the grid of ticks, after the pause between: the
+gap between the two onsets, which should be two ticks).
 
 Usage: line_latency.py PROGRAM SOUNDS_FOLDER RUNS
 """
@@ -17,6 +17,7 @@ import sys
 import time
 
 from first_sound import Monitor, write_tone
+from tick import TICK_MS
 
 
 def main(program, sounds, runs):
@@ -66,7 +67,7 @@ def main(program, sounds, runs):
     print(f'a line written after the last one has rung out, to its first sound, {runs} lines (ms):')
     print('  ' + ' '.join(f'{d:.1f}' for d in delays))
     print(f'  median {statistics.median(delays):.1f}, least {min(delays):.1f}, most {max(delays):.1f}')
-    print(f'a line written 100 ms after the one before, onset to onset, {runs} pairs (ms; the grid: 600):')
+    print(f'a line written 100 ms after the one before, onset to onset, {runs} pairs (ms; the grid: {2 * TICK_MS}):')
     print('  ' + ' '.join(f'{g:.1f}' for g in gaps))
     print(f'  median {statistics.median(gaps):.1f}, least {min(gaps):.1f}, most {max(gaps):.1f}')
     return 0

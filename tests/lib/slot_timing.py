@@ -4,15 +4,16 @@ and each consonant before a vowel placed at the end of its slot, running up
 to the slot's end, where the vowel's own recording starts.
 
 Usage: slot_timing.py RECORDED_WAV DEFAULT_WAV VOICE_SOUNDS DEFAULT_SOUNDS CODES
-(CODES as slogofon-say --codes prints them; code k starts at k * 300 ms)
+(CODES as slogofon-say --codes prints them; code k starts k ticks in)
 """
 import os
 import sys
 
 from sound_files import db, frame_rms, load
+from tick import TICK_MS
 
 FRAME_MS = 5
-SLOT_FRAMES = 300 // FRAME_MS
+SLOT_FRAMES = TICK_MS // FRAME_MS
 QUIET = 10 ** (-40 / 20)
 VOWELS = set('аоуиыэеяёю')
 
@@ -58,7 +59,7 @@ def consonant_faults(code, folder):
     ms = 1000 * len(x) / rate
     at_joint = max(env[SLOT_FRAMES - 3:SLOT_FRAMES]) if len(env) >= SLOT_FRAMES else 0
     lead = next((FRAME_MS * i for i, e in enumerate(env) if e > 10 ** (-45 / 20)), ms)
-    print('%s in %s: %.1f ms, sound from %d ms, %.1f dBFS just before 300 ms'
+    print('%s in %s: %.1f ms, sound from %d ms, %.1f dBFS just before the slot\'s end'
           % (code, os.path.basename(os.path.dirname(folder)), ms, lead, db(max(at_joint, 1 / 32768))))
     faults = []
     if not 299.5 <= ms <= 330:
