@@ -141,7 +141,7 @@ messages::Message decoderReason(SNDFILE *file)
     std::string reason = sf_strerror(file);
     while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n'))
         reason.pop_back();
-    return reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason);
+    return reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::soundFileReason(reason);
 }
 
 // The file's channels to the mix's: mono to every side, the first two of

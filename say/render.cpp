@@ -141,7 +141,7 @@ int render(const SoundJob &job)
         output->finish();
     } catch (const WriteError &error) {
         const messages::Message reason =
-            error.error() != 0 ? messages::systemReason(error.error()) : messages::Message(std::string(error.what()));
+            error.error() != 0 ? messages::systemReason(error.error()) : messages::soundFileReason(error.what());
         tell(messages::Message(texts::cannotWrite, {output->name(), reason}));
         return statusFailed;
     } catch (const messages::Error &error) {

@@ -269,6 +269,11 @@ TEST_F(sdl_player, GarbageReasonComesFromTheDecoder)
     EXPECT_THROW(
         try { mp_.open(); } catch (const PlaybackError &error) {
             EXPECT_THAT(error.what(), HasSubstr("(Format not recognised)"));
+            // A row of the table, so that the window says it in Russian.
+            const std::string shown = error.message().render([](const char *text) {
+                return std::string(text) == "Format not recognised" ? std::string("row") : std::string(text);
+            });
+            EXPECT_THAT(shown, HasSubstr("(row)"));
             throw;
         },
         PlaybackError);
