@@ -115,8 +115,10 @@ std::string helpText()
         std::string left = row.key < 256 ? std::string("  -") + static_cast<char>(row.key) + ", " : "      ";
         left += "--";
         left += row.name;
-        if (row.value)
-            left += "=" + localized(messages::Message(*row.value));
+        if (row.value) {
+            left += '=';
+            left += localized(messages::Message(*row.value));
+        }
         const std::size_t width = shownWidth(left);
         left += std::string(width < kHelpColumn - 1 ? kHelpColumn - width : 1, ' ');
         std::string help = localized(messages::Message(row.help, helpArguments(row.key)));
