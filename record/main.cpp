@@ -1,7 +1,6 @@
 // Start-up of the recorder: the application, its window, the folder named on
 // the command line, the message loop.
 
-#include "default_sounds.h"
 #include "recorder_window.h"
 #include "russian_texts.h"
 #include "messages/record_texts.h"
@@ -9,6 +8,8 @@
 
 #include "playback/live_player.h"
 #include "playback/device_output.h"
+#include "playback/installed_data.h"
+#include "playback/sound_file.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,8 +51,9 @@ int main(int argc, char **argv)
     options.addPositionalArgument(windowText(messages::record::folderArgument), windowText(messages::record::folderArgumentHelp));
     options.process(app);
 
-    const auto defaults = record::defaultSoundsFolder(QCoreApplication::applicationDirPath().toStdString());
-    if (!defaults) {
+    // The default set names every code and lends its silences.
+    const auto data = playback::dataFolderFrom(QCoreApplication::applicationDirPath().toStdString());
+    if (!data) {
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
                               windowText(messages::record::noDefaultSet));
         return 1;
@@ -60,7 +62,7 @@ int main(int argc, char **argv)
     // Opened when something is played and closed when all is silent.
     auto output = std::make_shared<playback::DeviceOutput>();
     playback::WindowPlayers players(output);
-    RecorderWindow window(*defaults, std::make_unique<record::SdlCapture>(), std::move(players.mp),
+    RecorderWindow window(*data / playback::kSoundsFolder, std::make_unique<record::SdlCapture>(), std::move(players.mp),
                           std::move(players.mp1), nullptr, startSlogofon);
     // A tried word keeps the grid of its ticks, as in Слогофон.
     players.follow(window.timer());

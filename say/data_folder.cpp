@@ -1,41 +1,23 @@
 #include "data_folder.h"
 
+#include "playback/installed_data.h"
 #include "playback/sound_file.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace say {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool isDirectory(const fs::path &path)
-{
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
-
-} // namespace
-
 std::optional<fs::path> dataFolder()
 {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    const fs::path folder = program.parent_path();
-    for (const fs::path &data : {folder / ".." / "share" / "slogofon", folder / "share" / "slogofon"}) {
-        if (isDirectory(data / playback::kSoundsFolder))
-            return data.lexically_normal();
-    }
-    return std::nullopt;
+    const auto folder = playback::runningProgramFolder();
+    return folder ? playback::dataFolderFrom(*folder) : std::nullopt;
 }
 
 std::optional<fs::path> defaultSounds()
 {
-    if (isDirectory(playback::kSoundsFolder))
+    if (playback::holdsSounds(""))
         return fs::path(playback::kSoundsFolder);
     if (const auto data = dataFolder())
         return *data / playback::kSoundsFolder;
@@ -44,17 +26,8 @@ std::optional<fs::path> defaultSounds()
 
 std::vector<std::string> voiceNames()
 {
-    std::vector<std::string> names;
     const auto data = dataFolder();
-    if (!data)
-        return names;
-    std::error_code error;
-    for (fs::directory_iterator voice(*data / "voices", error), end; !error && voice != end; voice.increment(error)) {
-        if (isDirectory(voice->path() / playback::kSoundsFolder))
-            names.push_back(voice->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return data ? playback::voiceNames(*data) : std::vector<std::string>{};
 }
 
 std::optional<fs::path> voiceSounds(const std::string &name)

@@ -4,6 +4,7 @@
 #include "report.h"
 
 #include "messages/say_texts.h"
+#include "playback/installed_data.h"
 
 #include <filesystem>
 #include <system_error>
@@ -18,12 +19,12 @@ namespace {
 
 std::optional<fs::path> soundPart()
 {
-    std::error_code error;
-    const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
-    if (error)
+    const auto folder = playback::runningProgramFolder();
+    if (!folder)
         return std::nullopt;
-    for (const fs::path &part : {folder / ".." / SLOGOFON_SOUND_PART_DIR / SLOGOFON_SOUND_PART,
-                                 folder / SLOGOFON_SOUND_PART}) {
+    std::error_code error;
+    for (const fs::path &part : {*folder / ".." / SLOGOFON_SOUND_PART_DIR / SLOGOFON_SOUND_PART,
+                                 *folder / SLOGOFON_SOUND_PART}) {
         if (fs::exists(part, error))
             return part.lexically_normal();
     }

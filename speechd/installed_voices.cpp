@@ -1,9 +1,9 @@
 #include "installed_voices.h"
 
+#include "playback/installed_data.h"
 #include "playback/sound_file.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace speechd {
 
@@ -11,24 +11,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isDirectory(const fs::path &path)
-{
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
-
+// The module lies in <prefix>/lib/speech-dispatcher-modules/.
 std::optional<fs::path> dataBesideTheModule()
 {
-    std::error_code error;
-    const fs::path module = fs::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    const fs::path folder = module.parent_path();
-    for (const fs::path &data : {folder / ".." / ".." / "share" / "slogofon", folder / "share" / "slogofon"}) {
-        if (isDirectory(data / playback::kSoundsFolder))
-            return data.lexically_normal();
-    }
-    return std::nullopt;
+    const auto folder = playback::runningProgramFolder();
+    return folder ? playback::dataFolderFrom(*folder, 2) : std::nullopt;
 }
 
 } // namespace
@@ -40,18 +27,13 @@ InstalledVoices::InstalledVoices(std::optional<fs::path> data) : data_(std::move
 std::vector<InstalledVoice> InstalledVoices::list() const
 {
     std::vector<InstalledVoice> voices;
-    if (!data_ || !isDirectory(*data_ / playback::kSoundsFolder))
+    if (!data_ || !playback::holdsSounds(*data_))
         return voices;
     voices.push_back({kDefaultName, *data_ / playback::kSoundsFolder});
-    std::vector<InstalledVoice> others;
-    std::error_code error;
-    for (fs::directory_iterator voice(*data_ / "voices", error), end; !error && voice != end; voice.increment(error)) {
-        const std::string name = voice->path().filename().string();
-        if (name != kDefaultName && isDirectory(voice->path() / playback::kSoundsFolder))
-            others.push_back({name, voice->path() / playback::kSoundsFolder});
+    for (const std::string &name : playback::voiceNames(*data_)) {
+        if (name != kDefaultName)
+            voices.push_back({name, *data_ / "voices" / name / playback::kSoundsFolder});
     }
-    std::sort(others.begin(), others.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
-    voices.insert(voices.end(), others.begin(), others.end());
     return voices;
 }
 

@@ -8,7 +8,7 @@
 #include "recorder_window.h"
 #include "widget_waits.h"
 
-#include "voice/take.h"
+#include "voice/cut.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -188,9 +188,9 @@ TEST_F(RecorderWindowTest, SpaceRecordsEnterAcceptsAndTheNextCodeComes)
     ASSERT_TRUE(fs::exists(voiceDir / "sounds" / "а.wav"));
     EXPECT_EQ(bytesOf(voiceDir / "sounds" / "a.wav"), bytesOf(voiceDir / "sounds" / "а.wav"));
     EXPECT_EQ(window->currentCode(), "о");
-    // A vowel is sustained to 400 ms and levelled, whatever length and level it was said at.
+    // A vowel is sustained and levelled, whatever length and level it was said at.
     const voice::Take written = voice::readTake(voiceDir / "sounds" / "а.wav");
-    EXPECT_NEAR(written.seconds(), 0.4, 0.01);
+    EXPECT_NEAR(written.seconds(), voice::Rules{}.vowelLength, 0.01);
     EXPECT_NEAR(*window->voiceFolder()->level("а"), -18.0, 1.0);
 
     press(window.get(), Qt::Key_Up);

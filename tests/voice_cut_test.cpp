@@ -189,7 +189,7 @@ TEST(voice_cut, ShortVowelIsSustainedWithoutADipAtItsPitch)
     const voice::Take take{joined({std::vector<float>(size_t(0.1 * rate)), vowelLike(0.12, 0.5)}), rate};
     const voice::Cut cut = voice::cut(take, voice::Kind::vowel, {std::nullopt, 0.1, std::nullopt, false}, rules);
     const auto &x = cut.recording.samples;
-    ASSERT_EQ(x.size(), size_t(rules.vowelLength * rate));
+    ASSERT_EQ(x.size(), size_t(std::lround(rules.vowelLength * rate)));
     EXPECT_GT(cut.stretch, 2.0);
     EXPECT_NEAR(loudest100msDb(x), rules.levelDb, 0.3);
     // Between the fades, every two periods hold the level: no seam where
@@ -220,7 +220,7 @@ TEST(voice_cut, VowelEndsWhereItsSoundChangesNotAtALateLabel)
     const voice::Take take{joined({std::vector<float>(size_t(0.05 * rate)), vowelLike(0.2, 0.4), murmur}), rate};
     const voice::Cut cut = voice::cut(take, voice::Kind::vowel, {std::nullopt, 0.05, 0.30, false}, rules);
     EXPECT_NEAR(cut.end, 0.25 - rules.vowelTail, 0.008) << "the vowel's end, less its glide";
-    EXPECT_EQ(cut.recording.samples.size(), size_t(rules.vowelLength * rate));
+    EXPECT_EQ(cut.recording.samples.size(), size_t(std::lround(rules.vowelLength * rate)));
     // Without a label the vowel runs to where the take falls silent.
     const voice::Cut unlabelled = voice::cut(take, voice::Kind::vowel, {std::nullopt, 0.05, std::nullopt, false}, rules);
     EXPECT_GT(unlabelled.end, 0.33);
@@ -233,7 +233,7 @@ TEST(voice_cut, VowelWithAGlideKeepsTheGlideAndSustainsAfterIt)
     EXPECT_NEAR(double(cut.recording.samples.size()) / rate, 0.06 + rules.vowelLength, 0.006);
     EXPECT_NEAR(cut.begin, 0.0, 0.001);
 
-    // 30 ms of vowel after the glide are too little to hold for 400 ms.
+    // 30 ms of vowel after the glide are too little to sustain.
     const voice::Take tooShort{joined({noise(0.06, 0.05), vowelLike(0.03, 0.4)}), rate};
     try {
         voice::cut(tooShort, voice::Kind::vowel, {0.0, 0.06, std::nullopt, false}, rules);

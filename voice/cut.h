@@ -44,7 +44,7 @@ struct Hints {
 struct Rules {
     int rate = 22050;           // Hz of every recording
     double slot = 0.300;        // s from one code's start to the next
-    double vowelLength = 0.400; // a vowel reaches into the next code's slot
+    double vowelLength = 0.450; // a vowel reaches into the next code's slot, near a consonant at its end
     double wordLength = 0.560;  // a word stays short of the cut at 600 ms
     double keepHard = 0.060;    // s of the vowel kept after a hard consonant: its transition tells its place
     double keepSoft = 0.080;    // ... after a soft one, with the palatal glide

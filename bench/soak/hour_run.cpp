@@ -58,15 +58,6 @@ private:
     long lastTick_ = -1;
 };
 
-class VirtualTimer : public playback::Timer {
-public:
-    void setEnabled(bool on) override { on_ = on; }
-    bool enabled() const override { return on_; }
-
-private:
-    bool on_ = false;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,7 +74,7 @@ int main(int argc, char **argv)
     Clock clock;
     GridPlayer mp(0, clock);
     GridPlayer mp1(1, clock);
-    VirtualTimer tmr;
+    playback::SwitchTimer tmr;
     playback::Scheduler run(mp, mp1, tmr, sounds);
 
     const long rssAtStart = statusKiB("VmRSS");
