@@ -312,8 +312,12 @@ TEST_F(RecorderWindowTest, CompleteVoiceOffersToStartSlogofonInItsFolder)
     press(window.get(), Qt::Key_Return);
     ASSERT_EQ(window->currentCode(), "о");
     ASSERT_TRUE(recordTake());
+    // Watched until it has been seen: a box that opens after a first look
+    // would otherwise wait for an answer for ever.
+    watchBoxes = true;
     closeBoxesAsTheyOpen();
     press(window.get(), Qt::Key_Return);
+    watchBoxes = false;
     ASSERT_TRUE(window->voiceFolder()->complete());
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_TRUE(launchedIn.has_value());
