@@ -5,6 +5,7 @@
 #include "long_text.h"
 #include "spoken_text.h"
 #include "messages/window_texts.h"
+#include "russian_texts.h"
 #include "window_accessibility.h"
 #include "window_timer.h"
 
@@ -77,8 +78,8 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this))
 {
     announceMainWindowAsWindow();
-    if (loadQtRussian(qtTexts_))
-        QCoreApplication::installTranslator(&qtTexts_);
+    // Qt's own words (a field's context menu, a box's button) in Russian, as the window's.
+    installQtRussian();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(windowText(messages::window::title));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -7,7 +7,6 @@
 #include "sound_string_field.h"
 #include "words_field.h"
 
-#include <QTranslator>
 #include <QWidget>
 
 #include <array>
@@ -69,7 +68,6 @@ private:
     std::unique_ptr<playback::Timer> tmr;
     std::optional<playback::Scheduler> scheduler_; // reads txtText, so made after it
     std::optional<ReadingMark> readingMark_;        // draws in txtWords
-    QTranslator qtTexts_; // Qt's own words, in Russian as the window's
     ErrorDisplay errors_;
     CursorBlink cursorBlink_;
     QMetaObject::Connection focusWatch_;

@@ -1,5 +1,6 @@
 #include "russian_texts.h"
 
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 
@@ -24,8 +25,17 @@ QString windowText(messages::Text text)
     return QString::fromUtf8(text.source);
 }
 
-bool loadQtRussian(QTranslator &translator)
+void installQtRussian()
 {
-    return translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    QCoreApplication *app = QCoreApplication::instance();
+    const QString name = QStringLiteral("qtbase_ru");
+    if (!app || app->findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    // The application's child: it lives as long as the texts are shown, and
+    // marks them as installed, even where the system has none to load.
+    auto *translator = new QTranslator(app);
+    translator->setObjectName(name);
+    if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }

@@ -17,9 +17,12 @@ private:
     QTranslator translator_;
 };
 
-// Qt's own texts (a field's context menu, ...) in Russian, from the Qt
-// translations the system has; false when it has none, and they stay English.
-bool loadQtRussian(QTranslator &translator);
+// Qt's own texts (a field's context menu, a box's buttons, the command
+// line's help and complaints) in Russian as the windows' own, whatever the
+// locale, from the Qt translations the system has, for the rest of the
+// application's life; they stay English where it has none. Once: a second
+// call does nothing.
+void installQtRussian();
 
 // A text of the window's own.
 QString windowText(messages::Text text);

@@ -20,6 +20,10 @@ std::atomic<bool> outputExists{false};
 // How long the output stays open after the last sound.
 constexpr auto kIdleClose = 3s;
 
+// The card has taken the last samples a latency after the mixer has mixed
+// them; this is how long it may then take to sound them.
+constexpr std::chrono::milliseconds kCardDrain{100};
+
 // Why the output cannot open: every way tried and why each failed, in one
 // line; first that the sound server went away, when it did.
 PlaybackError noAudioDevice(const std::string &reason, bool serverGone)
@@ -215,6 +219,12 @@ DeviceOutput::Clock::duration DeviceOutput::latency() const
 {
     const std::lock_guard lock(mutex_);
     return stream_ ? stream_->latency() : Clock::duration{};
+}
+
+RingOut ringOutOf(const std::shared_ptr<const DeviceOutput> &output)
+{
+    return {[output] { return output->sounding(); },
+            [output] { return std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kCardDrain; }};
 }
 
 } // namespace playback

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording_cache.h"
+#include "run_loop.h"
 #include "sound_output.h"
 
 #include <condition_variable>
@@ -65,5 +66,9 @@ private:
     std::thread watcher_;
     RecordingCache recordings_;
 };
+
+// How a run on `output` rings out: until it sounds no more, then its latency
+// and the time the card may take to sound the last samples.
+RingOut ringOutOf(const std::shared_ptr<const DeviceOutput> &output);
 
 } // namespace playback

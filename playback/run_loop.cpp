@@ -34,6 +34,16 @@ void RealClock::interrupt()
     wake_.notify_all();
 }
 
+bool awaitRingOut(RunClock &clock, const RingOut &ringOut, std::chrono::milliseconds at)
+{
+    while (ringOut.sounding && ringOut.sounding()) {
+        at += kRingOutPoll;
+        if (!clock.waitUntil(at))
+            return false;
+    }
+    return !ringOut.drain || clock.waitUntil(at + ringOut.drain());
+}
+
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
                  std::chrono::milliseconds interval)
     : interval_(interval), mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
@@ -109,14 +119,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         segment = *line;
     }
 
-    if (ringOut.sounding) {
-        while (ringOut.sounding()) {
-            at += kRingOutPoll;
-            if (!clock_.waitUntil(at))
-                return interrupted();
-        }
-    }
-    if (ringOut.drain.count() > 0 && !clock_.waitUntil(at + ringOut.drain))
+    if (!awaitRingOut(clock_, ringOut, at))
         return interrupted();
     return result;
 }

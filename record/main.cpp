@@ -43,6 +43,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(windowText(messages::record::title));
     QApplication::setApplicationVersion(QStringLiteral(SLOGOFON_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/slogofon-48.png")));
+    // Before the command line is read: its help and complaints are Qt's words too.
+    installQtRussian();
 
     QCommandLineParser options;
     options.setApplicationDescription(windowText(messages::record::description));

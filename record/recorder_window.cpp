@@ -83,8 +83,7 @@ RecorderWindow::RecorderWindow(fs::path defaultSounds, std::unique_ptr<record::C
       launcher_(std::move(launcher)), rules_(record::rulesFor(defaultSounds_))
 {
     // Qt's own words (the folder dialog, a field's context menu) in Russian, as the window's.
-    if (loadQtRussian(qtTexts_))
-        QCoreApplication::installTranslator(&qtTexts_);
+    installQtRussian();
     setObjectName(QStringLiteral("RecorderWindow"));
     setWindowTitle(windowText(messages::record::title));
     hearing_.setInterval(kHearEvery);

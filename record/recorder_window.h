@@ -92,7 +92,6 @@ private:
     void offerStart();
     bool handleKey(QKeyEvent *event);
 
-    QTranslator qtTexts_;
     const RussianTexts russian_;
     std::filesystem::path defaultSounds_;
     std::unique_ptr<record::Capture> capture_;

@@ -16,14 +16,6 @@
 
 namespace say {
 
-namespace {
-
-// The sound card has taken the last samples a latency after the mixer has
-// mixed them; this is how long it may then take to sound them.
-constexpr std::chrono::milliseconds kOutputDrain{100};
-
-} // namespace
-
 int speak(const SoundJob &job)
 {
     Interrupts &interrupts = *job.interrupts;
@@ -53,9 +45,7 @@ int speak(const SoundJob &job)
     playback::RunLoop loop(mp, mp1, clock, *job.folder, job.interval);
     const playback::RunResult result =
         loop.run(job.sounds, [&failures](const playback::PlaybackError &error) { failures.add(error); },
-                 {[&] { return output->sounding(); },
-                  std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kOutputDrain},
-                 job.feed);
+                 playback::ringOutOf(output), job.feed);
     failures.tellAll();
     if (result.interrupted)
         return 128 + interrupts.received();

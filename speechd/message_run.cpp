@@ -67,20 +67,13 @@ void MessageRun::run()
         schedule.stop();
         // Told once the cut has been heard out, as the server expects of STOP.
         const auto until = std::chrono::steady_clock::now() + kLongestSilencing;
-        while (output_.sounding && output_.sounding() && std::chrono::steady_clock::now() < until)
+        const auto &sounding = output_.ringOut.sounding;
+        while (sounding && sounding() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (stopping_)
             events_.stopped();
         else
             events_.paused();
-    };
-    auto rangOut = [&](std::chrono::milliseconds at) {
-        while (output_.sounding && output_.sounding()) {
-            at += playback::kRingOutPoll;
-            if (!clock_.waitUntil(at))
-                return false;
-        }
-        return clock_.waitUntil(at + (output_.drain ? output_.drain() : std::chrono::milliseconds(0)));
     };
 
     clock_.begin();
@@ -109,7 +102,7 @@ void MessageRun::run()
         const bool pauseHere = passMarks(static_cast<std::size_t>(schedule.playPos()));
         if (pauseHere) {
             // The codes before the mark ring out as they would.
-            if (!rangOut(at - plan_.interval))
+            if (!playback::awaitRingOut(clock_, output_.ringOut, at - plan_.interval))
                 return silenced();
             events_.paused();
             return;
@@ -125,7 +118,7 @@ void MessageRun::run()
         }
         inTick_ = false;
     }
-    if (!rangOut(at - plan_.interval))
+    if (!playback::awaitRingOut(clock_, output_.ringOut, at - plan_.interval))
         return silenced();
     // The marks after the last code are reached with the end.
     passMarks(plan_.sounds.size());

@@ -39,12 +39,11 @@ struct MessagePlan {
 // come from any thread.
 class MessageRun final : public playback::TickClock {
 public:
-    // Opens the output (throws PlaybackError when it cannot), tells whether
-    // it still sounds, and how long it takes to sound what it has.
+    // Opens the output (throws PlaybackError when it cannot), and how the
+    // end of a message on it is awaited.
     struct Output {
         std::function<void()> open;
-        std::function<bool()> sounding;
-        std::function<std::chrono::milliseconds()> drain;
+        playback::RingOut ringOut;
     };
     using ErrorSink = std::function<void(const playback::PlaybackError &)>;
 
@@ -66,7 +65,6 @@ private:
     // is a place to pause at and a pause is asked for.
     bool passMarks(std::size_t position);
     bool markAheadToPauseAt() const;
-    void ringOut(std::chrono::milliseconds &at);
 
     playback::Player &mp_;
     playback::Player &mp1_;

@@ -15,10 +15,6 @@ namespace speechd {
 
 namespace {
 
-// The sound card has taken the last samples a latency after the mixer has
-// mixed them; this is how long it may then take to sound them.
-constexpr std::chrono::milliseconds kOutputDrain{100};
-
 void log(const std::string &line) { std::cerr << "sd_slogofon: " << line << std::endl; }
 
 // The text as the window would be given it, and where its marks fall in it.
@@ -108,12 +104,7 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         if (told->insert(text).second)
             log(text);
     };
-    const MessageRun::Output output{[out = output_] { out->open(); },
-                                    [out = output_] { return out->sounding(); },
-                                    [out = output_] {
-                                        return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()) +
-                                               kOutputDrain;
-                                    }};
+    const MessageRun::Output output{[out = output_] { out->open(); }, playback::ringOutOf(output_)};
     {
         const std::lock_guard lock(mutex_);
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);

@@ -1,11 +1,11 @@
 """The default voice is understood: its rhyme test (tests/lib/rhyme.py,
 bench/rhyme_test for the whole table) stays well above what a broken voice
 scores. Judged at one level only, to keep to well under a minute. The voice
-wins 68 % of the pairs, the features but voicing at least 67 % of theirs,
-21 words of 65. With its consonants silent: 41 %, place 37 %, 3 words;
+wins 70 % of the pairs, the features but voicing at least 68 % of theirs,
+23 words of 65. With its consonants silent: 41 %, place 37 %, 3 words;
 consonants shuffled: 52 %, manner 43 %; vowels swapped: 61 %, vowels 43 %.
 Voicing is left out of the feature floor: the English judge, which expects
-aspirated п т к, hears it at chance at this level.
+aspirated п т к, hears it near chance (57 %) at this level.
 
 Usage: /usr/bin/python3 tests/intelligibility_test.py SLOGOFON-SAY SOUNDS
 """

@@ -32,6 +32,15 @@ check "the manual page renders without a warning" \
 # The installed program, on a screen that needs no server, opens a new folder.
 voice="$tmp/my voice"
 export XDG_CONFIG_HOME=$tmp/config QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+
+# Qt writes the help's headings and options and the complaint about an
+# unknown option: Russian as the program's own lines, whatever the locale.
+check "the help is Russian, Qt's own lines too" bash -c \
+    'out=$("$1" --help 2>&1) && grep -q "^Параметры:" <<<"$out" && grep -q "Вывод справки" <<<"$out" &&
+     ! grep -E "Usage|Options|Arguments|Displays" <<<"$out"' _ "$usr/bin/slogofon-record"
+check "an unknown option is told in Russian" bash -c \
+    '! out=$("$1" --no-such-option 2>&1) && grep -q "Неизвестный параметр «no-such-option»" <<<"$out"' \
+    _ "$usr/bin/slogofon-record"
 "$usr/bin/slogofon-record" "$voice" >"$tmp/record.log" 2>&1 &
 app_pid=$!
 watch_pid "$app_pid"

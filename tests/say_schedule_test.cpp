@@ -194,7 +194,7 @@ TEST(say_schedule_log, InterruptedClockStopsTheRunAtOnce)
     const playback::RunResult result = playback::RunLoop(mp, mp1, clock, "sounds").run(U"абвг", {}, {[&] {
         ++polls;
         return true;
-    }});
+    }, {}});
     EXPECT_TRUE(result.interrupted);
     EXPECT_EQ(log.lines, (Lines{"0 mp1 open sounds/а.wav", "0 mp1 play", "300 mp open sounds/б.wav", "300 mp play",
                                 "600 mp close", "600 mp1 close"}));
@@ -202,7 +202,8 @@ TEST(say_schedule_log, InterruptedClockStopsTheRunAtOnce)
 }
 
 // The run returns once the players say they are silent and the output has
-// had its time to sound the rest.
+// had its time to sound the rest, as long as it takes then: the output may
+// have been opened anew while the run played, with another latency.
 TEST(say_schedule_log, WaitsForTheRingOutAndTheDrain)
 {
     OperationLog log;
@@ -211,7 +212,14 @@ TEST(say_schedule_log, WaitsForTheRingOutAndTheDrain)
     FakePlayer mp1("mp1", log, missing);
     TimeOfLog clock(log);
     int polls = 0;
-    playback::RunLoop(mp, mp1, clock, "sounds").run(U"аб", {}, {[&] { return ++polls <= 3; }, std::chrono::milliseconds(100)});
+    std::chrono::milliseconds drain{20};
+    const playback::RingOut ringOut{[&] {
+                                        if (++polls == 3)
+                                            drain = std::chrono::milliseconds(100);
+                                        return polls <= 3;
+                                    },
+                                    [&] { return drain; }};
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"аб", {}, ringOut);
     EXPECT_EQ(polls, 4);
     // The last tick one tick in, three polls that found sound, then the drain.
     EXPECT_GE(log.now, kTickMs + 100);
