@@ -2,6 +2,7 @@
 
 #include "write_all.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,10 +19,19 @@ template <typename Target> Target &targetOf(void *data)
     return *static_cast<Target *>(data);
 }
 
+// libvorbis moves all the sound it holds down after each block it codes: a
+// long write costs as much again in copying. A few blocks at a time keep
+// that small; the other encoders take any length alike.
+sf_count_t framesPerWrite(const OutputFormat &format)
+{
+    constexpr sf_count_t kVorbisFrames = 4096;
+    return (format.libraryFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS ? kVorbisFrames : 0;
+}
+
 } // namespace
 
 SoundWriter::SoundWriter(int fd, const OutputFormat &format, const playback::MixFormat &layout)
-    : target_{fd}, channels_(layout.channels)
+    : target_{fd}, channels_(layout.channels), framesPerWrite_(framesPerWrite(format))
 {
     using T = Target;
     static SF_VIRTUAL_IO io = {
@@ -94,8 +104,12 @@ void SoundWriter::fail()
 void SoundWriter::write(std::span<const std::int16_t> samples)
 {
     const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels_));
-    if (sf_writef_short(file_, samples.data(), frames) != frames || target_.error != 0)
-        fail();
+    const sf_count_t piece = framesPerWrite_ > 0 ? framesPerWrite_ : frames;
+    for (sf_count_t at = 0; at < frames; at += piece) {
+        const sf_count_t count = std::min(piece, frames - at);
+        if (sf_writef_short(file_, samples.data() + at * channels_, count) != count || target_.error != 0)
+            fail();
+    }
 }
 
 void SoundWriter::finish()

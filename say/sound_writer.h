@@ -49,6 +49,7 @@ private:
     };
     Target target_;
     int channels_;
+    std::int64_t framesPerWrite_; // the most frames handed to libsndfile at once; 0: all
     sf_private_tag *file_ = nullptr;
 };
 
