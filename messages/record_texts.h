@@ -84,8 +84,6 @@ inline constexpr Text tooShort = fixed("Слишком коротко. Скаж�
 inline constexpr Text cannotCut = fixed("Запись не разрезать: %1");
 inline constexpr Text noTakeFolder = fixed("Не удаётся создать временную папку для дублей");
 inline constexpr Text cannotKeepTake = fixed("Дубль не сохранить: %1");
-inline constexpr Text unknownReason = fixed("неизвестная ошибка");
-inline constexpr Text noInputDevice = fixed("нет устройства записи");
 inline constexpr Text inputStopped = fixed("он перестал присылать звук");
 
 // What the sound server lists the microphone's stream as.

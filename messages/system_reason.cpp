@@ -2,9 +2,12 @@
 
 #include "player_texts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace messages {
 
@@ -51,11 +54,82 @@ constexpr SoundFileReason kSoundFileReasons[] = {
 };
 constexpr std::string_view kSystemError = "System error : ";
 
+// SDL's texts for a sound device that cannot be opened, by what the user can
+// do about them.
+struct SoundDeviceReason {
+    std::string_view text;
+    Text row;
+};
+constexpr Text kServerSilent = N_("the sound server does not answer");
+constexpr Text kNoRecordingDevice = N_("no recording device");
+constexpr SoundDeviceReason kSoundDeviceReasons[] = {
+    {"Could not setup connection to PulseAudio", kServerSilent},
+    {"Could not connect to PulseAudio", kServerSilent},
+    {"Could not connect to PulseAudio server", kServerSilent},
+    {"PulseAudio could not find a default source", kNoRecordingDevice},
+    {"PipeWire could not find a default source", kNoRecordingDevice},
+    {"Could not find default PulseAudio device", kNoRecordingDevice},
+    {"Requested PulseAudio sink/source missing?", kNoRecordingDevice},
+    {"No capture support", N_("this way cannot record")},
+};
+// The same, where SDL adds a number or a name.
+constexpr SoundDeviceReason kSoundDeviceReasonsLeading[] = {
+    {"Pipewire: Failed to connect hotplug detection context", kServerSilent},
+    {"Audio target '", N_("the sound library cannot use this way here")},
+};
+// ALSA's open, and the system's reason it passes on.
+constexpr std::string_view kCardNotOpened = "ALSA: Couldn't open audio device: ";
+
 std::string_view withoutFinalStop(std::string_view text)
 {
     while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == ' '))
         text.remove_suffix(1);
     return text;
+}
+
+// The system's reason as the C library writes it in English: its row, or
+// the words themselves.
+Message systemReasonOfText(std::string_view said)
+{
+    for (const Reason &reason : kReasons) {
+        if (said == reason.text.source)
+            return Message(reason.text);
+    }
+    return Message(std::string(said));
+}
+
+// SDL's text without the way's name it begins with ("ALSA: Couldn't ..."),
+// which the message names already.
+std::string_view withoutWay(std::string_view text, std::string_view way)
+{
+    const auto sameLetters = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    if (!way.empty() && text.size() > way.size() && text[way.size()] == ':' &&
+        std::equal(way.begin(), way.end(), text.begin(), sameLetters)) {
+        text.remove_prefix(way.size() + 1);
+        while (text.starts_with(' '))
+            text.remove_prefix(1);
+    }
+    return text;
+}
+
+Message soundDeviceWhy(std::string_view way, std::string_view text)
+{
+    if (text.empty())
+        return Message(player::unknownErrorCode);
+    for (const SoundDeviceReason &reason : kSoundDeviceReasons) {
+        if (text == reason.text)
+            return Message(reason.row);
+    }
+    for (const SoundDeviceReason &reason : kSoundDeviceReasonsLeading) {
+        if (text.starts_with(reason.text))
+            return Message(reason.row);
+    }
+    if (text.starts_with(kCardNotOpened))
+        return Message(N_("the sound card does not open: %1"),
+                       {systemReasonOfText(withoutFinalStop(text.substr(kCardNotOpened.size())))});
+    return Message(N_("the sound library failed: %1"), {Message(std::string(withoutWay(text, way)))});
 }
 
 } // namespace
@@ -76,14 +150,8 @@ Message soundFileReason(std::string_view libsndfileText)
     const std::string_view text = withoutFinalStop(libsndfileText);
     if (text.empty())
         return Message(player::unknownErrorCode);
-    if (text.starts_with(kSystemError)) {
-        const std::string_view said = text.substr(kSystemError.size());
-        for (const Reason &reason : kReasons) {
-            if (said == reason.text.source)
-                return Message(reason.text);
-        }
-        return Message(std::string(said));
-    }
+    if (text.starts_with(kSystemError))
+        return systemReasonOfText(text.substr(kSystemError.size()));
     for (const SoundFileReason &reason : kSoundFileReasons) {
         if (text == reason.text)
             return Message(reason.row);
@@ -93,6 +161,12 @@ Message soundFileReason(std::string_view libsndfileText)
     if (text.find("alformed") != std::string_view::npos)
         return Message(fixed("%1 (%2)"), {Message(kSoundFileReasons[2].row), Message(std::string(text))});
     return Message(N_("the sound file library failed: %1"), {Message(std::string(text))});
+}
+
+Message soundDeviceReason(std::string_view way, std::string_view sdlText)
+{
+    Message why = soundDeviceWhy(way, withoutFinalStop(sdlText));
+    return way.empty() ? why : Message(fixed("%1: %2"), {std::string(way), std::move(why)});
 }
 
 } // namespace messages

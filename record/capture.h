@@ -1,14 +1,15 @@
 #pragma once
 
-#include <stdexcept>
+#include "messages/message.h"
+
 #include <vector>
 
 namespace record {
 
-// Raised when there is no microphone to listen to; the text says why.
-class CaptureError : public std::runtime_error {
+// Raised when there is no microphone to listen to; the message says why.
+class CaptureError : public messages::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using messages::Error::Error;
 };
 
 // The microphone: mono samples in [-1, 1], taken as they come.

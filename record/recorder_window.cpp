@@ -410,7 +410,7 @@ void RecorderWindow::recordClick()
     try {
         capture_->start();
     } catch (const record::CaptureError &e) {
-        tell(windowText(messages::record::noMicrophone).arg(text(e.what())));
+        tell(windowText(messages::record::noMicrophone).arg(russian_(e.message())));
         return;
     }
     record::VoiceActivity::Settings settings;

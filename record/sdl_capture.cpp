@@ -1,11 +1,13 @@
 #include "sdl_capture.h"
 
 #include "messages/record_texts.h"
+#include "messages/system_reason.h"
 #include "playback/sound_ways.h"
 
 #include <SDL.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,10 @@ namespace {
 constexpr int kWantedRate = 48000;
 constexpr Uint16 kBufferFrames = 1024; // about 20 ms: the meter moves smoothly
 
-std::string sdlReason()
+// Why `driver` gave no microphone, in the table's words.
+messages::Message sdlReason(const char *driver)
 {
-    const std::string reason = SDL_GetError();
-    return reason.empty() ? std::string(messages::record::unknownReason.source) : reason;
+    return messages::soundDeviceReason(driver ? playback::wayName(driver) : std::string(), SDL_GetError());
 }
 
 // The default input, opened to give one channel of floats; the rate may be
@@ -32,13 +34,13 @@ SDL_AudioDeviceID openInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained)
 // The machine's ways in the output's order, each through SDL's driver for
 // it. The audio subsystem may already run for the output, with its driver.
 // Returns the device, or 0 with `reason` said.
-SDL_AudioDeviceID startInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained, std::string &reason)
+SDL_AudioDeviceID startInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained, std::optional<messages::Message> &reason)
 {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
         SDL_InitSubSystem(SDL_INIT_AUDIO);
         if (const SDL_AudioDeviceID device = openInput(wanted, obtained))
             return device;
-        reason = sdlReason();
+        reason = sdlReason(SDL_GetCurrentAudioDriver());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
     }
@@ -47,8 +49,8 @@ SDL_AudioDeviceID startInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained, std
         SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
         SDL_ClearError();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (reason.empty())
-                reason = sdlReason();
+            if (!reason)
+                reason = sdlReason(driver.c_str());
             continue;
         }
         if (const SDL_AudioDeviceID device = openInput(wanted, obtained)) {
@@ -56,7 +58,7 @@ SDL_AudioDeviceID startInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained, std
             return device;
         }
         // A driver that started and then found no microphone says the most.
-        reason = sdlReason();
+        reason = sdlReason(driver.c_str());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -84,10 +86,10 @@ void SdlCapture::start()
     wanted.callback = &SdlCapture::heard;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    std::string reason;
+    std::optional<messages::Message> reason;
     device_ = startInput(wanted, obtained, reason);
     if (device_ == 0)
-        throw CaptureError(reason);
+        throw CaptureError(reason.value_or(messages::soundDeviceReason(std::string(), std::string())));
     audioStarted_ = true;
     rate_ = obtained.freq;
     {

@@ -85,6 +85,42 @@ TEST(Messages, SoundFileLibraryReasonsAreToldInRussian)
     EXPECT_EQ(messages::soundFileReason("System error : Read-only file system.").english(), "Read-only file system");
 }
 
+struct DeviceReason {
+    const char *way;
+    const char *sdl;
+    const char *russian;
+};
+
+// Why the microphone cannot be had is Russian in the recorder: a row for
+// what the user can act on, the system's reason ALSA passes on, and SDL's own
+// words after a row where it is none of these, without the way named twice.
+TEST(Messages, SoundDeviceReasonsAreToldInRussian)
+{
+    const RussianTexts russian;
+    const DeviceReason cases[] = {
+        {"PulseAudio", "Could not setup connection to PulseAudio", "PulseAudio: звуковой сервер не отвечает"},
+        {"PipeWire", "Pipewire: Failed to connect hotplug detection context (112)",
+         "PipeWire: звуковой сервер не отвечает"},
+        {"PulseAudio", "PulseAudio could not find a default source", "PulseAudio: нет устройства записи"},
+        {"ALSA", "ALSA: Couldn't open audio device: No such file or directory",
+         "ALSA: звуковая карта не открывается: нет такого файла или папки"},
+        {"ALSA", "ALSA: Couldn't open audio device: Device or resource busy",
+         "ALSA: звуковая карта не открывается: устройство или ресурс заняты"},
+        {"ALSA", "ALSA: Couldn't open audio device: Unknown error 524",
+         "ALSA: звуковая карта не открывается: Unknown error 524"},
+        {"jack", "Audio target 'jack' not available", "jack: этот способ недоступен звуковой библиотеке"},
+        {"disk", "No capture support", "disk: этим способом нельзя записывать"},
+        {"PipeWire", "Pipewire: Failed to connect stream", "PipeWire: сбой звуковой библиотеки: Failed to connect stream"},
+        {"ALSA", "ALSA: Couldn't set audio channels.", "ALSA: сбой звуковой библиотеки: Couldn't set audio channels"},
+        {"PulseAudio", "", "PulseAudio: Unknown error code"},
+        {"", "No capture support", "этим способом нельзя записывать"},
+    };
+    for (const DeviceReason &c : cases)
+        EXPECT_EQ(russian(messages::soundDeviceReason(c.way, c.sdl)).toStdString(), c.russian) << c.sdl;
+    EXPECT_EQ(messages::soundDeviceReason("ALSA", "ALSA: Couldn't open audio device: No such file or directory").english(),
+              "ALSA: the sound card does not open: No such file or directory");
+}
+
 struct Shown {
     const char *code;
     const char *english;

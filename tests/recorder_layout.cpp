@@ -29,7 +29,7 @@ namespace {
 
 class NoCapture : public record::Capture {
 public:
-    void start() override { throw record::CaptureError("none"); }
+    void start() override { throw record::CaptureError(messages::Message(std::string("none"))); }
     void stop() override {}
     std::vector<float> take() override { return {}; }
     int rate() const override { return 48000; }
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     const QString prompt = QStringLiteral("е — долго, без «й», как в «лес»");
     const QString file = QStringLiteral("«/home/пользователь/Мой голос/sounds/ё.wav»: на диске нет места");
     const QString folderName = QStringLiteral("«/home/пользователь/Мой голос»");
-    const QString reason = QStringLiteral("Connection refused");
+    const QString reason = QStringLiteral("ALSA: звуковая карта не открывается: устройство или ресурс заняты");
     const QStringList shownTexts = {
         text(texts::openFolderHint),
         text(texts::allRecorded),

@@ -48,7 +48,7 @@ public:
     void start() override
     {
         if (!present_)
-            throw record::CaptureError("no capture device");
+            throw record::CaptureError(messages::Message(std::string("no capture device")));
         ++starts;
         listening = true;
     }
