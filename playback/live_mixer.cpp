@@ -173,13 +173,16 @@ std::int64_t LiveMixer::asks() const
     return asks_;
 }
 
-void LiveMixer::awaitFlow()
+void LiveMixer::awaitFlow(std::int64_t asks, std::int64_t untold)
 {
     const auto deadline = Clock::now() + kLongestWake;
-    while (asks() < 4 && Clock::now() < deadline)
+    while (this->asks() < asks && Clock::now() < deadline)
         std::this_thread::sleep_for(2ms);
     const std::lock_guard lock(mutex_);
-    recentAsks_.clear();
+    // recentAsks_ holds the latest of the asks_ asks so far.
+    const auto before = asks_ - static_cast<std::int64_t>(recentAsks_.size());
+    const auto forgotten = std::clamp<std::int64_t>(untold - before, 0, static_cast<std::int64_t>(recentAsks_.size()));
+    recentAsks_.erase(recentAsks_.begin(), recentAsks_.begin() + forgotten);
     origin_.reset();
 }
 

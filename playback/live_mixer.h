@@ -65,13 +65,15 @@ public:
 
     // The output's thread: the next frames, asked for at `now`.
     void fill(std::span<std::int16_t> out, Clock::time_point now);
-    // Waits (at most 2.5 s) until an output just opened has asked a few
-    // times, then forgets what those asks told of its clock: a server may
-    // take the first buffers at once, or take some and then none for a
-    // while (PulseAudio's null sink, just loaded, renders 2 s ahead before it
-    // hears of our latency), and a start placed by them would fall where the
-    // output has mixed already.
-    void awaitFlow();
+    // Waits (at most 2.5 s) until an output just opened has asked `asks`
+    // times, then forgets what the first `untold` of them told of its clock:
+    // a server may take the first buffers at once, or take some and then
+    // none for a while (PulseAudio's null sink, just loaded, renders 2 s
+    // ahead before it hears of our latency), and a start placed by them
+    // would fall where the output has mixed already. The asks kept place
+    // the first start; with none, it goes as if the next frame were due now,
+    // up to a buffer later than need be.
+    void awaitFlow(std::int64_t asks, std::int64_t untold);
 
 private:
     std::int64_t asks() const;

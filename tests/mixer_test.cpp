@@ -413,6 +413,46 @@ TEST(live_mixer_queued, StopWritesOverWhatIsQueuedAndIsHeardAtOnce)
                           static_cast<std::size_t>(cutAt * 2 - 200)));
 }
 
+// A stream asks for its whole queue at once, then, once it has read a
+// request's worth (PulseAudio's null sink takes 10 ms of it at once), for
+// that: the first start after the flow is placed a latency after it is due
+// by the clock the second ask told, not a buffer later, and not by the first
+// ask, which would put it where the output has mixed already.
+TEST(live_mixer_flow, FirstStartIsPlacedByTheClockOfTheAskThatFlows)
+{
+    LiveMixer::Clock::time_point now{std::chrono::seconds(1000)};
+    LiveMixer live(kFormat, 30ms, [&now] { return now; });
+    constexpr std::int64_t kQueue = kFormat.rate * 60 / 1000;
+    constexpr std::int64_t kRequest = kFormat.rate * 20 / 1000;
+    std::vector<std::int16_t> written;
+    const auto ask = [&](std::int64_t frames) {
+        std::vector<std::int16_t> block(static_cast<std::size_t>(frames * 2));
+        live.fill(block, now);
+        written.insert(written.end(), block.begin(), block.end());
+    };
+    const auto frameDue = [](std::int64_t frame) {
+        return std::chrono::nanoseconds(frame * 1'000'000'000 / kFormat.rate);
+    };
+
+    ask(kQueue);
+    now += 10ms;
+    const auto frameZeroDue = now - frameDue(kQueue);
+    ask(kRequest);
+    live.awaitFlow(2, 1); // asked twice already: at once
+    now += 1ms;
+    const auto at = now;
+    live.start(tone(200, 0.5), at);
+    while (static_cast<std::int64_t>(written.size()) / 2 < kFormat.rate / 2) {
+        now = frameZeroDue + frameDue(static_cast<std::int64_t>(written.size()) / 2);
+        ask(kRequest);
+    }
+
+    const std::int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(at + 30ms - frameZeroDue).count() *
+                             kFormat.rate / 1'000'000;
+    // The tone's first sample is 0.
+    EXPECT_EQ(firstSoundFrame(written), due + 1);
+}
+
 // Ticks late by more than the latency: each start is written over what is
 // queued, still on the grid, for as long as it has not been heard.
 class live_mixer_late : public ::testing::TestWithParam<int> {};

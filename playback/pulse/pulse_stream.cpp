@@ -74,7 +74,9 @@ public:
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return kLatency + queued_; }
     bool lost() const override;
-    void awaitFlow() { mixer_->awaitFlow(); }
+    // The server asks for its whole queue at once, then for what it has
+    // read: the second ask tells its clock.
+    void awaitFlow() { mixer_->awaitFlow(2, 1); }
 
 private:
     class Locked {

@@ -125,7 +125,9 @@ std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &rea
     // Opened paused: nothing is mixed before the latency is known.
     mixer->setLatency(buffer + kLatencyMargin);
     sdl.SDL_PauseAudioDevice(device, 0);
-    mixer->awaitFlow();
+    // SDL may fill the server's buffer in its first asks: none of the first
+    // four tells the clock.
+    mixer->awaitFlow(4, 4);
     return std::make_unique<SdlStream>(sdl, device, std::move(mixer));
 }
 
