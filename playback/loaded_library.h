@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messages/message.h"
+#include "messages/player_texts.h"
 
 #include <optional>
 #include <string>
@@ -63,7 +64,10 @@ public:
     }
     // Null when it could not be filled, and why in failure().
     const Table *get() const { return table_ ? &*table_ : nullptr; }
-    const std::optional<messages::Message> &failure() const { return failure_; }
+    messages::Message failure() const
+    {
+        return failure_.value_or(messages::Message(messages::player::unknownErrorCode));
+    }
 
 private:
     std::optional<Table> table_;

@@ -339,12 +339,10 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
     for (int i = 0; i < 3; ++i)
         window.tmrTimer();
     ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 3 && openBoxes().empty(); }, 10000)) << boxes.shown.size();
-    for (const QString &text : boxes.shown) {
-        EXPECT_THAT(text.toStdString(),
-                    StartsWith(RussianTexts()(messages::Message(messages::player::noAudioDevice, {std::string()}))
-                                   .toStdString()));
-        EXPECT_THAT(text.toStdString(), HasSubstr("no_such_driver"));
-    }
+    // The way tried, and why it failed, in Russian too.
+    for (const QString &text : boxes.shown)
+        EXPECT_EQ(text.toStdString(),
+                  "Нет устройства вывода звука: no_such_driver: этот способ недоступен звуковой библиотеке.");
     EXPECT_FALSE(window.timer().enabled());
     EXPECT_FALSE(device->isOpen());
 

@@ -373,7 +373,7 @@ std::unique_ptr<OutputStream> openPulseStream(WayFailures &failures)
     const LoadedTable<PulseLibrary> &library = pulse();
     if (const PulseLibrary *pa = library.get())
         return openPulseStream(*pa, failures);
-    failures.add(messages::onWay(wayName("pulseaudio"), *library.failure()));
+    failures.add(messages::onWay(wayName("pulseaudio"), library.failure()));
     return nullptr;
 }
 

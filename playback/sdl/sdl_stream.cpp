@@ -160,7 +160,7 @@ std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &driv
     const SdlLibrary *sdl = library.get();
     if (!sdl) {
         // No way of those SDL would try can be: the library is named in their stead.
-        failures.add(messages::onWay("SDL", *library.failure()));
+        failures.add(messages::onWay("SDL", library.failure()));
         return nullptr;
     }
     auto stream = openFirstDevice(*sdl, drivers, failures);
