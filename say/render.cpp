@@ -32,9 +32,6 @@ namespace texts = messages::say;
 // When the recordings differ: stereo as on the sound card, so that stereo
 // recordings keep their sides.
 constexpr int kFallbackChannels = 2;
-// About 3 s at 44.1 kHz: few writes and few looks over the voices, steady
-// progress, little memory.
-constexpr std::int64_t kBlockFrames = std::int64_t{1} << 17;
 
 // Progress of a long render, for a person watching the terminal.
 class Progress {

@@ -2,7 +2,13 @@
 
 #include "sound_job.h"
 
+#include <cstdint>
+
 namespace say {
+
+// The frames a render mixes and writes at once. About 3 s at 44.1 kHz: few
+// writes and few looks over the voices, steady progress, little memory.
+inline constexpr std::int64_t kBlockFrames = std::int64_t{1} << 17;
 
 // Renders the run of the job's sounds into its output ("-": standard
 // output), as fast as the machine allows, and returns the exit status. An
