@@ -34,4 +34,23 @@ inline constexpr Text noAudioDevice = N_("No audio device: %1");
 // The stream of a run went away and could not be opened again; %1 as above.
 inline constexpr Text soundServerGone = N_("The sound server went away: %1");
 
+// Why a way to the device failed, after the way's name. libpulse's reasons
+// by its error codes, and SDL's (soundOutputReason) where they mean the same.
+inline constexpr Text serverSilent = N_("the sound server does not answer");
+inline constexpr Text serverTooSlow = N_("the sound server did not answer in time");
+inline constexpr Text serverDeniesAccess = N_("the sound server denies access");
+inline constexpr Text serverKeyMissing = N_("the key to the sound server is missing");
+inline constexpr Text serverAddressInvalid = N_("the sound server's address is not valid");
+inline constexpr Text serverClosedConnection = N_("the sound server closed the connection");
+inline constexpr Text serverEndedStream = N_("the sound server ended the stream");
+inline constexpr Text serverOtherVersion = N_("the sound server speaks another version of its protocol");
+inline constexpr Text noOutputDevice = N_("no output device");
+// %1 the library's own words.
+inline constexpr Text soundLibraryFailed = N_("the sound library failed: %1");
+// A library of a way that is not there: %1 its file's name, %2 what the
+// system said of it, or the function it lacks.
+inline constexpr Text libraryMissing = N_("the library %1 is not installed");
+inline constexpr Text libraryNotLoaded = N_("the library %1 cannot be loaded: %2");
+inline constexpr Text libraryIncomplete = N_("the library %1 has no %2");
+
 } // namespace messages::player

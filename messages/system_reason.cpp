@@ -60,22 +60,26 @@ struct SoundDeviceReason {
     std::string_view text;
     Text row;
 };
-constexpr Text kServerSilent = N_("the sound server does not answer");
-constexpr Text kNoRecordingDevice = N_("no recording device");
 constexpr SoundDeviceReason kSoundDeviceReasons[] = {
-    {"Could not setup connection to PulseAudio", kServerSilent},
-    {"Could not connect to PulseAudio", kServerSilent},
-    {"Could not connect to PulseAudio server", kServerSilent},
-    {"PulseAudio could not find a default source", kNoRecordingDevice},
-    {"PipeWire could not find a default source", kNoRecordingDevice},
-    {"Could not find default PulseAudio device", kNoRecordingDevice},
-    {"Requested PulseAudio sink/source missing?", kNoRecordingDevice},
+    {"Could not setup connection to PulseAudio", player::serverSilent},
+    {"Could not connect to PulseAudio", player::serverSilent},
+    {"Could not connect to PulseAudio server", player::serverSilent},
     {"No capture support", N_("this way cannot record")},
 };
 // The same, where SDL adds a number or a name.
 constexpr SoundDeviceReason kSoundDeviceReasonsLeading[] = {
-    {"Pipewire: Failed to connect hotplug detection context", kServerSilent},
+    {"Pipewire: Failed to connect hotplug detection context", player::serverSilent},
     {"Audio target '", N_("the sound library cannot use this way here")},
+};
+// SDL's texts for no device of the kind asked for, a microphone or an output.
+constexpr std::string_view kNoDeviceTexts[] = {
+    "PulseAudio could not find a default source",
+    "PulseAudio could not find a default sink",
+    "PipeWire could not find a default source",
+    "PipeWire could not find a default sink",
+    "Could not find default PulseAudio device",
+    "Requested PulseAudio sink/source missing?",
+    "No available audio device",
 };
 // ALSA's open, and the system's reason it passes on.
 constexpr std::string_view kCardNotOpened = "ALSA: Couldn't open audio device: ";
@@ -114,10 +118,12 @@ std::string_view withoutWay(std::string_view text, std::string_view way)
     return text;
 }
 
-Message soundDeviceWhy(std::string_view way, std::string_view text)
+Message soundDeviceWhy(std::string_view way, std::string_view text, Text noDevice)
 {
     if (text.empty())
         return Message(player::unknownErrorCode);
+    if (std::ranges::find(kNoDeviceTexts, text) != std::end(kNoDeviceTexts))
+        return Message(noDevice);
     for (const SoundDeviceReason &reason : kSoundDeviceReasons) {
         if (text == reason.text)
             return Message(reason.row);
@@ -129,7 +135,7 @@ Message soundDeviceWhy(std::string_view way, std::string_view text)
     if (text.starts_with(kCardNotOpened))
         return Message(N_("the sound card does not open: %1"),
                        {systemReasonOfText(withoutFinalStop(text.substr(kCardNotOpened.size())))});
-    return Message(N_("the sound library failed: %1"), {Message(std::string(withoutWay(text, way)))});
+    return Message(player::soundLibraryFailed, {Message(std::string(withoutWay(text, way)))});
 }
 
 } // namespace
@@ -163,10 +169,19 @@ Message soundFileReason(std::string_view libsndfileText)
     return Message(N_("the sound file library failed: %1"), {Message(std::string(text))});
 }
 
+Message onWay(std::string_view way, Message why)
+{
+    return way.empty() ? why : Message(fixed("%1: %2"), {std::string(way), std::move(why)});
+}
+
 Message soundDeviceReason(std::string_view way, std::string_view sdlText)
 {
-    Message why = soundDeviceWhy(way, withoutFinalStop(sdlText));
-    return way.empty() ? why : Message(fixed("%1: %2"), {std::string(way), std::move(why)});
+    return onWay(way, soundDeviceWhy(way, withoutFinalStop(sdlText), N_("no recording device")));
+}
+
+Message soundOutputReason(std::string_view way, std::string_view sdlText)
+{
+    return onWay(way, soundDeviceWhy(way, withoutFinalStop(sdlText), player::noOutputDevice));
 }
 
 } // namespace messages

@@ -26,32 +26,22 @@ constexpr std::chrono::milliseconds kCardDrain{100};
 
 // Why the output cannot open: every way tried and why each failed, in one
 // line; first that the sound server went away, when it did.
-PlaybackError noAudioDevice(const std::string &reason, bool serverGone)
+PlaybackError noAudioDevice(messages::Message reason, bool serverGone)
 {
     namespace texts = messages::player;
-    return PlaybackError(messages::Message(
-        serverGone ? texts::soundServerGone : texts::noAudioDevice,
-        {reason.empty() ? messages::Message(texts::unknownErrorCode) : messages::Message(reason)}));
+    return PlaybackError(
+        messages::Message(serverGone ? texts::soundServerGone : texts::noAudioDevice, {std::move(reason)}));
 }
 
-std::unique_ptr<OutputStream> openStream(std::string &reason)
+std::unique_ptr<OutputStream> openStream(WayFailures &failures)
 {
-    reason.clear();
     std::vector<std::string> ways = soundWays();
     if (ways.front() == "pulseaudio") {
-        std::string why;
-        if (auto stream = openPulseStream(why))
+        if (auto stream = openPulseStream(failures))
             return stream;
-        addWayFailure(reason, ways.front(), why);
         ways.erase(ways.begin());
     }
-    if (ways.empty())
-        return nullptr;
-    std::string why;
-    auto stream = openSdlStream(ways, why);
-    if (!stream && !why.empty())
-        reason += (reason.empty() ? "" : "; ") + why;
-    return stream;
+    return ways.empty() ? nullptr : openSdlStream(ways, failures);
 }
 
 } // namespace
@@ -97,14 +87,14 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     opening_ = true;
     lock.unlock();
     gone.reset();
-    std::string reason;
-    std::unique_ptr<OutputStream> opened = openStream(reason);
+    WayFailures failures;
+    std::unique_ptr<OutputStream> opened = openStream(failures);
     lock.lock();
     opening_ = false;
     stream_ = std::move(opened);
     wake_.notify_all();
     if (!stream_) {
-        failure_ = reason;
+        failure_ = failures.line();
         return;
     }
     failure_.reset();
@@ -163,7 +153,7 @@ MixFormat DeviceOutput::open()
     openLocked(lock);
     touch();
     if (!stream_)
-        throw noAudioDevice(failure_.value_or(std::string()), lost_);
+        throw noAudioDevice(failure_.value_or(messages::Message(messages::player::unknownErrorCode)), lost_);
     return stream_->format();
 }
 

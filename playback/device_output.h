@@ -55,7 +55,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::unique_ptr<OutputStream> stream_;
-    std::optional<std::string> failure_; // why the latest open failed
+    std::optional<messages::Message> failure_; // why the latest open failed
     bool opening_ = false;               // a thread is opening, the lock let go
     bool lost_ = false;                  // the stream went away, and none opened since
     bool wanted_ = false;                // prepare() asked for an open

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages/message.h"
+
 #include <optional>
 #include <string>
 
@@ -19,14 +21,15 @@ public:
         function = reinterpret_cast<Function>(symbol(name));
         return function != nullptr;
     }
-    const std::string &failure() const { return failure_; }
+    // Why it is not there, in words of the table; none while all is found.
+    const std::optional<messages::Message> &failure() const { return failure_; }
 
 private:
     void *symbol(const char *name);
 
     std::string soname_;
     void *handle_ = nullptr;
-    std::string failure_;
+    std::optional<messages::Message> failure_;
 };
 
 // A struct TABLE of the functions that LIST names, each named once: LIST(F)
@@ -58,17 +61,13 @@ public:
             failure_ = library.failure();
         }
     }
-    // Null, and why in `reason`, when it could not be filled.
-    const Table *get(std::string &reason) const
-    {
-        if (!table_)
-            reason = failure_;
-        return table_ ? &*table_ : nullptr;
-    }
+    // Null when it could not be filled, and why in failure().
+    const Table *get() const { return table_ ? &*table_ : nullptr; }
+    const std::optional<messages::Message> &failure() const { return failure_; }
 
 private:
     std::optional<Table> table_;
-    std::string failure_;
+    std::optional<messages::Message> failure_;
 };
 
 } // namespace playback

@@ -3,6 +3,7 @@
 #include "live_mixer.h"
 #include "mixer.h"
 #include "recording.h"
+#include "sound_ways.h"
 
 #include <chrono>
 #include <memory>
@@ -71,17 +72,17 @@ inline int streamRate(int named)
 }
 
 // The ways to the device, one file each. Each opens a stream, or returns
-// null and why in `reason`.
+// null and adds why to `failures`, after the way's name.
 
 // pulse/: on the PulseAudio server (or PipeWire's layer for it), spoken to
 // in its own protocol: it keeps what it was given queued and lets it be
 // written again, so that Стоп is heard at once although ample sound stays
 // queued against dropouts. Fails when there is no server or it has no output.
-std::unique_ptr<OutputStream> openPulseStream(std::string &reason);
+std::unique_ptr<OutputStream> openPulseStream(WayFailures &failures);
 
 // sdl/: through SDL on the first of `drivers` that opens a device (SDL's own
 // names: "pipewire", "alsa", ...). SDL has one audio subsystem per process:
 // one such stream at a time.
-std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &drivers, std::string &reason);
+std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &drivers, WayFailures &failures);
 
 } // namespace playback

@@ -1,12 +1,10 @@
 #include "sound_ways.h"
 
+#include "loaded_library.h"
 #include "messages/player_texts.h"
 
-#include <algorithm>
-#include <cctype>
-#include "loaded_library.h"
-
 #include <cstdlib>
+#include <utility>
 
 namespace playback {
 
@@ -48,22 +46,19 @@ std::string wayName(std::string_view way)
     return std::string(way);
 }
 
-void addWayFailure(std::string &reasons, std::string_view way, std::string_view why)
+void WayFailures::add(messages::Message why)
 {
-    if (!reasons.empty())
-        reasons += "; ";
-    const std::string name = wayName(way);
-    reasons += name;
-    reasons += ": ";
-    // SDL's reasons name their driver already ("ALSA: Couldn't open ...").
-    const auto sameLetters = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                         std::tolower(static_cast<unsigned char>(b)); };
-    if (why.size() > name.size() + 1 && why[name.size()] == ':' &&
-        std::equal(name.begin(), name.end(), why.begin(), sameLetters))
-        why.remove_prefix(name.size() + 1);
-    while (why.starts_with(' '))
-        why.remove_prefix(1);
-    reasons += why.empty() ? std::string_view(messages::player::unknownErrorCode.source) : why;
+    failures_.push_back(std::move(why));
+}
+
+messages::Message WayFailures::line() const
+{
+    if (failures_.empty())
+        return messages::Message(messages::player::unknownErrorCode);
+    messages::Message line = failures_.front();
+    for (auto failure = failures_.begin() + 1; failure != failures_.end(); ++failure)
+        line = messages::Message(messages::fixed("%1; %2"), {std::move(line), *failure});
+    return line;
 }
 
 void beforeTrying(std::string_view way)

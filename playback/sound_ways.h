@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages/message.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +18,18 @@ std::vector<std::string> soundWays();
 // by the name it was given.
 std::string wayName(std::string_view way);
 
-// Why `way` failed, for a message that names every way tried in one line:
-// "PulseAudio: Connection refused", joined to those before by "; ".
-void addWayFailure(std::string &reasons, std::string_view way, std::string_view why);
+// Why each way tried failed, for a message that names them all in one line:
+// "PulseAudio: the sound server does not answer; PipeWire: ...".
+class WayFailures {
+public:
+    // `why` names its way first (messages::onWay).
+    void add(messages::Message why);
+    // The line; "Unknown error code" when no way has failed.
+    messages::Message line() const;
+
+private:
+    std::vector<messages::Message> failures_;
+};
 
 // Call before SDL tries `way`. ALSA's library prints its own complaints
 // ("cannot find card '0'", dozens of lines) to standard error whenever it is

@@ -28,16 +28,34 @@ sf_count_t framesPerWrite(const OutputFormat &format)
     return (format.libraryFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS ? kVorbisFrames : 0;
 }
 
+// The encoders write a frame at a time, often a hundred bytes or so: held
+// back up to this much, they cost the system a call now and then.
+constexpr std::size_t kPendingBytes = std::size_t{1} << 16;
+
 } // namespace
 
+bool SoundWriter::Target::flush()
+{
+    if (pending.empty())
+        return true;
+    if (const int failed = writeAll(fd, pending.data(), pending.size())) {
+        error = failed;
+        return false;
+    }
+    pending.clear();
+    return true;
+}
+
 SoundWriter::SoundWriter(int fd, const OutputFormat &format, const playback::MixFormat &layout)
-    : target_{fd}, channels_(layout.channels), framesPerWrite_(framesPerWrite(format))
+    : target_{fd, 0, {}}, channels_(layout.channels), framesPerWrite_(framesPerWrite(format))
 {
     using T = Target;
     static SF_VIRTUAL_IO io = {
         [](void *data) -> sf_count_t {
             struct stat info {};
             T &target = targetOf<T>(data);
+            if (!target.flush())
+                return -1;
             if (::fstat(target.fd, &info) != 0) {
                 target.error = errno;
                 return -1;
@@ -46,6 +64,8 @@ SoundWriter::SoundWriter(int fd, const OutputFormat &format, const playback::Mix
         },
         [](sf_count_t offset, int whence, void *data) -> sf_count_t {
             T &target = targetOf<T>(data);
+            if (!target.flush())
+                return -1;
             const off_t at = ::lseek(target.fd, offset, whence);
             if (at < 0)
                 target.error = errno;
@@ -53,6 +73,8 @@ SoundWriter::SoundWriter(int fd, const OutputFormat &format, const playback::Mix
         },
         [](void *buffer, sf_count_t count, void *data) -> sf_count_t {
             T &target = targetOf<T>(data);
+            if (!target.flush())
+                return 0;
             ssize_t got = 0;
             do {
                 got = ::read(target.fd, buffer, static_cast<std::size_t>(count));
@@ -65,7 +87,15 @@ SoundWriter::SoundWriter(int fd, const OutputFormat &format, const playback::Mix
         },
         [](const void *buffer, sf_count_t count, void *data) -> sf_count_t {
             T &target = targetOf<T>(data);
-            if (const int error = writeAll(target.fd, buffer, static_cast<std::size_t>(count))) {
+            const auto size = static_cast<std::size_t>(count);
+            if (target.pending.size() + size > kPendingBytes && !target.flush())
+                return 0;
+            if (size < kPendingBytes) {
+                const auto *bytes = static_cast<const char *>(buffer);
+                target.pending.insert(target.pending.end(), bytes, bytes + size);
+                return count;
+            }
+            if (const int error = writeAll(target.fd, buffer, size)) {
                 target.error = error;
                 return 0;
             }
@@ -74,9 +104,11 @@ SoundWriter::SoundWriter(int fd, const OutputFormat &format, const playback::Mix
         [](void *data) -> sf_count_t {
             T &target = targetOf<T>(data);
             const off_t at = ::lseek(target.fd, 0, SEEK_CUR);
-            if (at < 0)
+            if (at < 0) {
                 target.error = errno;
-            return at;
+                return at;
+            }
+            return at + static_cast<sf_count_t>(target.pending.size());
         },
     };
     SF_INFO info{};
@@ -117,6 +149,7 @@ void SoundWriter::finish()
     // Closing writes the header and what the encoder still holds.
     const int closed = sf_close(file_);
     file_ = nullptr;
+    target_.flush();
     if (closed != 0 || target_.error != 0) {
         if (target_.error != 0)
             throw WriteError(std::strerror(target_.error), target_.error);

@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -26,7 +27,8 @@ private:
 };
 
 // 16-bit frames encoded by libsndfile into a file that can seek, through
-// calls of our own, so that a failure keeps the system's reason.
+// calls of our own, so that a failure keeps the system's reason. Small
+// writes are held back and written together.
 class SoundWriter {
 public:
     // Throws WriteError.
@@ -45,7 +47,11 @@ private:
 
     struct Target {
         int fd;
-        int error = 0; // of the last call that failed
+        int error = 0;             // of the last call that failed
+        std::vector<char> pending; // written, not yet handed to the system
+
+        // Writes `pending` out; false, and `error` set, when that failed.
+        bool flush();
     };
     Target target_;
     int channels_;

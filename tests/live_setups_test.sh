@@ -96,6 +96,14 @@ check "no sound at all: it says there is no audio device" grep -q '^slogofon-say
 check "no sound at all: none of ALSA's own lines" bash -c "! grep -q 'ALSA lib' '$tmp/none.err'"
 check "no sound at all: it names every way tried and why each failed" \
     grep -q 'device: PulseAudio: .*; PipeWire: .*; ALSA: ' "$tmp/none.err"
+# Under a Russian locale the reasons are Russian too: no English words but the
+# ways' names and the option's.
+(cd "$tmp" && LANGUAGE=ru LC_ALL=C.UTF-8 timeout 20 "$say" --sounds sounds б) >"$tmp/none-ru.out" 2>"$tmp/none-ru.err"
+sed 's/^/  stderr: /' "$tmp/none-ru.err"
+check "no sound at all, in Russian: every way and why, in Russian" \
+    grep -q '^slogofon-say: Нет устройства вывода звука: PulseAudio: [^;]*; PipeWire: [^;]*; ALSA: ' "$tmp/none-ru.err"
+check "no sound at all, in Russian: no English reason" \
+    bash -c "! sed 's/slogofon-say\|PulseAudio\|PipeWire\|ALSA\|-w//g' '$tmp/none-ru.err' | LC_ALL=C grep -q '[A-Za-z]'"
 # Without XDG_RUNTIME_DIR too, where neither sound server can be looked for.
 (cd "$tmp" && env -u XDG_RUNTIME_DIR timeout 20 "$say" --sounds sounds б) >"$tmp/no-xdg.out" 2>"$tmp/no-xdg.err"
 status=$?

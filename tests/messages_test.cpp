@@ -5,8 +5,11 @@
 #include "messages/player_texts.h"
 #include "messages/system_reason.h"
 #include "messages/user_language.h"
+#include "playback/loaded_library.h"
 #include "playback/playback_error.h"
+#include "playback/sound_ways.h"
 #include "russian_texts.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace {
@@ -119,6 +123,76 @@ TEST(Messages, SoundDeviceReasonsAreToldInRussian)
         EXPECT_EQ(russian(messages::soundDeviceReason(c.way, c.sdl)).toStdString(), c.russian) << c.sdl;
     EXPECT_EQ(messages::soundDeviceReason("ALSA", "ALSA: Couldn't open audio device: No such file or directory").english(),
               "ALSA: the sound card does not open: No such file or directory");
+}
+
+// Why the output cannot be had, as SDL says it for each way, is Russian too:
+// the rows the microphone's reasons have, with no output device where SDL
+// finds none.
+TEST(Messages, SoundOutputReasonsAreToldInRussian)
+{
+    const RussianTexts russian;
+    const DeviceReason cases[] = {
+        {"PulseAudio", "Could not setup connection to PulseAudio", "PulseAudio: звуковой сервер не отвечает"},
+        {"PipeWire", "Pipewire: Failed to connect hotplug detection context (112)",
+         "PipeWire: звуковой сервер не отвечает"},
+        {"PipeWire", "PipeWire could not find a default sink", "PipeWire: нет устройства вывода"},
+        {"PulseAudio", "Could not find default PulseAudio device", "PulseAudio: нет устройства вывода"},
+        {"ALSA", "ALSA: Couldn't open audio device: No such file or directory",
+         "ALSA: звуковая карта не открывается: нет такого файла или папки"},
+        {"no_such_driver", "Audio target 'no_such_driver' not available",
+         "no_such_driver: этот способ недоступен звуковой библиотеке"},
+        {"PulseAudio", "Could not connect PulseAudio stream",
+         "PulseAudio: сбой звуковой библиотеки: Could not connect PulseAudio stream"},
+        {"ALSA", "", "ALSA: Unknown error code"},
+    };
+    for (const DeviceReason &c : cases)
+        EXPECT_EQ(russian(messages::soundOutputReason(c.way, c.sdl)).toStdString(), c.russian) << c.sdl;
+    // The same words of SDL name the device the user asked for.
+    EXPECT_EQ(russian(messages::soundDeviceReason("PulseAudio", "Could not find default PulseAudio device")).toStdString(),
+              "PulseAudio: нет устройства записи");
+    EXPECT_EQ(messages::soundOutputReason("PipeWire", "PipeWire could not find a default sink").english(),
+              "PipeWire: no output device");
+}
+
+// Every way tried, in the order tried, in one line of the output's message.
+TEST(Messages, EveryWayTriedIsNamedInOneLine)
+{
+    const RussianTexts russian;
+    playback::WayFailures failures;
+    EXPECT_EQ(russian(failures.line()).toStdString(), "Unknown error code");
+    failures.add(messages::onWay("PulseAudio", messages::Message(messages::player::serverSilent)));
+    failures.add(messages::soundOutputReason("PipeWire", "Pipewire: Failed to connect hotplug detection context (112)"));
+    failures.add(messages::soundOutputReason("ALSA", "ALSA: Couldn't open audio device: No such file or directory"));
+    const messages::Message message(messages::player::noAudioDevice, {failures.line()});
+    EXPECT_EQ(russian(message).toStdString(),
+              "Нет устройства вывода звука: PulseAudio: звуковой сервер не отвечает; PipeWire: звуковой сервер не "
+              "отвечает; ALSA: звуковая карта не открывается: нет такого файла или папки");
+    EXPECT_EQ(message.english(), "No audio device: PulseAudio: the sound server does not answer; PipeWire: the sound "
+                                 "server does not answer; ALSA: the sound card does not open: No such file or directory");
+}
+
+// A way's library that is missing, damaged or too old for the functions the
+// output calls is named, and why, in the table's words.
+TEST(Messages, LibraryThatCannotBeLoadedIsToldInRussian)
+{
+    const RussianTexts russian;
+    const playback::LoadedLibrary missing("libslogofon-none.so.0");
+    ASSERT_TRUE(missing.failure());
+    EXPECT_EQ(russian(*missing.failure()).toStdString(), "библиотека libslogofon-none.so.0 не установлена");
+
+    playback::LoadedLibrary libc("libc.so.6");
+    int (*function)() = nullptr;
+    EXPECT_FALSE(libc.find("slogofon_no_such_function", function));
+    ASSERT_TRUE(libc.failure());
+    EXPECT_EQ(russian(*libc.failure()).toStdString(), "в библиотеке libc.so.6 нет функции slogofon_no_such_function");
+
+    const TempFolder temp("loaded_library");
+    const std::string damaged = (temp.path() / "damaged.so").string();
+    std::ofstream(damaged) << "not a library";
+    const playback::LoadedLibrary notALibrary(damaged.c_str());
+    ASSERT_TRUE(notALibrary.failure());
+    const std::string shown = russian(*notALibrary.failure()).toStdString();
+    EXPECT_EQ(shown.rfind("библиотека " + damaged + " не загружается: " + damaged + ": ", 0), 0u) << shown;
 }
 
 struct Shown {

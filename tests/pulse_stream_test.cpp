@@ -9,6 +9,8 @@
 #include "temp_folder.h"
 #include "playback/mixer.h"
 #include "playback/pulse/pulse_library.h"
+#include "playback/pulse/pulse_reason.h"
+#include "russian_texts.h"
 #include "playback/recording.h"
 #include "wav_fixture.h"
 
@@ -47,6 +49,9 @@ struct FakeServer {
     pa_mainloop_api api{};
     pa_stream_request_cb_t ask = nullptr;
     void *asker = nullptr;
+    // libpulse's error code for a connection that fails, or a stream.
+    int connectError = 0;
+    int streamError = 0;
 
     void write(const void *data, std::size_t bytes, std::int64_t offset, pa_seek_mode_t seek)
     {
@@ -89,7 +94,8 @@ template <typename T> FakeServer &serverOf(T *object) { return *reinterpret_cast
 playback::PulseLibrary fakeLibpulse()
 {
     playback::PulseLibrary pa{};
-    pa.pa_strerror = [](int) { return "fake server error"; };
+    // libpulse has no words for a code it does not know.
+    pa.pa_strerror = [](int error) -> const char * { return error < PA_ERR_MAX ? "fake server error" : nullptr; };
     pa.pa_threaded_mainloop_new = [] { return reinterpret_cast<pa_threaded_mainloop *>(theServer); };
     pa.pa_threaded_mainloop_free = [](pa_threaded_mainloop *) {};
     pa.pa_threaded_mainloop_start = [](pa_threaded_mainloop *) { return 0; };
@@ -103,11 +109,15 @@ playback::PulseLibrary fakeLibpulse()
         return reinterpret_cast<pa_context *>(api->userdata);
     };
     pa.pa_context_unref = [](pa_context *) {};
-    pa.pa_context_connect = [](pa_context *, const char *, pa_context_flags_t, const pa_spawn_api *) { return 0; };
+    pa.pa_context_connect = [](pa_context *, const char *, pa_context_flags_t, const pa_spawn_api *) {
+        return theServer->connectError != 0 ? -1 : 0;
+    };
     pa.pa_context_disconnect = [](pa_context *) {};
     pa.pa_context_get_state = [](const pa_context *) { return PA_CONTEXT_READY; };
     pa.pa_context_set_state_callback = [](pa_context *, pa_context_notify_cb_t, void *) {};
-    pa.pa_context_errno = [](const pa_context *) { return 0; };
+    pa.pa_context_errno = [](const pa_context *) {
+        return theServer->connectError != 0 ? theServer->connectError : theServer->streamError;
+    };
     pa.pa_context_get_server_info = [](pa_context *context, pa_server_info_cb_t then, void *data) {
         pa_server_info info{};
         info.server_name = serverOf(context).rewinds ? "pulseaudio" : "PulseAudio (on PipeWire 1.0)";
@@ -140,7 +150,9 @@ playback::PulseLibrary fakeLibpulse()
         return 0;
     };
     pa.pa_stream_disconnect = [](pa_stream *) { return 0; };
-    pa.pa_stream_get_state = [](const pa_stream *) { return PA_STREAM_READY; };
+    pa.pa_stream_get_state = [](const pa_stream *) {
+        return theServer->streamError != 0 ? PA_STREAM_FAILED : PA_STREAM_READY;
+    };
     pa.pa_stream_set_state_callback = [](pa_stream *, pa_stream_notify_cb_t, void *) {};
     pa.pa_stream_set_write_callback = [](pa_stream *stream, pa_stream_request_cb_t ask, void *data) {
         serverOf(stream).ask = ask;
@@ -207,9 +219,9 @@ TEST_P(StopOverQueue, CutIsWrittenOverWhatTheServerHoldsQueued)
     server.api.userdata = &server;
     theServer = &server;
     const playback::PulseLibrary pa = fakeLibpulse();
-    std::string reason;
-    const auto stream = playback::openPulseStream(pa, reason);
-    ASSERT_TRUE(stream) << reason;
+    playback::WayFailures failures;
+    const auto stream = playback::openPulseStream(pa, failures);
+    ASSERT_TRUE(stream) << failures.line().english();
 
     const auto tone = countingRecording();
     const auto voice = stream->start(tone, std::chrono::steady_clock::now());
@@ -244,5 +256,71 @@ TEST_P(StopOverQueue, CutIsWrittenOverWhatTheServerHoldsQueued)
 
 INSTANTIATE_TEST_SUITE_P(Servers, StopOverQueue, testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Rewinding" : "NotRewinding"; });
+
+struct ServerReason {
+    int error;
+    const char *libpulse;
+    const char *russian;
+};
+
+// What libpulse says of a server is Russian in a Russian window: a row for
+// each reason a user meets, the system's rows where it passes the system's
+// reason on, and its own words after a row saying it failed otherwise.
+TEST(PulseReason, LibpulseReasonsAreToldInRussian)
+{
+    const RussianTexts russian;
+    const ServerReason cases[] = {
+        {PA_ERR_CONNECTIONREFUSED, "Connection refused", "звуковой сервер не отвечает"},
+        {PA_ERR_TIMEOUT, "Timeout", "звуковой сервер не ответил вовремя"},
+        {PA_ERR_ACCESS, "Access denied", "звуковой сервер отказывает в доступе"},
+        {PA_ERR_AUTHKEY, "No authentication key", "нет ключа доступа к звуковому серверу"},
+        {PA_ERR_INVALIDSERVER, "Invalid server", "адрес звукового сервера неверен"},
+        {PA_ERR_CONNECTIONTERMINATED, "Connection terminated", "звуковой сервер разорвал соединение"},
+        {PA_ERR_KILLED, "Entity killed", "звуковой сервер прекратил воспроизведение"},
+        {PA_ERR_VERSION, "Incompatible protocol version", "у звукового сервера другая версия протокола"},
+        {PA_ERR_NOENTITY, "No such entity", "нет устройства вывода"},
+        {PA_ERR_BUSY, "Device or resource busy", "устройство или ресурс заняты"},
+        {PA_ERR_IO, "Input/Output error", "ошибка ввода-вывода"},
+        {PA_ERR_PROTOCOL, "Protocol error", "сбой звуковой библиотеки: Protocol error"},
+        {PA_ERR_INTERNAL, "Internal error", "сбой звуковой библиотеки: Internal error"},
+        {PA_OK, "OK", "Unknown error code"},
+        {PA_ERR_MAX + 1, "", "Unknown error code"},
+    };
+    for (const ServerReason &c : cases)
+        EXPECT_EQ(russian(playback::pulseReason(c.error, c.libpulse)).toStdString(), c.russian) << c.libpulse;
+    EXPECT_EQ(playback::pulseReason(PA_ERR_CONNECTIONREFUSED, "Connection refused").english(),
+              "the sound server does not answer");
+}
+
+struct Refusal {
+    int connectError;
+    int streamError;
+    const char *russian;
+};
+
+// A server that refuses the connection or the stream: no stream, and the way
+// named with why, in the table's words.
+TEST(PulseReason, RefusedOpenSaysWhyOnTheWay)
+{
+    const RussianTexts russian;
+    const Refusal cases[] = {
+        {PA_ERR_CONNECTIONREFUSED, 0, "PulseAudio: звуковой сервер не отвечает"},
+        {PA_ERR_ACCESS, 0, "PulseAudio: звуковой сервер отказывает в доступе"},
+        {0, PA_ERR_NOENTITY, "PulseAudio: нет устройства вывода"},
+        {0, PA_ERR_PROTOCOL, "PulseAudio: сбой звуковой библиотеки: fake server error"},
+        {PA_ERR_MAX + 5, 0, "PulseAudio: Unknown error code"},
+    };
+    for (const Refusal &c : cases) {
+        FakeServer server;
+        server.api.userdata = &server;
+        server.connectError = c.connectError;
+        server.streamError = c.streamError;
+        theServer = &server;
+        const playback::PulseLibrary pa = fakeLibpulse();
+        playback::WayFailures failures;
+        EXPECT_FALSE(playback::openPulseStream(pa, failures)) << c.russian;
+        EXPECT_EQ(russian(failures.line()).toStdString(), c.russian);
+    }
+}
 
 } // namespace

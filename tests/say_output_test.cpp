@@ -174,6 +174,26 @@ const Keeping kKeeping[] = {
          ::umount((dir / "disk").c_str());
      },
      true},
+    {"full_disk_keeps_the_old_file_of_an_encoder_that_writes_a_little_at_a_time",
+     [](const fs::path &dir) {
+         fs::create_directory(dir / "disk");
+         // Two minutes of MP3 do not fit into 64 KiB, but each of its writes does.
+         if (::mount("tmpfs", (dir / "disk").c_str(), "tmpfs", 0, "size=64k") != 0)
+             ADD_FAILURE() << "cannot mount a small file system: " << std::strerror(errno);
+         std::ofstream(dir / "disk" / "out.mp3") << "old";
+         std::string text;
+         for (int i = 0; i < 100; ++i)
+             text += "абвг ";
+         return renderOf({"-w", "disk/out.mp3", text});
+     },
+     1,
+     {"slogofon-say: cannot write disk/out.mp3: No space left on device"},
+     [](const fs::path &dir) {
+         EXPECT_EQ(readFile(dir / "disk" / "out.mp3"), "old");
+         EXPECT_FALSE(renderingInto(dir / "disk"));
+         ::umount((dir / "disk").c_str());
+     },
+     true},
     {"closed_standard_error_stays_out_of_the_file",
      [](const fs::path &dir) {
          fs::remove(dir / "tones" / "б.wav");

@@ -384,7 +384,8 @@ TEST_F(sdl_player, MissingDeviceFailsUntilOneAppears)
         FAIL() << "open() did not throw";
     } catch (const PlaybackError &error) {
         EXPECT_THAT(error.what(), StartsWith("No audio device: "));
-        EXPECT_THAT(error.what(), HasSubstr("no_such_driver"));
+        // SDL's words for it are a row of the table's.
+        EXPECT_THAT(error.what(), HasSubstr("no_such_driver: the sound library cannot use this way here"));
     }
     EXPECT_FALSE(device_->isOpen());
     mp_.play();

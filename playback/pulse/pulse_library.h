@@ -28,8 +28,8 @@ namespace playback {
 
 SLOGOFON_LIBRARY_TABLE(PulseLibrary, SLOGOFON_PULSE_FUNCTIONS);
 
-// openPulseStream(reason) on the functions of `pa`, which outlives the
+// openPulseStream(failures) on the functions of `pa`, which outlives the
 // stream: libpulse's own, or a test's stand-in for a server.
-std::unique_ptr<OutputStream> openPulseStream(const PulseLibrary &pa, std::string &reason);
+std::unique_ptr<OutputStream> openPulseStream(const PulseLibrary &pa, WayFailures &failures);
 
 } // namespace playback

@@ -1,6 +1,10 @@
 #include "playback/pulse/pulse_library.h"
+#include "messages/system_reason.h"
+#include "playback/pulse/pulse_reason.h"
 
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace playback {
@@ -9,12 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// libpulse, loaded on the first call (from any thread); null, and why in
-// `reason`, when it cannot be loaded.
-const PulseLibrary *pulse(std::string &reason)
+// libpulse, loaded on the first call (from any thread).
+const LoadedTable<PulseLibrary> &pulse()
 {
     static const LoadedTable<PulseLibrary> once("libpulse.so.0");
-    return once.get(reason);
+    return once;
 }
 
 // Queued on the server: ample for a busy machine to refill in time, and no
@@ -61,7 +64,7 @@ public:
     PulseStream &operator=(const PulseStream &) = delete;
 
     // False, and why in `reason`, when there is no server or no output on it.
-    bool connect(std::string &reason);
+    bool connect(std::optional<messages::Message> &reason);
 
     MixFormat format() const override { return mixer_->format(); }
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
@@ -95,10 +98,15 @@ private:
             s->pa_.pa_threaded_mainloop_signal(s->loop_, 0);
         };
     }
-    std::string lastError() const { return pa_.pa_strerror(pa_.pa_context_errno(context_)); }
-    bool connectContext(std::string &reason);
+    messages::Message reasonOf(int error) const
+    {
+        const char *words = pa_.pa_strerror(error);
+        return pulseReason(error, words ? words : "");
+    }
+    messages::Message lastError() const { return reasonOf(pa_.pa_context_errno(context_)); }
+    bool connectContext(std::optional<messages::Message> &reason);
     Found findOutput();
-    bool connectStream(const Found &found, std::string &reason);
+    bool connectStream(const Found &found, std::optional<messages::Message> &reason);
     void await(pa_operation *operation);
     std::optional<std::int64_t> heardFrame() const;
     void refreshTiming();
@@ -119,22 +127,22 @@ private:
     std::vector<std::int16_t> buffer_;
 };
 
-bool PulseStream::connect(std::string &reason)
+bool PulseStream::connect(std::optional<messages::Message> &reason)
 {
     loop_ = pa_.pa_threaded_mainloop_new();
     if (!loop_) {
-        reason = pa_.pa_strerror(PA_ERR_INTERNAL);
+        reason = reasonOf(PA_ERR_INTERNAL);
         return false;
     }
     // The output's own rate spares the server a resampler.
     return connectContext(reason) && connectStream(findOutput(), reason);
 }
 
-bool PulseStream::connectContext(std::string &reason)
+bool PulseStream::connectContext(std::optional<messages::Message> &reason)
 {
     context_ = pa_.pa_context_new(pa_.pa_threaded_mainloop_get_api(loop_), "Слогофон");
     if (!context_) {
-        reason = pa_.pa_strerror(PA_ERR_INTERNAL);
+        reason = reasonOf(PA_ERR_INTERNAL);
         return false;
     }
     pa_.pa_context_set_state_callback(context_, wakes<pa_context *>(), this);
@@ -203,7 +211,7 @@ Found PulseStream::findOutput()
     return query.found;
 }
 
-bool PulseStream::connectStream(const Found &found, std::string &reason)
+bool PulseStream::connectStream(const Found &found, std::optional<messages::Message> &reason)
 {
     rewinds_ = found.rewinds;
     mixer_ = std::make_unique<LiveMixer>(MixFormat{found.rate, kChannels}, kLatency);
@@ -360,17 +368,23 @@ void PulseStream::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at)
 
 } // namespace
 
-std::unique_ptr<OutputStream> openPulseStream(std::string &reason)
+std::unique_ptr<OutputStream> openPulseStream(WayFailures &failures)
 {
-    const PulseLibrary *pa = pulse(reason);
-    return pa ? openPulseStream(*pa, reason) : nullptr;
+    const LoadedTable<PulseLibrary> &library = pulse();
+    if (const PulseLibrary *pa = library.get())
+        return openPulseStream(*pa, failures);
+    failures.add(messages::onWay(wayName("pulseaudio"), *library.failure()));
+    return nullptr;
 }
 
-std::unique_ptr<OutputStream> openPulseStream(const PulseLibrary &pa, std::string &reason)
+std::unique_ptr<OutputStream> openPulseStream(const PulseLibrary &pa, WayFailures &failures)
 {
     auto stream = std::make_unique<PulseStream>(pa);
-    if (!stream->connect(reason))
+    std::optional<messages::Message> why;
+    if (!stream->connect(why)) {
+        failures.add(messages::onWay(wayName("pulseaudio"), std::move(*why)));
         return nullptr;
+    }
     stream->awaitFlow();
     return stream;
 }

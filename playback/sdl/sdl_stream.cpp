@@ -1,3 +1,4 @@
+#include "messages/system_reason.h"
 #include "playback/loaded_library.h"
 #include "playback/sound_output.h"
 #include "playback/sound_ways.h"
@@ -23,8 +24,8 @@ using namespace std::chrono_literals;
 SLOGOFON_LIBRARY_TABLE(SdlLibrary, SLOGOFON_SDL_FUNCTIONS);
 
 // SDL, loaded on the first call (from any thread) with the output's hints
-// set; null, and why in `reason`, when it cannot be loaded.
-const SdlLibrary *sdl(std::string &reason)
+// set.
+const LoadedTable<SdlLibrary> &sdl()
 {
     static const LoadedTable<SdlLibrary> once("libSDL2-2.0.so.0", [](const SdlLibrary &table) {
         table.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
@@ -32,7 +33,7 @@ const SdlLibrary *sdl(std::string &reason)
         // program could then only be killed.
         table.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     });
-    return once.get(reason);
+    return once;
 }
 
 // A buffer of about 43 ms (2048 frames at 44.1 or 48 kHz): the sound server
@@ -131,20 +132,20 @@ std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &rea
 }
 
 std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::vector<std::string> &drivers,
-                                              std::string &reason)
+                                              WayFailures &failures)
 {
     for (const std::string &driver : drivers) {
         beforeTrying(driver);
         sdl.SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
         sdl.SDL_ClearError();
         if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            addWayFailure(reason, driver, sdl.SDL_GetError());
+            failures.add(messages::soundOutputReason(wayName(driver), sdl.SDL_GetError()));
             continue;
         }
         std::string why;
         if (auto stream = openDevice(sdl, why))
             return stream;
-        addWayFailure(reason, driver, why);
+        failures.add(messages::soundOutputReason(wayName(driver), why));
         sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     sdl.SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -153,12 +154,16 @@ std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::
 
 } // namespace
 
-std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &drivers, std::string &reason)
+std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &drivers, WayFailures &failures)
 {
-    const SdlLibrary *sdl = playback::sdl(reason);
-    if (!sdl)
+    const LoadedTable<SdlLibrary> &library = playback::sdl();
+    const SdlLibrary *sdl = library.get();
+    if (!sdl) {
+        // No way of those SDL would try can be: the library is named in their stead.
+        failures.add(messages::onWay("SDL", *library.failure()));
         return nullptr;
-    auto stream = openFirstDevice(*sdl, drivers, reason);
+    }
+    auto stream = openFirstDevice(*sdl, drivers, failures);
     sdl->SDL_TLSCleanup();
     return stream;
 }
