@@ -1,7 +1,6 @@
 #include "live_mixer.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace playback {
 
@@ -157,7 +156,7 @@ void LiveMixer::setGain(float gain)
 
 void LiveMixer::fill(std::span<std::int16_t> out, Clock::time_point now)
 {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     ++asks_;
     recentAsks_.emplace_back(now, now - durationOf(next_, format_.rate));
     while (recentAsks_.front().first < now - kClockWindow)
@@ -165,20 +164,15 @@ void LiveMixer::fill(std::span<std::int16_t> out, Clock::time_point now)
     mixer_.mix(next_, out);
     next_ += static_cast<std::int64_t>(out.size()) / format_.channels;
     mixer_.forget(next_ - replaceable_);
-}
-
-std::int64_t LiveMixer::asks() const
-{
-    const std::lock_guard lock(mutex_);
-    return asks_;
+    lock.unlock();
+    // awaitFlow() waits for the asks.
+    asked_.notify_all();
 }
 
 void LiveMixer::awaitFlow(std::int64_t asks, std::int64_t untold)
 {
-    const auto deadline = Clock::now() + kLongestWake;
-    while (this->asks() < asks && Clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    asked_.wait_for(lock, kLongestWake, [this, asks] { return asks_ >= asks; });
     // recentAsks_ holds the latest of the asks_ asks so far.
     const auto before = asks_ - static_cast<std::int64_t>(recentAsks_.size());
     const auto forgotten = std::clamp<std::int64_t>(untold - before, 0, static_cast<std::int64_t>(recentAsks_.size()));

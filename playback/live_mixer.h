@@ -3,6 +3,7 @@
 #include "mixer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -76,7 +77,6 @@ public:
     void awaitFlow(std::int64_t asks, std::int64_t untold);
 
 private:
-    std::int64_t asks() const;
     std::int64_t frameAt(Clock::time_point at);
     std::int64_t earliest(std::optional<std::int64_t> replaceableFrom) const;
     void changed(std::int64_t from);
@@ -91,6 +91,7 @@ private:
     std::int64_t replaceable_ = 0;
     std::optional<std::int64_t> changedFrom_;
     std::int64_t asks_ = 0;
+    std::condition_variable asked_;
     // When frame 0 was due by each ask of the last second: the output asks
     // on time or late but never early, so the earliest of them is its clock.
     std::deque<std::pair<Clock::time_point, Clock::time_point>> recentAsks_;
