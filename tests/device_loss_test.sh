@@ -44,6 +44,8 @@ check "the program ends by itself, not by a signal (status $status)" test "$stat
 check "without a server each code says that the sound server went away" \
     grep -q '^error Звуковой сервер пропал: PulseAudio: ' "$tmp/run.out"
 check "no box blames the sound device instead" bash -c "! grep -q '^error Нет устройства' '$tmp/run.out'"
+check "the server that is not there is said to not answer, in Russian" \
+    grep -q '^error Звуковой сервер пропал: PulseAudio: звуковой сервер не отвечает' "$tmp/run.out"
 check "every code of the run had its tick" grep -q '^tick 69 ' "$tmp/run.out"
 check "the run ended" grep -q '^end ' "$tmp/run.out"
 finish
