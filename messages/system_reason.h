@@ -8,8 +8,8 @@ namespace messages {
 
 // The reasons the system, the sound file library and the sound library (SDL)
 // give, as users meet them in opening, reading and writing files and in
-// opening the microphone and the output: rows of the table where they are common enough to
-// be translated, verbatim otherwise.
+// opening the microphone and the output: rows of the table where they are
+// common enough to be translated, verbatim otherwise.
 
 // The system's words for an errno value.
 Message systemReason(int error);

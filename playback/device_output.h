@@ -56,10 +56,10 @@ private:
     std::condition_variable wake_;
     std::unique_ptr<OutputStream> stream_;
     std::optional<messages::Message> failure_; // why the latest open failed
-    bool opening_ = false;               // a thread is opening, the lock let go
-    bool lost_ = false;                  // the stream went away, and none opened since
-    bool wanted_ = false;                // prepare() asked for an open
-    std::vector<SoundFile> run_;         // what it asked to be decoded
+    bool opening_ = false;                     // a thread is opening, the lock let go
+    bool lost_ = false;                        // the stream went away, and none opened since
+    bool wanted_ = false;                      // prepare() asked for an open
+    std::vector<SoundFile> run_;               // what it asked to be decoded
     bool quitting_ = false;
     float gain_ = 1.0F;
     Clock::time_point lastUse_;

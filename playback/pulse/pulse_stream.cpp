@@ -1,4 +1,5 @@
 #include "playback/pulse/pulse_library.h"
+#include "messages/player_texts.h"
 #include "messages/system_reason.h"
 #include "playback/pulse/pulse_reason.h"
 
@@ -382,7 +383,7 @@ std::unique_ptr<OutputStream> openPulseStream(const PulseLibrary &pa, WayFailure
     auto stream = std::make_unique<PulseStream>(pa);
     std::optional<messages::Message> why;
     if (!stream->connect(why)) {
-        failures.add(messages::onWay(wayName("pulseaudio"), std::move(*why)));
+        failures.add(messages::onWay(wayName("pulseaudio"), why.value_or(messages::player::unknownErrorCode)));
         return nullptr;
     }
     stream->awaitFlow();

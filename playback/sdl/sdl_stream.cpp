@@ -159,7 +159,7 @@ std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &driv
     const LoadedTable<SdlLibrary> &library = playback::sdl();
     const SdlLibrary *sdl = library.get();
     if (!sdl) {
-        // No way of those SDL would try can be: the library is named in their stead.
+        // Without SDL none of its ways can be tried: the library stands in their stead.
         failures.add(messages::onWay("SDL", library.failure()));
         return nullptr;
     }
