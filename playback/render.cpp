@@ -38,15 +38,6 @@ private:
     std::optional<Mixer::VoiceId> voice_;
 };
 
-bool VirtualClock::waitUntil(std::chrono::milliseconds at)
-{
-    if (interrupted_)
-        return false;
-    if (at > now_)
-        now_ = at;
-    return true;
-}
-
 RunResult Render::run(const std::u32string &sounds, const std::filesystem::path &folder,
                       const RunLoop::ErrorSink &onError, std::chrono::milliseconds interval)
 {

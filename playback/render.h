@@ -4,6 +4,7 @@
 #include "playback_error.h"
 #include "recording.h"
 #include "recording_cache.h"
+#include "run_clock.h"
 #include "run_loop.h"
 
 #include <atomic>
@@ -15,21 +16,6 @@
 #include <string>
 
 namespace playback {
-
-// A clock that jumps to wherever it is waited for, for renders that go as
-// fast as the machine allows.
-class VirtualClock final : public RunClock {
-public:
-    void begin() override { now_ = {}; }
-    bool waitUntil(std::chrono::milliseconds at) override;
-    std::chrono::milliseconds now() const { return now_; }
-    // Makes the next wait fail; callable from any thread.
-    void interrupt() { interrupted_ = true; }
-
-private:
-    std::chrono::milliseconds now_{0};
-    std::atomic<bool> interrupted_{false};
-};
 
 // A run rendered instead of played: the schedule of the window on two
 // players whose starts and cuts land on one mixer at the time of a virtual
