@@ -29,10 +29,10 @@ std::string stampOf(const SoundFile &file)
            std::to_string(info.st_ctim.tv_nsec);
 }
 
-std::string keyOf(const SoundFile &file, MixFormat format)
+std::string keyOf(const SoundFile &file, MixFormat format, double pitch)
 {
     return file.folder.string() + '\n' + file.name + '\n' + std::to_string(format.rate) + ':' +
-           std::to_string(format.channels);
+           std::to_string(format.channels) + (pitch == 1.0 ? std::string() : ':' + std::to_string(pitch));
 }
 
 } // namespace
@@ -52,9 +52,10 @@ RecordingCache::~RecordingCache()
 }
 
 std::shared_ptr<const RecordingCache::Kept> RecordingCache::decode(std::unique_lock<std::mutex> &lock,
-                                                                   const SoundFile &file, MixFormat format)
+                                                                   const SoundFile &file, MixFormat format,
+                                                                   double pitch)
 {
-    const std::string key = keyOf(file, format);
+    const std::string key = keyOf(file, format, pitch);
     std::string stamp;
     for (;;) {
         lock.unlock();
@@ -79,7 +80,7 @@ std::shared_ptr<const RecordingCache::Kept> RecordingCache::decode(std::unique_l
     std::shared_ptr<const Recording> recording;
     std::optional<PlaybackError> error;
     try {
-        recording = std::make_shared<const Recording>(file, format);
+        recording = std::make_shared<const Recording>(file, format, pitch);
     } catch (const PlaybackError &failure) {
         error = failure;
     } catch (...) {
@@ -110,24 +111,24 @@ void RecordingCache::keepWithin()
     std::erase_if(kept_, [](const auto &entry) { return entry.second->ready; });
 }
 
-std::shared_ptr<const Recording> RecordingCache::load(const SoundFile &file, MixFormat format)
+std::shared_ptr<const Recording> RecordingCache::load(const SoundFile &file, MixFormat format, double pitch)
 {
     std::unique_lock lock(mutex_);
-    const auto kept = decode(lock, file, format);
+    const auto kept = decode(lock, file, format, pitch);
     if (kept->error)
         throw *kept->error;
     return kept->recording;
 }
 
-void RecordingCache::prepare(std::vector<SoundFile> files, MixFormat format)
+void RecordingCache::prepare(std::vector<SoundFile> files, MixFormat format, double pitch)
 {
     {
         const std::lock_guard lock(mutex_);
         ahead_.clear();
         std::set<std::string> seen;
         for (SoundFile &file : files) {
-            if (seen.insert(keyOf(file, format)).second)
-                ahead_.emplace_back(std::move(file), format);
+            if (seen.insert(keyOf(file, format, pitch)).second)
+                ahead_.push_back({std::move(file), format, pitch});
         }
         // A new run tries again what failed: the reason may have gone.
         std::erase_if(kept_, [](const auto &entry) { return entry.second->ready && entry.second->error; });
@@ -145,10 +146,10 @@ void RecordingCache::work()
             changed_.wait(lock);
             continue;
         }
-        const auto [file, format] = ahead_.front();
+        const Ahead next = ahead_.front();
         ahead_.pop_front();
         try {
-            decode(lock, file, format);
+            decode(lock, next.file, next.format, next.pitch);
         } catch (...) {
             // Out of memory, say: the load at the tick tries again, and shows why.
         }

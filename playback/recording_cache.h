@@ -34,10 +34,11 @@ public:
 
     // Throws PlaybackError as Recording does. Waits for a decoding ahead of
     // this file that is under way; decodes it here when there is none.
-    std::shared_ptr<const Recording> load(const SoundFile &file, MixFormat format);
+    // `pitch` as Recording's.
+    std::shared_ptr<const Recording> load(const SoundFile &file, MixFormat format, double pitch = 1.0);
     // Decodes these, in this order, in the background, so that their loads
     // find them ready; a later call replaces what is still to come.
-    void prepare(std::vector<SoundFile> files, MixFormat format);
+    void prepare(std::vector<SoundFile> files, MixFormat format, double pitch = 1.0);
 
 private:
     struct Kept {
@@ -48,14 +49,20 @@ private:
     };
     // Decodes `file` unless it is kept as it is now; the lock is held on
     // entry and exit, and let go while decoding.
-    std::shared_ptr<const Kept> decode(std::unique_lock<std::mutex> &lock, const SoundFile &file, MixFormat format);
+    std::shared_ptr<const Kept> decode(std::unique_lock<std::mutex> &lock, const SoundFile &file, MixFormat format,
+                                       double pitch);
     void keepWithin();
     void work();
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, std::shared_ptr<Kept>> kept_;
-    std::deque<std::pair<SoundFile, MixFormat>> ahead_;
+    struct Ahead {
+        SoundFile file;
+        MixFormat format;
+        double pitch;
+    };
+    std::deque<Ahead> ahead_;
     bool quitting_ = false;
     std::thread worker_; // started at the first prepare()
 };

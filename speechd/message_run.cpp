@@ -77,8 +77,8 @@ void MessageRun::run()
     };
 
     clock_.begin();
-    events_.begin();
     if (plan_.sounds.empty()) {
+        events_.begin();
         passMarks(plan_.sounds.size());
         events_.end();
         return;
@@ -95,11 +95,27 @@ void MessageRun::run()
         }
     }
     schedule.start();
+    const std::chrono::milliseconds latency = output_.latency ? output_.latency() : std::chrono::milliseconds{0};
+    bool begun = false;
+    // The first code is heard `latency` after its tick, and the marks before it with it;
+    // false when the run is to end.
+    auto beginHeard = [&](std::chrono::milliseconds by) {
+        begun = true;
+        if (!clock_.waitUntil(std::min(latency, by)))
+            return false;
+        events_.begin();
+        return !passMarks(0);
+    };
     std::chrono::milliseconds at{0};
     for (; timer.enabled(); at += plan_.interval) {
+        if (!begun && at > std::chrono::milliseconds{0} && !beginHeard(at))
+            return silenced();
         if (!clock_.waitUntil(at))
             return silenced();
-        const bool pauseHere = passMarks(static_cast<std::size_t>(schedule.playPos()));
+        // Before the first tick only to pause at a mark before anything is
+        // heard: a mark reported sends BEGIN with it.
+        const bool pauseHere =
+            (begun || pausing_) && passMarks(static_cast<std::size_t>(schedule.playPos()));
         if (pauseHere) {
             // The codes before the mark ring out as they would.
             if (!playback::awaitRingOut(clock_, output_.ringOut, at - plan_.interval))
@@ -118,6 +134,8 @@ void MessageRun::run()
         }
         inTick_ = false;
     }
+    if (!begun && !beginHeard(latency))
+        return silenced();
     if (!playback::awaitRingOut(clock_, output_.ringOut, at - plan_.interval))
         return silenced();
     // The marks after the last code are reached with the end.
