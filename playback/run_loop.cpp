@@ -4,46 +4,6 @@
 
 namespace playback {
 
-void RealClock::begin()
-{
-    const std::lock_guard lock(mutex_);
-    origin_ = std::chrono::steady_clock::now();
-}
-
-bool RealClock::waitUntil(std::chrono::milliseconds at)
-{
-    std::unique_lock lock(mutex_);
-    // A condition variable rather than a sleep, so that Ctrl+C need not wait for the next tick.
-    due_ = origin_ + at;
-    wake_.wait_until(lock, *due_, [this] { return interrupted_; });
-    return !interrupted_;
-}
-
-std::optional<std::chrono::steady_clock::time_point> RealClock::tickDue() const
-{
-    const std::lock_guard lock(mutex_);
-    return due_;
-}
-
-void RealClock::interrupt()
-{
-    {
-        const std::lock_guard lock(mutex_);
-        interrupted_ = true;
-    }
-    wake_.notify_all();
-}
-
-bool awaitRingOut(RunClock &clock, const RingOut &ringOut, std::chrono::milliseconds at)
-{
-    while (ringOut.sounding && ringOut.sounding()) {
-        at += kRingOutPoll;
-        if (!clock.waitUntil(at))
-            return false;
-    }
-    return !ringOut.drain || clock.waitUntil(at + ringOut.drain());
-}
-
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
                  std::chrono::milliseconds interval)
     : interval_(interval), mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "sound_file.h"
+
+#include <vector>
+
+namespace playback {
+
+// A media player with the four verbs the schedule needs. One player holds at
+// most one open recording.
+class Player {
+public:
+    virtual ~Player() = default;
+
+    // A run is about to start that opens `run` (each file once, in the order
+    // of their first open): a player that needs a while to get ready (a
+    // sound card that wakes up, recordings to decode) takes it now, in the
+    // background.
+    virtual void prepare(const std::vector<SoundFile> &run) { (void)run; }
+    // Remembers the file for the next open; nothing else happens.
+    virtual void setFileName(const SoundFile &file) = 0;
+    // Closes what is held, then loads the file. Throws PlaybackError on failure,
+    // and then holds nothing.
+    virtual void open() = 0;
+    // Starts the open recording from its start and returns at once. Silent on failure.
+    virtual void play() = 0;
+    // Stops the sound at once and releases the recording. Never reports.
+    virtual void close() = 0;
+};
+
+} // namespace playback
