@@ -11,7 +11,7 @@ RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path
 }
 
 RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut,
-                       SoundFeed *feed)
+                       SoundFeed *feed, const TickHook &atTick)
 {
     RunResult result;
     auto interrupted = [&] {
@@ -44,13 +44,19 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
     }
     std::chrono::milliseconds at{0};
     for (;;) {
-        SwitchTimer timer;
-        Scheduler schedule(mp_, mp1_, timer, segment, soundsFolder_);
+        Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
         clock_.begin();
         schedule.start();
-        for (at = std::chrono::milliseconds{0}; timer.enabled(); at += interval_) {
+        for (at = std::chrono::milliseconds{0}; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
+            const AtTick step = atTick ? atTick(schedule.playPos()) : AtTick::go;
+            if (step == AtTick::stop)
+                return interrupted();
+            if (step == AtTick::hold) {
+                result.held = true;
+                break;
+            }
             // Before the tick, which ends the run when it takes the last code.
             while (feed) {
                 const auto line = feed->next();
@@ -61,7 +67,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 segment += *line;
             }
             try {
-                schedule.tick();
+                schedule.tick(clock_.steadyTimeOf(at));
             } catch (const PlaybackError &error) {
                 ++result.failures;
                 if (onError)
@@ -70,6 +76,8 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         }
         // The last tick is `at` - interval_; its recording and the one before ring on.
         at -= interval_;
+        if (result.held)
+            break;
         const auto line = awaitCodes();
         if (!line)
             break;

@@ -571,7 +571,8 @@ void RecorderWindow::tmrTimer()
     if (!scheduler_)
         return;
     try {
-        scheduler_->tick();
+        // A tried word keeps the grid of its ticks, as in Слогофон.
+        scheduler_->tick(tmr->tickDue());
     } catch (const playback::PlaybackError &e) {
         say(windowText(messages::record::notSounding).arg(russian_(e.message())));
     }
