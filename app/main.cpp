@@ -7,7 +7,7 @@
 #include "messages/window_texts.h"
 #include "russian_texts.h"
 #include "playback/live_player.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 
 #include <QApplication>
 #include <QIcon>

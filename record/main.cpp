@@ -7,8 +7,8 @@
 #include "sdl_capture.h"
 
 #include "playback/live_player.h"
-#include "playback/device_output.h"
-#include "playback/installed_data.h"
+#include "playback/device/device_output.h"
+#include "playback/installed/installed_data.h"
 #include "playback/sound_file.h"
 
 #include <QApplication>

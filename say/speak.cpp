@@ -9,7 +9,7 @@
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
 #include "playback/run_loop.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 
 #include <chrono>
 #include <memory>

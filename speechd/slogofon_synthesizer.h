@@ -6,7 +6,7 @@
 #include "speechd/protocol/synthesizer.h"
 
 #include "playback/live_player.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 
 #include <memory>
 #include <mutex>

@@ -30,7 +30,7 @@
 #include "frmMain.h"
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -12,7 +12,7 @@
 #include "playback/scheduler.h"
 #include "messages/player_texts.h"
 #include "playback/live_player.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 #include "russian_texts.h"
 #include "temp_folder.h"
 #include "wav_fixture.h"

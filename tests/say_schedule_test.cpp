@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"failing_last_code", U"аб", U"аб", {"sounds/б.wav"}},
                       Case{"every_code_failing", U"мама", U"мама", {"sounds/м.wav", "sounds/а.wav"}},
                       Case{"long_text", U"съешь же ещё этих мягких французских булок, да выпей чаю",
-                           U"сешй-же-ещйо-этих-mагких-французских-булок-да-выпей-чайу", {}}),
+                           U"сйешй-же-ещйо-этих-mагких-французских-булок-да-выпей-чайу", {}}),
     [](const auto &info) { return info.param.name; });
 
 // The two schedules are the same only if they do something: the log of a

@@ -1,7 +1,7 @@
 #include "temp_folder.h"
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 #include "wav_fixture.h"
 
 #include <gmock/gmock.h>

@@ -9,7 +9,7 @@
 #include "frmMain.h"
 #include "playback/live_player.h"
 #include "playback/playback_error.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 #include "playback/scheduler.h"
 #include "convert/sound_string.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/loaded_library.h"
+#include "playback/device/loaded_library.h"
 #include "playback/sound_output.h"
 
 #include <pulse/pulseaudio.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "recording_cache.h"
-#include "run_loop.h"
-#include "sound_output.h"
+#include "playback/recording_cache.h"
+#include "playback/run_loop.h"
+#include "playback/sound_output.h"
 
 #include <condition_variable>
 #include <memory>

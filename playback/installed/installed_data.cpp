@@ -1,6 +1,6 @@
 #include "installed_data.h"
 
-#include "sound_file.h"
+#include "playback/sound_file.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,7 +1,7 @@
 #include "device_output.h"
 
 #include "messages/player_texts.h"
-#include "playback_error.h"
+#include "playback/playback_error.h"
 #include "sound_ways.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "playback/pulse/pulse_reason.h"
+#include "playback/device/pulse/pulse_reason.h"
 
 #include "messages/player_texts.h"
 #include "messages/system_reason.h"

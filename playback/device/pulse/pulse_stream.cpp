@@ -1,7 +1,7 @@
-#include "playback/pulse/pulse_library.h"
+#include "playback/device/pulse/pulse_library.h"
 #include "messages/player_texts.h"
 #include "messages/system_reason.h"
-#include "playback/pulse/pulse_reason.h"
+#include "playback/device/pulse/pulse_reason.h"
 
 #include <optional>
 #include <thread>

@@ -1,7 +1,7 @@
 #include "messages/system_reason.h"
-#include "playback/loaded_library.h"
+#include "playback/device/loaded_library.h"
 #include "playback/sound_output.h"
-#include "playback/sound_ways.h"
+#include "playback/device/sound_ways.h"
 
 #include <SDL.h>
 
