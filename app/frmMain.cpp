@@ -214,8 +214,9 @@ void TForm1::tmrTimer()
     const std::int32_t position = scheduler_->playPos() + 1;
     guarded([this, position] {
         const auto markFollows =
-            qScopeGuard([this, position] { readingMark_->followTick(position, !tmr->enabled()); });
-        scheduler_->tick();
+            qScopeGuard([this, position] { readingMark_->followTick(position, !scheduler_->running()); });
+        // Each sound starts at the time its tick was due, not when the tick came to run.
+        scheduler_->tick(tmr->tickDue());
     });
 }
 

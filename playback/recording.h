@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,6 +38,8 @@ public:
 
     // Throws PlaybackError "Cannot open "<file>": <reason>".
     Recording(const SoundFile &file, MixFormat format);
+    // The file found at `path` already (see RecordingFolder); none: there is none.
+    Recording(const SoundFile &file, const std::optional<std::filesystem::path> &path, MixFormat format);
     ~Recording();
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;

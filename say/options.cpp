@@ -7,7 +7,7 @@
 
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
-#include "playback/scheduler.h"
+#include "playback/tick.h"
 
 #include <cerrno>
 #include <charconv>

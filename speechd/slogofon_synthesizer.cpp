@@ -110,8 +110,6 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);
     }
     MessageRun *run = run_.get();
-    mp_.follow(*run);
-    mp1_.follow(*run);
     worker_ = std::thread([run] { run->run(); });
 }
 

@@ -1,6 +1,6 @@
 #include "speech_pace.h"
 
-#include "playback/scheduler.h"
+#include "playback/tick.h"
 
 #include <algorithm>
 #include <cmath>

@@ -185,6 +185,52 @@ TEST(mixer, VoicePastTheHeadPlaysTheFileFrameForFrame)
     EXPECT_TRUE(replayed == samples);
 }
 
+// A mix looks only at the voices it hears: one long voice among many short
+// ones, a voice started before the latest, and a cut voice dropped from the
+// middle must each still be heard where they sound, block by block as a
+// render mixes them.
+TEST(mixer, EveryVoiceIsHeardWhereverItStandsAmongTheOthers)
+{
+    const auto shortOne = recordingOf(countingSamples(300));
+    const auto longOne = recordingOf(countingSamples(20000));
+    Mixer mixer(kFormat);
+    struct Placed {
+        std::shared_ptr<const Recording> recording;
+        std::int64_t start;
+        bool dropped = false;
+    };
+    std::vector<Placed> placed;
+    std::vector<Mixer::VoiceId> ids;
+    const auto start = [&](const std::shared_ptr<const Recording> &recording, std::int64_t at) {
+        ids.push_back(mixer.start(recording, at));
+        placed.push_back({recording, at});
+    };
+    start(longOne, 50);
+    for (std::int64_t at = 100; at < 15000; at += 500)
+        start(shortOne, at);
+    start(shortOne, 7250); // before the latest
+    start(shortOne, 9000);
+    mixer.cut(ids.back(), 9000); // dropped before it sounds
+    placed.back().dropped = true;
+
+    std::vector<std::int32_t> expected(static_cast<std::size_t>(21000 * kFormat.channels), 0);
+    for (const Placed &voice : placed) {
+        if (voice.dropped)
+            continue;
+        const auto samples = voice.recording->samples();
+        for (std::size_t n = 0; n < samples.size(); ++n)
+            expected[static_cast<std::size_t>(voice.start * kFormat.channels) + n] += samples[n];
+    }
+    for (std::int64_t from = 0; from < 21000; from += 1000) {
+        const auto out = mixed(mixer, from, 1000);
+        for (std::size_t n = 0; n < out.size(); ++n) {
+            const auto want = std::clamp(expected[static_cast<std::size_t>(from * kFormat.channels) + n], -32768, 32767);
+            ASSERT_EQ(out[n], want) << "frame " << from + static_cast<std::int64_t>(n) / kFormat.channels;
+        }
+    }
+    EXPECT_EQ(mixer.end(), 50 + 20000);
+}
+
 TEST(mixer, VoiceCutBeforeItStartsNeverSounds)
 {
     Mixer mixer(kFormat);

@@ -1,10 +1,10 @@
-"""The program's tick (kTickInterval of playback/scheduler.h), read from
+"""The program's tick (kTickInterval of playback/tick.h), read from
 there, so that the tests and benchmarks follow it: one code starts every
 TICK_MS."""
 import os
 import re
 
-_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'playback', 'scheduler.h')
+_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'playback', 'tick.h')
 
 
 def _read_tick_ms():
