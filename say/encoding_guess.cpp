@@ -98,7 +98,7 @@ std::u32string wideText(std::string_view bytes, std::size_t unit, bool littleEnd
             text += value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) ? kNoCharacter : value;
         } else if (value >= 0xD800 && value <= 0xDBFF && i + 2 * unit <= bytes.size() && at(i + unit) >= 0xDC00 &&
                    at(i + unit) <= 0xDFFF) {
-            text += 0x10000 + ((value - 0xD800) << 10) + (at(i + unit) - 0xDC00);
+            text += static_cast<char32_t>(0x10000 + ((value - 0xD800) << 10) + (at(i + unit) - 0xDC00));
             i += unit;
         } else {
             text += value >= 0xD800 && value <= 0xDFFF ? kNoCharacter : value;
