@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -25,11 +24,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // Without a timer of its own the window ticks every kTickInterval on a
-    // Qt timer. The recordings are those of `soundsFolder`.
+    // Without a timer of its own the window ticks every kTickInterval on a Qt timer.
     TForm1(std::unique_ptr<playback::Player> mp, std::unique_ptr<playback::Player> mp1,
-           std::unique_ptr<playback::Timer> tmr = nullptr,
-           const std::filesystem::path &soundsFolder = playback::kSoundsFolder);
+           std::unique_ptr<playback::Timer> tmr = nullptr);
     ~TForm1() override;
 
     void btnSpeakClick();
