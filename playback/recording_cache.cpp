@@ -27,10 +27,10 @@ std::string stampOf(const std::optional<std::filesystem::path> &path)
            std::to_string(info.st_ctim.tv_nsec);
 }
 
-std::string keyOf(const SoundFile &file, MixFormat format, double pitch)
+std::string keyOf(const SoundFile &file, MixFormat format)
 {
     return file.folder.string() + '\n' + file.name + '\n' + std::to_string(format.rate) + ':' +
-           std::to_string(format.channels) + (pitch == 1.0 ? std::string() : ':' + std::to_string(pitch));
+           std::to_string(format.channels);
 }
 
 } // namespace
@@ -68,8 +68,7 @@ std::optional<std::filesystem::path> RecordingCache::pathOf(std::unique_lock<std
 
 std::pair<std::shared_ptr<RecordingCache::Kept>, bool> RecordingCache::seen(std::unique_lock<std::mutex> &lock,
                                                                             const std::string &key,
-                                                                            const SoundFile &file, MixFormat format,
-                                                                            double pitch)
+                                                                            const SoundFile &file, MixFormat format)
 {
     if (const auto found = kept_.find(key); found != kept_.end() && found->second->run == run_)
         return {found->second, false};
@@ -77,8 +76,7 @@ std::pair<std::shared_ptr<RecordingCache::Kept>, bool> RecordingCache::seen(std:
     const std::optional<std::filesystem::path> path = pathOf(lock, file);
     // The file of another code (a capital's, say) found in this run already.
     const auto same = std::find_if(kept_.begin(), kept_.end(), [&](const auto &kept) {
-        return path && kept.second->run == run && kept.second->path == path && kept.second->format == format &&
-               kept.second->pitch == pitch;
+        return path && kept.second->run == run && kept.second->path == path && kept.second->format == format;
     });
     if (same != kept_.end())
         return {kept_.insert_or_assign(key, same->second).first->second, false};
@@ -92,7 +90,6 @@ std::pair<std::shared_ptr<RecordingCache::Kept>, bool> RecordingCache::seen(std:
     auto entry = std::make_shared<Kept>();
     entry->path = path;
     entry->format = format;
-    entry->pitch = pitch;
     entry->stamp = std::move(stamp);
     entry->run = run;
     kept_[key] = entry;
@@ -106,7 +103,7 @@ void RecordingCache::decodeInto(std::unique_lock<std::mutex> &lock, const std::s
     std::shared_ptr<const Recording> recording;
     std::optional<PlaybackError> error;
     try {
-        recording = std::make_shared<const Recording>(file, entry->path, entry->format, entry->pitch);
+        recording = std::make_shared<const Recording>(file, entry->path, entry->format);
     } catch (const PlaybackError &failure) {
         error = failure;
     } catch (...) {
@@ -125,12 +122,11 @@ void RecordingCache::decodeInto(std::unique_lock<std::mutex> &lock, const std::s
 }
 
 std::shared_ptr<const RecordingCache::Kept> RecordingCache::decode(std::unique_lock<std::mutex> &lock,
-                                                                   const SoundFile &file, MixFormat format,
-                                                                   double pitch)
+                                                                   const SoundFile &file, MixFormat format)
 {
-    const std::string key = keyOf(file, format, pitch);
+    const std::string key = keyOf(file, format);
     for (;;) {
-        const auto [found, isNew] = seen(lock, key, file, format, pitch);
+        const auto [found, isNew] = seen(lock, key, file, format);
         const std::shared_ptr<Kept> entry = found;
         if (isNew) {
             decodeInto(lock, entry, file);
@@ -154,10 +150,10 @@ void RecordingCache::keepWithin()
     std::erase_if(kept_, [](const auto &entry) { return entry.second->ready; });
 }
 
-std::shared_ptr<const Recording> RecordingCache::load(const SoundFile &file, MixFormat format, double pitch)
+std::shared_ptr<const Recording> RecordingCache::load(const SoundFile &file, MixFormat format)
 {
     std::unique_lock lock(mutex_);
-    const auto kept = decode(lock, file, format, pitch);
+    const auto kept = decode(lock, file, format);
     if (kept->error)
         throw *kept->error;
     return kept->recording;
@@ -177,7 +173,7 @@ void RecordingCache::checkAgain()
     checkAgainLocked();
 }
 
-void RecordingCache::prepare(std::vector<SoundFile> files, MixFormat format, double pitch)
+void RecordingCache::prepare(std::vector<SoundFile> files, MixFormat format)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -185,8 +181,8 @@ void RecordingCache::prepare(std::vector<SoundFile> files, MixFormat format, dou
         ahead_.clear();
         std::set<std::string> seen;
         for (SoundFile &file : files) {
-            if (seen.insert(keyOf(file, format, pitch)).second)
-                ahead_.push_back({std::move(file), format, pitch});
+            if (seen.insert(keyOf(file, format)).second)
+                ahead_.emplace_back(std::move(file), format);
         }
         if (!worker_.joinable() && !ahead_.empty())
             worker_ = std::thread([this] { work(); });
@@ -208,11 +204,11 @@ void RecordingCache::work()
             changed_.wait(lock);
             continue;
         }
-        const Ahead next = ahead_.front();
+        const auto [file, format] = ahead_.front();
         ahead_.pop_front();
         decodingAhead_ = true;
         try {
-            decode(lock, next.file, next.format, next.pitch);
+            decode(lock, file, format);
         } catch (...) {
             // Out of memory, say: the load at the tick tries again, and shows why.
         }

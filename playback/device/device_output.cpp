@@ -115,7 +115,7 @@ void DeviceOutput::watch()
             wanted_ = false;
             openLocked(lock);
             if (stream_)
-                recordings_.prepare(std::exchange(run_, {}), stream_->format(), pitch_);
+                recordings_.prepare(std::exchange(run_, {}), stream_->format());
             lastUse_ = Clock::now();
             continue;
         }
@@ -159,13 +159,7 @@ MixFormat DeviceOutput::open()
 
 std::shared_ptr<const Recording> DeviceOutput::load(const SoundFile &file)
 {
-    const MixFormat format = open();
-    double pitch = 1.0;
-    {
-        const std::lock_guard lock(mutex_);
-        pitch = pitch_;
-    }
-    return recordings_.load(file, format, pitch);
+    return recordings_.load(file, open());
 }
 
 Mixer::VoiceId DeviceOutput::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
@@ -197,12 +191,6 @@ void DeviceOutput::setGain(float gain)
     gain_ = gain;
     if (stream_)
         stream_->setGain(gain_);
-}
-
-void DeviceOutput::setPitch(double pitch)
-{
-    const std::lock_guard lock(mutex_);
-    pitch_ = pitch;
 }
 
 bool DeviceOutput::sounding() const

@@ -18,9 +18,9 @@ struct VoiceEntry {
 };
 
 // What is to be said: a message's plain text with its index marks, one
-// character, the name of a key, or the name of a sound icon.
+// character, or the name of a key.
 struct Utterance {
-    enum class Kind { text, character, key, icon };
+    enum class Kind { text, character, key };
     Kind kind = Kind::text;
     SsmlText text;
 };
