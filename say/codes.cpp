@@ -57,7 +57,7 @@ private:
 int codesOfLines(const Options &options, CodesOutput &out)
 {
     const TextInput input(options);
-    Utf8Lines lines(input.lineLabel());
+    Utf8Lines lines(input.lineLabel(), options);
     LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
     std::string_view line;
     while (reader.next(line)) {
@@ -78,7 +78,7 @@ int printCodes(const Options &options)
     CodesOutput out;
     try {
         if (!options.readsInput()) {
-            const auto text = textOfWords(options.words);
+            const auto text = textOfWords(options);
             if (!text)
                 return statusUsage;
             out.add(convert::toSoundString(*text));

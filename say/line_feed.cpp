@@ -29,7 +29,7 @@ void LineFeed::read(const std::shared_ptr<State> &state, const Options &options)
     bool failed = false;
     try {
         const TextInput input(options);
-        Utf8Lines lines(input.lineLabel());
+        Utf8Lines lines(input.lineLabel(), options);
         LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
         std::string_view line;
         while (reader.next(line)) {

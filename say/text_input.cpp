@@ -1,5 +1,7 @@
 #include "text_input.h"
 
+#include "convert/latin_words.h"
+
 #include "line_reader.h"
 #include "report.h"
 
@@ -63,22 +65,23 @@ std::optional<std::u32string> Utf8Lines::decode(std::string_view line, std::size
     std::optional<convert::Utf8Error> error;
     std::u32string text = convert::decodeUtf8(line, &error);
     if (!error)
-        return nfc_(std::move(text));
+        return latin_ ? convert::latinWordsInRussian(nfc_(std::move(text))) : nfc_(std::move(text));
     if (++invalid_ <= kInvalidLinesShown)
         tell(messages::Message(texts::lineNotUtf8,
                                {label_, std::to_string(number), std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
 
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
+std::optional<std::u32string> textOfWords(const Options &options)
 {
+    const std::vector<std::string> &words = options.words;
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
         joined += (i == 0 ? "" : " ") + words[i];
     std::optional<convert::Utf8Error> error;
     std::u32string text = convert::decodeUtf8(joined, &error);
     if (!error)
-        return convert::toNfc(std::move(text));
+        return options.latin ? convert::latinWordsInRussian(convert::toNfc(std::move(text))) : convert::toNfc(std::move(text));
     tell(messages::Message(texts::argumentsNotUtf8, {std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
@@ -86,13 +89,13 @@ std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
 std::optional<std::u32string> readText(const Options &options)
 {
     if (!options.readsInput())
-        return textOfWords(options.words);
+        return textOfWords(options);
     try {
         const TextInput input(options);
         std::u32string text;
         bool valid = true;
         {
-            Utf8Lines lines(input.lineLabel());
+            Utf8Lines lines(input.lineLabel(), options);
             LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
             std::string_view line;
             while (reader.next(line)) {

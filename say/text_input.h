@@ -33,12 +33,13 @@ private:
     std::string lineLabel_;
 };
 
-// Turns lines of bytes into text in Normalization Form C, and names the
-// lines that are not UTF-8: the first few, and at the end how many more.
+// Turns lines of bytes into text in Normalization Form C (with --latin, its
+// Latin words in Russian letters), and names the lines that are not UTF-8:
+// the first few, and at the end how many more.
 class Utf8Lines {
 public:
     // `label` starts each message: "" for standard input, "FILE: ".
-    explicit Utf8Lines(std::string label) : label_(std::move(label)) {}
+    Utf8Lines(std::string label, const Options &options) : label_(std::move(label)), latin_(options.latin) {}
     ~Utf8Lines();
     Utf8Lines(const Utf8Lines &) = delete;
     Utf8Lines &operator=(const Utf8Lines &) = delete;
@@ -49,12 +50,14 @@ public:
 
 private:
     std::string label_;
+    bool latin_;
     std::size_t invalid_ = 0;
     convert::Nfc nfc_;
 };
 
-// TEXT in Normalization Form C; nothing, reported, when it is not UTF-8.
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words);
+// TEXT in Normalization Form C (with --latin as Utf8Lines has it); nothing,
+// reported, when it is not UTF-8.
+std::optional<std::u32string> textOfWords(const Options &options);
 
 // The text to say: TEXT, or the lines of -f FILE or standard input joined by
 // spaces. Nothing when it cannot be read or is not UTF-8, which is reported.
