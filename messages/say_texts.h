@@ -92,6 +92,8 @@ inline constexpr Text unknownExtension = N_("%1: a sound file's name ends in one
 
 // The text. %1 where ("FILE: " or nothing), %2 the line, %3 the byte.
 inline constexpr Text lineNotUtf8 = N_("%1line %2: not valid UTF-8 (byte %3)");
+// A line read from another encoding: %3 the encoding.
+inline constexpr Text lineNotInEncoding = N_("%1line %2: not valid %3");
 // %1 where ("FILE" or standard input), %2 the encoding taken.
 inline constexpr Text encodingTaken = N_("%1: not UTF-8; read as %2 (--encoding=NAME reads it as another)");
 inline constexpr Text encodingUnknown = N_("not UTF-8, and which encoding it is cannot be told; "
