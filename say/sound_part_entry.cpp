@@ -3,9 +3,9 @@
 // the sound libraries.
 
 #include "exit_status.h"
-#include "render.h"
+#include "render_to_file.h"
 #include "report.h"
-#include "sound_job.h"
+#include "sound_part.h"
 #include "speak.h"
 
 #include <exception>
@@ -14,7 +14,7 @@ extern "C" __attribute__((visibility("default"))) int slogofon_say_run_sound_job
 {
     try {
         if (job.output)
-            return say::render(job);
+            return say::renderToFile(job);
         if (job.sounds.empty() && !job.feed)
             return say::statusOk;
         return say::speak(job);
