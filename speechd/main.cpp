@@ -54,10 +54,8 @@ int main(int argc, char **argv)
     messages::followUserLanguage(localeFolder(voices));
     const speechd::ModuleConfig config = argc > 1 ? speechd::readModuleConfig(argv[1]) : speechd::ModuleConfig();
 
-    // The output first: the synthesizer's thread writes events to it until
-    // the synthesizer is gone.
+    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice, config.soundIconFolder);
     speechd::ModuleOutput output(writeAll);
-    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice);
     speechd::ModuleProtocol protocol(synthesizer, output);
     speechd::LineReader reader([](char *to, std::size_t most) { return ::read(STDIN_FILENO, to, most); },
                                speechd::ModuleProtocol::kLongestLine);

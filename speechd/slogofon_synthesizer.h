@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,8 +22,9 @@ namespace speechd {
 class SlogofonSynthesizer final : public Synthesizer {
 public:
     // `defaultVoice`: the voice taken when the server names none that is
-    // installed (empty: the default one).
-    SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice);
+    // installed (empty: the default one); `iconFolder`: where the server's
+    // sound icons are.
+    SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice, std::filesystem::path iconFolder);
     ~SlogofonSynthesizer() override;
     SlogofonSynthesizer(const SlogofonSynthesizer &) = delete;
     SlogofonSynthesizer &operator=(const SlogofonSynthesizer &) = delete;
@@ -36,25 +36,18 @@ public:
     void pause() override;
 
 private:
-    // On the worker: the message converted, then run.
-    void play(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events,
-              std::filesystem::path sounds);
     void silence();
     void finishRun();
 
     InstalledVoices voices_;
     std::string defaultVoice_;
+    std::filesystem::path iconFolder_;
     std::shared_ptr<playback::DeviceOutput> output_;
     playback::LivePlayer mp_;
     playback::LivePlayer mp1_;
-    std::mutex mutex_; // over run_, planning_ and pauseAsked_
+    std::mutex mutex_; // over run_
     std::unique_ptr<MessageRun> run_;
-    // A message whose run is not made yet: a STOP meanwhile is told at once.
-    std::optional<MessageEvents> planning_;
-    bool pauseAsked_ = false;
-    // Last, so that the synthesizer's end waits for the thread's before
-    // the run, the players and the output it uses go.
-    std::jthread worker_;
+    std::thread worker_;
 };
 
 } // namespace speechd

@@ -348,6 +348,40 @@ TEST_P(live_mixer, PlacesEveryStartToTheFrameWhateverTheBufferAndLateness)
 
 INSTANTIATE_TEST_SUITE_P(Buffers, live_mixer, ::testing::Values(256, 1024, 4096));
 
+// A start between two frames lands on the nearer one, so that a grid of
+// times a whole number of frames apart stays exact whatever the clock's
+// rounding to nanoseconds.
+TEST(live_mixer_rounding, StartLandsOnTheNearestFrame)
+{
+    const auto sound = recordingOf(countingSamples(100));
+    constexpr std::int64_t kFrame = 2000;
+    struct Case {
+        double within; // where the start's time lies between kFrame and kFrame + 1
+        std::int64_t lands;
+    };
+    for (const Case &c : {Case{0.0, kFrame}, Case{0.3, kFrame}, Case{0.49, kFrame}, Case{0.51, kFrame + 1},
+                          Case{0.7, kFrame + 1}, Case{0.999, kFrame + 1}}) {
+        const LiveMixer::Clock::time_point origin{std::chrono::seconds(1000)};
+        LiveMixer::Clock::time_point now = origin;
+        const auto latency = 50ms;
+        LiveMixer live(kFormat, latency, [&now] { return now; });
+        std::vector<std::int16_t> block(512); // 256 frames, asked at once: frame 0 is due now
+        live.fill(block, now);
+        const auto sinceOrigin = std::chrono::nanoseconds(
+            std::llround((static_cast<double>(kFrame) + c.within) * 1e9 / kFormat.rate));
+        live.start(sound, origin + sinceOrigin - latency);
+        std::vector<std::int16_t> heard(block);
+        for (std::int64_t mixedFrames = 256; mixedFrames < kFrame + 256; mixedFrames += 256) {
+            live.fill(block, now);
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+        const auto first = std::find_if(heard.begin(), heard.end(), [](std::int16_t v) { return v != 0; });
+        ASSERT_NE(first, heard.end()) << c.within;
+        EXPECT_EQ((first - heard.begin()) / kFormat.channels, c.lands) << "a start " << c.within << " past frame " << kFrame;
+        EXPECT_EQ(*first, 1) << "its first frame";
+    }
+}
+
 TEST(live_mixer_stop, CutOutsideATickSilencesAtTheNextFrameMixed)
 {
     LiveMixer::Clock::time_point now{std::chrono::seconds(1000)};

@@ -150,6 +150,34 @@ TEST_F(recording_cache, FailureFoundAheadIsRaisedAtTheLoadWithTheSameWords)
     EXPECT_EQ(wordsOf([&] { cache_.load({folder_, "missing.wav"}, kFormat); }), missing);
 }
 
+// The decoding ahead, not the tick, meets the broken file: its failure must
+// still reach the tick, not pass for a recording of silence.
+TEST_F(recording_cache, FailureMetOnlyAheadReachesEveryLoadOfTheRun)
+{
+    write(1000, 100);
+    fs::rename(folder_ / "a.wav", folder_ / "good.wav");
+    std::ofstream(folder_ / "a.wav") << "not a recording";
+    std::string direct;
+    try {
+        playback::Recording(file(), kFormat);
+    } catch (const playback::PlaybackError &error) {
+        direct = error.what();
+    }
+    ASSERT_FALSE(direct.empty());
+
+    cache_.prepare({{folder_, "good.wav"}, file()}, kFormat);
+    cache_.awaitPrepared();
+    for (int load = 0; load < 2; ++load) {
+        try {
+            const auto recording = cache_.load(file(), kFormat);
+            ADD_FAILURE() << "load " << load << " gave " << (recording ? "a recording" : "nothing") << ", no error";
+        } catch (const playback::PlaybackError &error) {
+            EXPECT_EQ(std::string(error.what()), direct) << "load " << load;
+        }
+    }
+    EXPECT_EQ(cache_.load({folder_, "good.wav"}, kFormat)->samples()[50], 1000);
+}
+
 TEST_F(recording_cache, LongRecordingIsHeldOnlyAsFarAsARunHearsIt)
 {
     const std::size_t frames = kFormat.rate * 30; // half a minute

@@ -1,35 +1,32 @@
 #include "speech_settings.h"
 
 #include <charconv>
+#include <optional>
 
 namespace speechd {
 
-std::optional<Setting> readSetting(std::string_view line)
-{
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || equals == 0)
-        return std::nullopt;
-    return Setting{line.substr(0, equals), line.substr(equals + 1)};
-}
+namespace {
 
-std::optional<int> wholeNumber(std::string_view value, int least, int most)
+std::optional<int> percentage(std::string_view value)
 {
-    // from_chars takes a '-' but not a '+': a '+' is taken here, before a digit only.
-    const bool plus = value.starts_with('+');
-    if (plus)
-        value.remove_prefix(1);
-    if (plus && (value.empty() || value.front() < '0' || value.front() > '9'))
-        return std::nullopt;
     int number = 0;
+    if (!value.empty() && value.front() == '+')
+        value.remove_prefix(1);
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size() || number < least || number > most)
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < -100 || number > 100)
         return std::nullopt;
     return number;
 }
 
-SettingVerdict applySetting(SpeechSettings &settings, Setting setting)
+} // namespace
+
+SettingVerdict applySetting(SpeechSettings &settings, std::string_view line)
 {
-    const auto [name, value] = setting;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+        return SettingVerdict::badSyntax;
+    const std::string_view name = line.substr(0, equals);
+    const std::string_view value = line.substr(equals + 1);
     const bool unset = value == "NULL";
 
     struct Number {
@@ -46,7 +43,7 @@ SettingVerdict applySetting(SpeechSettings &settings, Setting setting)
             settings.*number.field = number.fallback;
             return SettingVerdict::ok;
         }
-        const auto parsed = wholeNumber(value, -100, 100);
+        const auto parsed = percentage(value);
         if (!parsed)
             return SettingVerdict::invalidValue;
         settings.*number.field = *parsed;
