@@ -59,6 +59,8 @@ inline constexpr Text helpAmplitude = N_("LEVEL in percent of the recordings', 0
 inline constexpr Text helpQuiet = N_("no sound and no progress: only check the text (or only -w)");
 inline constexpr Text helpEncoding = N_("the text's encoding, as iconv names it (default: UTF-8,\n"
                                         "or the one a byte-order mark or its bytes show)");
+inline constexpr Text helpLatin = N_("read words in Latin letters as a Russian reader says them\n"
+                                     "(README as \"ridmi\"), not by the soft consonants' sounds");
 inline constexpr Text helpCodes = N_("print the sound string instead, a line of codes per line");
 inline constexpr Text helpHelp = N_("show this help and exit");
 inline constexpr Text helpVersion = N_("show the version and exit");

@@ -75,7 +75,7 @@ int printCodes(const Options &options)
     CodesOutput out;
     try {
         if (!options.readsInput()) {
-            const auto text = textOfWords(options.words);
+            const auto text = textOfWords(options.words, options.latin);
             if (!text)
                 return statusUsage;
             out.add(convert::toSoundString(*text));

@@ -3,6 +3,7 @@
 #include "report.h"
 #include "text_lines.h"
 
+#include "convert/latin_words.h"
 #include "convert/nfc.h"
 #include "convert/utf8.h"
 #include "messages/say_texts.h"
@@ -49,7 +50,7 @@ TextInput::~TextInput()
         ::close(fd_);
 }
 
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
+std::optional<std::u32string> textOfWords(const std::vector<std::string> &words, bool latin)
 {
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -57,7 +58,7 @@ std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
     std::optional<convert::Utf8Error> error;
     std::u32string text = convert::decodeUtf8(joined, &error);
     if (!error)
-        return convert::toNfc(std::move(text));
+        return latin ? convert::latinWordsInRussian(convert::toNfc(std::move(text))) : convert::toNfc(std::move(text));
     tell(messages::Message(texts::argumentsNotUtf8, {std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
@@ -65,7 +66,7 @@ std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
 std::optional<std::u32string> readText(const Options &options)
 {
     if (!options.readsInput())
-        return textOfWords(options.words);
+        return textOfWords(options.words, options.latin);
     try {
         std::u32string text;
         bool valid = true;

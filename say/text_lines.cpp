@@ -2,6 +2,7 @@
 
 #include "report.h"
 
+#include "convert/latin_words.h"
 #include "convert/utf8.h"
 #include "messages/say_texts.h"
 
@@ -24,7 +25,8 @@ bool isAscii(std::string_view bytes)
 } // namespace
 
 TextLines::TextLines(const Options &options)
-    : input_(options), name_(TextInput::nameOf(options)), bytes_(input_.fd(), options.encoding, name_)
+    : input_(options), name_(TextInput::nameOf(options)), bytes_(input_.fd(), options.encoding, name_),
+      latin_(options.latin)
 {
     if (!options.encoding)
         guess_.emplace();
@@ -49,6 +51,8 @@ bool TextLines::next(std::optional<std::u32string> &text)
     if (!bytes_.next(line))
         return false;
     text = decode(line);
+    if (text && latin_)
+        *text = convert::latinWordsInRussian(*text);
     return true;
 }
 

@@ -27,7 +27,8 @@ public:
     TextLines &operator=(const TextLines &) = delete;
 
     // Reads the next line into `text`, which is left empty when the line is
-    // not text; false at the end of the input. Throws InputError.
+    // not text, with its Latin words in Russian letters under --latin; false
+    // at the end of the input. Throws InputError.
     bool next(std::optional<std::u32string> &text);
     // 1-based number of the line next() gave last.
     std::size_t lineNumber() const { return bytes_.lineNumber(); }
@@ -47,6 +48,7 @@ private:
     std::optional<EncodingGuess> guess_; // when the encoding is to be told from the text
     std::optional<std::size_t> told_;    // the encoding last said to be taken
     std::size_t invalid_ = 0;
+    bool latin_;
     convert::Nfc nfc_;
 };
 

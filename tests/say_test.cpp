@@ -414,6 +414,30 @@ TEST(say_options, CodesPrintTheSoundStringOfEachLine)
     EXPECT_EQ(lines.errLines(), std::vector<std::string>{"slogofon-say: line 2: not valid UTF-8 (byte 1)"});
 }
 
+TEST(say_options, LatinReadsLatinWordsInRussianLetters)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string codes;
+    };
+    const Case cases[] = {
+        {{"--codes", "--latin", "README"}, "", "ридми\n"},
+        {{"--codes", "--latin", "Hello", "мир"}, "", "хелоу-мир\n"},
+        {{"--codes", "--latin"}, "Downloads\nняня\n", "даунлоудс\nnаnа\n"},
+        {{"--codes", "--latin", "-f", "-"}, "Hello world\n", "хелоу-уорлд\n"},
+    };
+    for (const Case &c : cases) {
+        const Ran ran = run(launchOf(c.args, c.input));
+        EXPECT_EQ(ran.status, 0) << c.args[2];
+        EXPECT_EQ(ran.out, c.codes) << c.args[2];
+    }
+    const Ran window = run(launchOf({"--codes", "README"}));
+    EXPECT_EQ(window.status, 0);
+    EXPECT_NE(window.out, "ридми\n") << "without --latin the window's conversion";
+    EXPECT_EQ(window.out.find("ри"), std::string::npos);
+}
+
 TEST(say_options, EndOfOptionsLetsATextStartWithADash)
 {
     const Ran ran = run(launchOf({"--codes", "--", "-w"}));
@@ -458,7 +482,7 @@ TEST(say_options, HelpAndManualPageNameEveryOption)
     ASSERT_FALSE(manual.empty());
     const std::set<std::string> options = {"file", "write", "type", "rate", "channels", "sounds",
                                            "voice", "list-voices", "verbose", "speed", "amplitude", "quiet",
-                                           "encoding", "codes", "help", "version"};
+                                           "encoding", "latin", "codes", "help", "version"};
     EXPECT_EQ(longOptionsIn(help.out, "  ", "--"), options);
     EXPECT_EQ(longOptionsIn(manual, ".B", "\\-\\-"), options);
 }
