@@ -50,7 +50,7 @@ bool standsAloneByTheLibrary(char32_t c)
 
 Nfc::Nfc() : verdicts_(0x10000, Verdict::unknown) {}
 
-bool Nfc::standsAlone(char32_t c)
+bool Nfc::judge(char32_t c)
 {
     if (c > 0xFFFF)
         return standsAloneByTheLibrary(c);
@@ -103,7 +103,7 @@ Nfc::Traced Nfc::traced(std::u32string_view text)
     // character and the marks and letters after it that may join it.
     std::size_t begin = 0;
     for (std::size_t end = 1; end <= text.size(); ++end) {
-        if (end < text.size() && !standsAlone(text[end]))
+        if (end < text.size() && !standsAlone(text[end]) && end - begin < kLongestPiece)
             continue;
         const std::u32string piece = (*this)(std::u32string(text.substr(begin, end - begin)));
         traced.text += piece;
