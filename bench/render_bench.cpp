@@ -6,7 +6,7 @@
 
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
-#include "playback/scheduler.h"
+#include "playback/tick.h"
 #include "say/exit_status.h"
 #include "say/interrupts.h"
 #include "say/output_format.h"

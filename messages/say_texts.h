@@ -11,10 +11,10 @@ inline constexpr Text programName = fixed("slogofon-say");
 inline constexpr Text version = fixed("slogofon-say %1");
 
 // The help: this, a line for each option (the table in say/options.cpp),
-// then usageEnd.
+// then usageEnd. %1 the tick in milliseconds.
 inline constexpr Text usage = N_(
     "Usage: slogofon-say [OPTION]... [TEXT]...\n"
-    "Reads TEXT aloud as the slogofon window does: one recording every 300 ms, on\n"
+    "Reads TEXT aloud as the slogofon window does: one recording every %1 ms, on\n"
     "two players in turn, and returns when the last one has ended. TEXT is the\n"
     "arguments joined by single spaces; without TEXT, or when TEXT is -, standard\n"
     "input is read, its lines joined by spaces, and spoken line by line as they come.\n");

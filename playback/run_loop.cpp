@@ -4,46 +4,6 @@
 
 namespace playback {
 
-void RealClock::begin()
-{
-    const std::lock_guard lock(mutex_);
-    origin_ = std::chrono::steady_clock::now();
-}
-
-bool RealClock::waitUntil(std::chrono::milliseconds at)
-{
-    std::unique_lock lock(mutex_);
-    // A condition variable rather than a sleep, so that Ctrl+C need not wait for the next tick.
-    due_ = origin_ + at;
-    wake_.wait_until(lock, *due_, [this] { return interrupted_; });
-    return !interrupted_;
-}
-
-std::optional<std::chrono::steady_clock::time_point> RealClock::tickDue() const
-{
-    const std::lock_guard lock(mutex_);
-    return due_;
-}
-
-void RealClock::interrupt()
-{
-    {
-        const std::lock_guard lock(mutex_);
-        interrupted_ = true;
-    }
-    wake_.notify_all();
-}
-
-bool awaitRingOut(RunClock &clock, const RingOut &ringOut, std::chrono::milliseconds at)
-{
-    while (ringOut.sounding && ringOut.sounding()) {
-        at += kRingOutPoll;
-        if (!clock.waitUntil(at))
-            return false;
-    }
-    return !ringOut.drain || clock.waitUntil(at + ringOut.drain());
-}
-
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
                  std::chrono::milliseconds interval)
     : interval_(interval), mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
@@ -51,7 +11,7 @@ RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path
 }
 
 RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut,
-                       SoundFeed *feed)
+                       SoundFeed *feed, const TickHook &atTick)
 {
     RunResult result;
     auto interrupted = [&] {
@@ -84,13 +44,19 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
     }
     std::chrono::milliseconds at{0};
     for (;;) {
-        SwitchTimer timer;
-        Scheduler schedule(mp_, mp1_, timer, segment, soundsFolder_);
+        Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
         clock_.begin();
         schedule.start();
-        for (at = std::chrono::milliseconds{0}; timer.enabled(); at += interval_) {
+        for (at = std::chrono::milliseconds{0}; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
+            const AtTick step = atTick ? atTick(schedule.playPos()) : AtTick::go;
+            if (step == AtTick::stop)
+                return interrupted();
+            if (step == AtTick::hold) {
+                result.held = true;
+                break;
+            }
             // Before the tick, which ends the run when it takes the last code.
             while (feed) {
                 const auto line = feed->next();
@@ -101,7 +67,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 segment += *line;
             }
             try {
-                schedule.tick();
+                schedule.tick(clock_.steadyTimeOf(at));
             } catch (const PlaybackError &error) {
                 ++result.failures;
                 if (onError)
@@ -110,6 +76,8 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         }
         // The last tick is `at` - interval_; its recording and the one before ring on.
         at -= interval_;
+        if (result.held)
+            break;
         const auto line = awaitCodes();
         if (!line)
             break;

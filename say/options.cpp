@@ -7,7 +7,7 @@
 
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
-#include "playback/scheduler.h"
+#include "playback/tick.h"
 
 #include <cerrno>
 #include <charconv>
@@ -110,7 +110,9 @@ std::size_t shownWidth(std::string_view text)
 std::string helpText()
 {
     constexpr std::size_t kHelpColumn = 23;
-    std::string text = localized(messages::Message(texts::usage)) + "\n";
+    std::string text =
+        localized(messages::Message(texts::usage, {messages::Message(std::to_string(playback::kTickInterval.count()))})) +
+        "\n";
     for (const OptionRow &row : kOptionRows) {
         std::string left = row.key < 256 ? std::string("  -") + static_cast<char>(row.key) + ", " : "      ";
         left += "--";

@@ -31,9 +31,8 @@ int speak(const SoundJob &job)
     const std::u32string measured = job.feed ? job.sounds + codesOf(*job.folder) : job.sounds;
     output->setGain(gainFor(job.amplitude, recordingsFormat(measured, *job.folder, job.amplitude > 100)));
     playback::RealClock clock;
-    // Each sound starts at the time its tick was due.
-    playback::LivePlayer mp(output, &clock);
-    playback::LivePlayer mp1(output, &clock);
+    playback::LivePlayer mp(output);
+    playback::LivePlayer mp1(output);
     const Interrupts::Scope scope(interrupts);
     interrupts.onInterrupt([&clock, &job] {
         clock.interrupt();

@@ -5,6 +5,7 @@
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
 #include "hostile_lines.h"
+#include "playback/tick.h"
 #include "say_fixture.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +460,26 @@ TEST(say_options, HelpAndManualPageNameEveryOption)
                                            "encoding", "codes", "help", "version"};
     EXPECT_EQ(longOptionsIn(help.out, "  ", "--"), options);
     EXPECT_EQ(longOptionsIn(manual, ".B", "\\-\\-"), options);
+}
+
+// The help names the program's tick, in English and in Russian.
+TEST(say_options, HelpNamesTheTick)
+{
+    const std::string tick = std::to_string(playback::kTickInterval.count());
+    const struct {
+        std::string language;
+        std::string names;
+    } cases[] = {
+        {"en", "one recording every " + tick + " ms, on"},
+        {"ru", "одна запись каждые " + tick + " мс,"},
+    };
+    for (const auto &c : cases) {
+        Launch launch = launchOf({"--help"});
+        launch.env = {{"LANGUAGE", c.language}, {"LC_ALL", "C.UTF-8"}};
+        const Ran help = run(launch);
+        ASSERT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find(c.names), std::string::npos) << c.language << ":\n" << help.out;
+    }
 }
 
 // The types the help lists come from the program's table of them; the
