@@ -1,7 +1,5 @@
 #include "frmMain.h"
 
-#include "convert/nfc.h"
-#include "convert/sound_string.h"
 #include "long_text.h"
 #include "spoken_text.h"
 #include "messages/window_texts.h"
@@ -186,7 +184,7 @@ void TForm1::btnSpeakClick()
     } else {
         // Each repaint of a field this long would make a tick late.
         readingMark_->end();
-        txtText->setSoundString(convert::toSoundString(convert::toNfc(text.toStdU32String())));
+        txtText->setSoundString(soundsOf(text));
     }
     scheduler_->start();
 }

@@ -52,6 +52,9 @@ Nfc::Nfc() : verdicts_(0x10000, Verdict::unknown) {}
 
 bool Nfc::judge(char32_t c)
 {
+    // No character at all: it joins nothing, and the library has no entry for it.
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return true;
     if (c > 0xFFFF)
         return standsAloneByTheLibrary(c);
     Verdict &verdict = verdicts_[c];

@@ -99,6 +99,10 @@ constexpr std::size_t kCut = static_cast<std::size_t>(-1);
 [[gnu::always_inline]] inline std::size_t decodeOne(const unsigned char *at, std::size_t size, char32_t &c)
 {
     const unsigned char lead = at[0];
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    }
     // Cyrillic, and every other character of two bytes, first.
     if ((lead & 0xE0) == 0xC0 && size >= 2 && isContinuation(at[1])) {
         c = static_cast<char32_t>((lead & 0x1F) << 6 | (at[1] & 0x3F));
@@ -251,7 +255,7 @@ template <typename Out> void SoundStream::takeOne(char32_t c, Out &out)
     state_.marks += c;
 }
 
-template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_view bytes, Out &out)
+template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_view bytes, Out &out, bool more)
 {
     const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *at = begin;
@@ -275,6 +279,8 @@ template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_
         if (length == 0)
             return failed(start - state_.cutSize);
         if (length == kCut) {
+            if (!more)
+                return failed(start - state_.cutSize);
             std::memcpy(state_.cut.data() + state_.cutSize, at, taken);
             state_.cutSize += taken;
             return std::nullopt;
@@ -314,6 +320,8 @@ template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_
         if (length == 0)
             return failed(start + static_cast<std::size_t>(at - begin));
         if (length == kCut) {
+            if (!more)
+                return failed(start + static_cast<std::size_t>(at - begin));
             state_.cutSize = static_cast<std::size_t>(end - at);
             std::memcpy(state_.cut.data(), at, state_.cutSize);
             break;
@@ -338,8 +346,36 @@ template <typename Out> std::optional<Utf8Error> SoundStream::finishTo(Out &out)
     return error;
 }
 
-std::optional<Utf8Error> SoundStream::add(std::string_view bytes, std::string &out) { return addTo(bytes, out); }
-std::optional<Utf8Error> SoundStream::add(std::string_view bytes, std::u32string &out) { return addTo(bytes, out); }
+std::optional<Utf8Error> SoundStream::add(std::string_view bytes, std::string &out, bool more)
+{
+    return addTo(bytes, out, more);
+}
+std::optional<Utf8Error> SoundStream::add(std::string_view bytes, std::u32string &out, bool more)
+{
+    return addTo(bytes, out, more);
+}
+
+void SoundStream::add(std::u32string_view text, std::u32string &out)
+{
+    const char32_t *at = text.data();
+    const char32_t *const end = at + text.size();
+    while (at < end) {
+        if (state_.marks.empty()) {
+            std::array<char32_t, kBlock> block;
+            Run<std::u32string> run(state_, block.data(), block.size());
+            for (; at < end && !run.full() && nfc_.standsAlone(*at); ++at) {
+                run.settle();
+                run.wait(*at);
+            }
+            const bool full = run.full();
+            run.flush(out);
+            run.store(state_);
+            if (at == end || full)
+                continue;
+        }
+        takeOne(*at++, out);
+    }
+}
 std::optional<Utf8Error> SoundStream::finish(std::string &out) { return finishTo(out); }
 std::optional<Utf8Error> SoundStream::finish(std::u32string &out) { return finishTo(out); }
 
@@ -353,12 +389,30 @@ std::string soundsOf(std::string_view utf8, std::optional<Utf8Error> *error)
 {
     SoundStream stream;
     std::string sounds;
-    std::optional<Utf8Error> failed = stream.add(utf8, sounds);
-    const std::optional<Utf8Error> cut = stream.finish(sounds);
-    if (!failed)
-        failed = cut;
+    const std::optional<Utf8Error> failed = stream.add(utf8, sounds);
+    (void)stream.finish(sounds);
     if (error)
         *error = failed;
+    return sounds;
+}
+
+std::u32string soundCodesOf(std::string_view utf8, std::optional<Utf8Error> *error)
+{
+    SoundStream stream;
+    std::u32string sounds;
+    const std::optional<Utf8Error> failed = stream.add(utf8, sounds);
+    (void)stream.finish(sounds);
+    if (error)
+        *error = failed;
+    return sounds;
+}
+
+std::u32string soundCodesOf(std::u32string_view text)
+{
+    SoundStream stream;
+    std::u32string sounds;
+    stream.add(text, sounds);
+    (void)stream.finish(sounds);
     return sounds;
 }
 

@@ -27,9 +27,13 @@ public:
     // as code points. At the first byte that is not UTF-8 it stops and says
     // where it is, counted from the start of the text; what came before it
     // is in `out`. To leave such a piece out, go back to the place before it
-    // and cut `out` back to its size then.
-    std::optional<Utf8Error> add(std::string_view bytes, std::string &out);
-    std::optional<Utf8Error> add(std::string_view bytes, std::u32string &out);
+    // and cut `out` back to its size then. With `more`, the bytes may end
+    // inside a character, which the next piece finishes; without, that is
+    // an error.
+    std::optional<Utf8Error> add(std::string_view bytes, std::string &out, bool more = false);
+    std::optional<Utf8Error> add(std::string_view bytes, std::u32string &out, bool more = false);
+    // The next code points of the text, which may be any values.
+    void add(std::u32string_view text, std::u32string &out);
 
     // The text has ended: the codes that waited are written, and the stream
     // is ready for a new text. An error when the text ends inside a character.
@@ -63,7 +67,7 @@ private:
     };
     template <typename Out> class Run;
 
-    template <typename Out> std::optional<Utf8Error> addTo(std::string_view bytes, Out &out);
+    template <typename Out> std::optional<Utf8Error> addTo(std::string_view bytes, Out &out, bool more);
     template <typename Out> std::optional<Utf8Error> finishTo(Out &out);
     // Steps the character waiting and its marks through the rules.
     template <typename Out> void settleAll(Out &out);
@@ -76,6 +80,11 @@ private:
 };
 
 class SoundStream::Place {
+public:
+    // Of the text so far.
+    std::size_t bytes() const { return state_.offset; }
+
+private:
     friend class SoundStream;
     State state_;
 };
@@ -89,8 +98,12 @@ inline SoundStream::Place SoundStream::place() const
 
 inline void SoundStream::goBack(const Place &place) { state_ = place.state_; }
 
-// The sounds of a whole text in UTF-8, and where it stops being UTF-8.
+// The sounds of a whole text in UTF-8, as UTF-8 or as code points, and where
+// it stops being UTF-8.
 std::string soundsOf(std::string_view utf8, std::optional<Utf8Error> *error = nullptr);
+std::u32string soundCodesOf(std::string_view utf8, std::optional<Utf8Error> *error = nullptr);
+// The sounds of a text of code points, which may be any values.
+std::u32string soundCodesOf(std::u32string_view text);
 
 // The window's form: the same codes as SoundStream gives for a text of code
 // points and, for each, the characters of the text it was made from (see

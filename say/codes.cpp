@@ -6,7 +6,6 @@
 #include "text_input.h"
 #include "write_all.h"
 
-#include "convert/sound_string.h"
 #include "convert/utf8.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
@@ -31,12 +30,18 @@ struct OutputFailed {
 // output is a failure to report, not a success.
 class CodesOutput {
 public:
-    void add(const std::u32string &codes)
+    // Where the codes of a line go, straight from the conversion.
+    std::string &codes() { return pending_; }
+    void endLine()
     {
-        pending_ += convert::encodeUtf8(codes);
         pending_ += '\n';
         if (pending_.size() >= kFlushSize)
             flush();
+    }
+    void add(const std::u32string &codes)
+    {
+        pending_ += convert::encodeUtf8(codes);
+        endLine();
     }
 
     // Throws OutputFailed.
@@ -61,8 +66,11 @@ int codesOfLines(const Options &options, CodesOutput &out)
     LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
     std::string_view line;
     while (reader.next(line)) {
-        if (const auto text = lines.decode(line, reader.lineNumber()))
-            out.add(convert::toSoundString(*text));
+        // Each line is a text of its own.
+        if (lines.add(line, reader.lineNumber(), out.codes())) {
+            lines.finish(out.codes());
+            out.endLine();
+        }
         // Before the reader waits for more: a person typing sees each line's codes at once.
         if (reader.caughtUp())
             out.flush();
@@ -78,10 +86,10 @@ int printCodes(const Options &options)
     CodesOutput out;
     try {
         if (!options.readsInput()) {
-            const auto text = textOfWords(options.words);
-            if (!text)
+            const auto sounds = soundsOfWords(options.words);
+            if (!sounds)
                 return statusUsage;
-            out.add(convert::toSoundString(*text));
+            out.add(*sounds);
             out.flush();
             return statusOk;
         }

@@ -33,10 +33,10 @@ void LineFeed::read(const std::shared_ptr<State> &state, const Options &options)
         LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
         std::string_view line;
         while (reader.next(line)) {
-            const auto text = lines.decode(line, reader.lineNumber());
-            if (!text)
+            std::u32string codes;
+            if (!lines.add(line, reader.lineNumber(), codes))
                 continue;
-            std::u32string codes = convert::toSoundString(*text);
+            lines.finish(codes);
             const std::lock_guard lock(state->mutex);
             if (state->stopped)
                 return;

@@ -3,8 +3,7 @@
 #include "line_reader.h"
 #include "report.h"
 
-#include "convert/nfc.h"
-#include "convert/utf8.h"
+#include "convert/sound_stream.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 
@@ -58,38 +57,44 @@ Utf8Lines::~Utf8Lines()
         tell(messages::Message(texts::moreLinesNotUtf8, {label_, std::to_string(invalid_ - kInvalidLinesShown)}));
 }
 
-std::optional<std::u32string> Utf8Lines::decode(std::string_view line, std::size_t number)
+template <typename Out> bool Utf8Lines::addTo(std::string_view line, std::size_t number, Out &out)
 {
-    std::optional<convert::Utf8Error> error;
-    std::u32string text = convert::decodeUtf8(line, &error);
+    const convert::SoundStream::Place before = stream_.place();
+    const std::size_t size = out.size();
+    const std::optional<convert::Utf8Error> error = stream_.add(line, out);
     if (!error)
-        return nfc_(std::move(text));
+        return true;
+    stream_.goBack(before);
+    out.resize(size);
     if (++invalid_ <= kInvalidLinesShown)
-        tell(messages::Message(texts::lineNotUtf8,
-                               {label_, std::to_string(number), std::to_string(error->offset + 1)}));
-    return std::nullopt;
+        tell(messages::Message(texts::lineNotUtf8, {label_, std::to_string(number),
+                                                    std::to_string(error->offset - before.bytes() + 1)}));
+    return false;
 }
 
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
+bool Utf8Lines::add(std::string_view line, std::size_t number, std::string &out) { return addTo(line, number, out); }
+bool Utf8Lines::add(std::string_view line, std::size_t number, std::u32string &out) { return addTo(line, number, out); }
+
+std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &words)
 {
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
         joined += (i == 0 ? "" : " ") + words[i];
     std::optional<convert::Utf8Error> error;
-    std::u32string text = convert::decodeUtf8(joined, &error);
+    std::u32string sounds = convert::soundCodesOf(joined, &error);
     if (!error)
-        return convert::toNfc(std::move(text));
+        return sounds;
     tell(messages::Message(texts::argumentsNotUtf8, {std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
 
-std::optional<std::u32string> readText(const Options &options)
+std::optional<std::u32string> readSounds(const Options &options)
 {
     if (!options.readsInput())
-        return textOfWords(options.words);
+        return soundsOfWords(options.words);
     try {
         const TextInput input(options);
-        std::u32string text;
+        std::u32string sounds;
         bool valid = true;
         {
             Utf8Lines lines(input.lineLabel());
@@ -97,15 +102,15 @@ std::optional<std::u32string> readText(const Options &options)
             std::string_view line;
             while (reader.next(line)) {
                 if (reader.lineNumber() > 1)
-                    text += U' ';
-                if (const auto decoded = lines.decode(line, reader.lineNumber()))
-                    text += *decoded;
+                    lines.add(" ", reader.lineNumber(), sounds);
+                lines.add(line, reader.lineNumber(), sounds);
             }
+            lines.finish(sounds);
             valid = !lines.anyInvalid();
         }
         if (!valid)
             return std::nullopt;
-        return text;
+        return sounds;
     } catch (const InputError &error) {
         tell(messages::Message(texts::nameAndReason, {TextInput::nameOf(options), error.reason()}));
         return std::nullopt;

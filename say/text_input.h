@@ -2,7 +2,7 @@
 
 #include "options.h"
 
-#include "convert/nfc.h"
+#include "convert/sound_stream.h"
 #include "messages/message.h"
 
 #include <cstddef>
@@ -33,8 +33,9 @@ private:
     std::string lineLabel_;
 };
 
-// Turns lines of bytes into text in Normalization Form C, and names the
-// lines that are not UTF-8: the first few, and at the end how many more.
+// Turns lines of bytes into sound codes the one way every program takes
+// (convert::SoundStream), and names the lines that are not UTF-8: the first
+// few, and at the end how many more.
 class Utf8Lines {
 public:
     // `label` starts each message: "" for standard input, "FILE: ".
@@ -43,21 +44,30 @@ public:
     Utf8Lines(const Utf8Lines &) = delete;
     Utf8Lines &operator=(const Utf8Lines &) = delete;
 
-    // The text of line `number`, or nothing when it is not UTF-8.
-    std::optional<std::u32string> decode(std::string_view line, std::size_t number);
+    // Appends the codes of line `number`, or of a piece of it, to those of
+    // the text so far; false, with the text and `out` as they were, when it
+    // is not UTF-8.
+    bool add(std::string_view line, std::size_t number, std::string &out);
+    bool add(std::string_view line, std::size_t number, std::u32string &out);
+    // The text ends: its last codes.
+    void finish(std::string &out) { (void)stream_.finish(out); }
+    void finish(std::u32string &out) { (void)stream_.finish(out); }
     bool anyInvalid() const { return invalid_ > 0; }
 
 private:
+    template <typename Out> bool addTo(std::string_view line, std::size_t number, Out &out);
+
     std::string label_;
     std::size_t invalid_ = 0;
-    convert::Nfc nfc_;
+    convert::SoundStream stream_;
 };
 
-// TEXT in Normalization Form C; nothing, reported, when it is not UTF-8.
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words);
+// The codes of TEXT; nothing, reported, when it is not UTF-8.
+std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &words);
 
-// The text to say: TEXT, or the lines of -f FILE or standard input joined by
-// spaces. Nothing when it cannot be read or is not UTF-8, which is reported.
-std::optional<std::u32string> readText(const Options &options);
+// The codes of the text to say: TEXT, or the lines of -f FILE or standard
+// input joined by spaces. Nothing when it cannot be read or is not UTF-8,
+// which is reported.
+std::optional<std::u32string> readSounds(const Options &options);
 
 } // namespace say

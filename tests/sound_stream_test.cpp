@@ -27,7 +27,7 @@ std::string inPieces(const std::string &text, std::size_t size)
     convert::SoundStream stream;
     std::string sounds;
     for (std::size_t at = 0; at < text.size(); at += size) {
-        if (stream.add(std::string_view(text).substr(at, size), sounds))
+        if (stream.add(std::string_view(text).substr(at, size), sounds, true))
             return "not UTF-8";
     }
     if (stream.finish(sounds))
@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"decomposed_capital_yo_softens", "Се\u0308ма", "sома"},
         Case{"decomposed_short_i", "мои\u0306", "мой"},
         Case{"decomposed_at_the_end", "и\u0306", "й"},
+        Case{"decomposed_before_a_space", "и\u0306 и\u0306.", "й-й-"},
         Case{"decomposed_after_a_soft_sign", "пье\u0308т", "pйот"},
         Case{"marks_reordered", "a\u0301\u0323", "\u1EA1\u0301"},
         Case{"mark_alone", "\u0301", "\u0301"},
@@ -103,7 +104,7 @@ TEST(SoundStream, NamesTheFirstByteThatIsNotUtf8CountedFromTheStartOfTheText)
         std::string sounds;
         std::optional<convert::Utf8Error> found;
         for (std::size_t i = 0; i < bad.text.size() && !found; ++i)
-            found = stream.add(bad.text.substr(i, 1), sounds);
+            found = stream.add(bad.text.substr(i, 1), sounds, true);
         if (!found)
             found = stream.finish(sounds);
         ASSERT_TRUE(found) << bad.text;

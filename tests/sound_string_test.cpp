@@ -147,7 +147,7 @@ TEST_P(SoundStringTest, TheOneWayGivesTheSameCodes)
     convert::SoundStream stream;
     std::string sounds;
     for (const char byte : text)
-        ASSERT_FALSE(stream.add(std::string_view(&byte, 1), sounds));
+        ASSERT_FALSE(stream.add(std::string_view(&byte, 1), sounds, true));
     ASSERT_FALSE(stream.finish(sounds));
     EXPECT_EQ(sounds, GetParam().sounds) << "byte by byte: \"" << text << '"';
     EXPECT_EQ(convert::encodeUtf8(convert::tracedSoundsOf(convert::decodeUtf8(text)).codes), GetParam().sounds)
