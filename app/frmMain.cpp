@@ -74,7 +74,7 @@ char32_t acceleratorOf(const QPushButton *button)
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playback::Player> mp1Player,
-               std::unique_ptr<playback::Timer> timer)
+               std::unique_ptr<playback::Timer> timer, const std::filesystem::path &soundsFolder)
     : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this))
 {
     announceMainWindowAsWindow();
@@ -90,7 +90,7 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     setFont(small);
 
     createControls();
-    scheduler_.emplace(*mp, *mp1, *tmr, txtText->soundString());
+    scheduler_.emplace(*mp, *mp1, *tmr, txtText->soundString(), soundsFolder);
     readingMark_.emplace(*txtWords);
     connectHandlers();
 

@@ -142,6 +142,7 @@ struct Recording::Source {
     std::shared_ptr<const FileDescriptor> descriptor;
     sf_count_t size = 0;
     MixFormat format;
+    double pitch = 1.0;
 };
 
 // The file decoded from its start, block by block. The blocks are the same
@@ -164,7 +165,7 @@ public:
             failTooLong(file);
         // Clipped to full scale, as integer samples would be.
         sf_command(sound_.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-        if (info_.samplerate != source.format.rate) {
+        if (info_.samplerate != source.format.rate || source.pitch != 1.0) {
             int error = 0;
             resampler_.reset(src_new(SRC_SINC_MEDIUM_QUALITY, source.format.channels, &error));
             if (!resampler_)
@@ -177,6 +178,8 @@ public:
     {
         if (info_.frames <= 0 || info_.frames == SF_COUNT_MAX)
             return std::nullopt;
+        if (source_.pitch != 1.0)
+            return static_cast<std::int64_t>(static_cast<double>(info_.frames) * ratio());
         return info_.frames * source_.format.rate / info_.samplerate;
     }
     std::int64_t framesRead() const { return read_; }
@@ -211,11 +214,14 @@ private:
     static constexpr sf_count_t kBlock = 1 << 12;
 
     sf_count_t most() const { return sf_count_t{Recording::kLongestSeconds} * info_.samplerate; }
+    // Output frames per input frame: a higher pitch reads the input as if it
+    // had been recorded at a higher rate.
+    double ratio() const { return static_cast<double>(source_.format.rate) / (info_.samplerate * source_.pitch); }
 
     void resample(std::vector<std::int16_t> &out)
     {
         const int channels = source_.format.channels;
-        const double ratio = static_cast<double>(source_.format.rate) / info_.samplerate;
+        const double ratio = this->ratio();
         const long inFrames = static_cast<long>(mixed_.size() / static_cast<std::size_t>(channels));
         converted_.resize(static_cast<std::size_t>((static_cast<double>(kBlock) * ratio + 64) * channels));
         long used = 0;
@@ -268,14 +274,19 @@ struct Recording::Continuation {
     std::unique_ptr<Decoder> decoder; // at the end of the head
 };
 
-Recording::Recording(const SoundFile &file, MixFormat format) : Recording(file, recordingPath(file), format) {}
+Recording::Recording(const SoundFile &file, MixFormat format, double pitch)
+    : Recording(file, recordingPath(file), format, pitch)
+{
+}
 
-Recording::Recording(const SoundFile &file, const std::optional<std::filesystem::path> &path, MixFormat format)
+Recording::Recording(const SoundFile &file, const std::optional<std::filesystem::path> &path, MixFormat format,
+                     double pitch)
     : format_(format)
 {
     auto source = std::make_shared<Source>();
     source->file = file;
     source->format = format;
+    source->pitch = pitch;
     source->descriptor = openRecording(file, path, source->size);
     auto decoder = std::make_unique<Decoder>(*source);
     const std::int64_t headFrames = headFramesOf(format);

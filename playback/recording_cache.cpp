@@ -27,10 +27,10 @@ std::string stampOf(const std::optional<std::filesystem::path> &path)
            std::to_string(info.st_ctim.tv_nsec);
 }
 
-std::string keyOf(const SoundFile &file, MixFormat format)
+std::string keyOf(const SoundFile &file, MixFormat format, double pitch)
 {
     return file.folder.string() + '\n' + file.name + '\n' + std::to_string(format.rate) + ':' +
-           std::to_string(format.channels);
+           std::to_string(format.channels) + (pitch == 1.0 ? std::string() : ':' + std::to_string(pitch));
 }
 
 } // namespace
@@ -68,7 +68,8 @@ std::optional<std::filesystem::path> RecordingCache::pathOf(std::unique_lock<std
 
 std::pair<std::shared_ptr<RecordingCache::Kept>, bool> RecordingCache::seen(std::unique_lock<std::mutex> &lock,
                                                                             const std::string &key,
-                                                                            const SoundFile &file, MixFormat format)
+                                                                            const SoundFile &file, MixFormat format,
+                                                                            double pitch)
 {
     if (const auto found = kept_.find(key); found != kept_.end() && found->second->run == run_)
         return {found->second, false};
@@ -76,7 +77,8 @@ std::pair<std::shared_ptr<RecordingCache::Kept>, bool> RecordingCache::seen(std:
     const std::optional<std::filesystem::path> path = pathOf(lock, file);
     // The file of another code (a capital's, say) found in this run already.
     const auto same = std::find_if(kept_.begin(), kept_.end(), [&](const auto &kept) {
-        return path && kept.second->run == run && kept.second->path == path && kept.second->format == format;
+        return path && kept.second->run == run && kept.second->path == path && kept.second->format == format &&
+               kept.second->pitch == pitch;
     });
     if (same != kept_.end())
         return {kept_.insert_or_assign(key, same->second).first->second, false};
@@ -90,6 +92,7 @@ std::pair<std::shared_ptr<RecordingCache::Kept>, bool> RecordingCache::seen(std:
     auto entry = std::make_shared<Kept>();
     entry->path = path;
     entry->format = format;
+    entry->pitch = pitch;
     entry->stamp = std::move(stamp);
     entry->run = run;
     kept_[key] = entry;
@@ -103,7 +106,7 @@ void RecordingCache::decodeInto(std::unique_lock<std::mutex> &lock, const std::s
     std::shared_ptr<const Recording> recording;
     std::optional<PlaybackError> error;
     try {
-        recording = std::make_shared<const Recording>(file, entry->path, entry->format);
+        recording = std::make_shared<const Recording>(file, entry->path, entry->format, entry->pitch);
     } catch (const PlaybackError &failure) {
         error = failure;
     } catch (...) {
@@ -122,11 +125,12 @@ void RecordingCache::decodeInto(std::unique_lock<std::mutex> &lock, const std::s
 }
 
 std::shared_ptr<const RecordingCache::Kept> RecordingCache::decode(std::unique_lock<std::mutex> &lock,
-                                                                   const SoundFile &file, MixFormat format)
+                                                                   const SoundFile &file, MixFormat format,
+                                                                   double pitch)
 {
-    const std::string key = keyOf(file, format);
+    const std::string key = keyOf(file, format, pitch);
     for (;;) {
-        const auto [found, isNew] = seen(lock, key, file, format);
+        const auto [found, isNew] = seen(lock, key, file, format, pitch);
         const std::shared_ptr<Kept> entry = found;
         if (isNew) {
             decodeInto(lock, entry, file);
@@ -150,10 +154,10 @@ void RecordingCache::keepWithin()
     std::erase_if(kept_, [](const auto &entry) { return entry.second->ready; });
 }
 
-std::shared_ptr<const Recording> RecordingCache::load(const SoundFile &file, MixFormat format)
+std::shared_ptr<const Recording> RecordingCache::load(const SoundFile &file, MixFormat format, double pitch)
 {
     std::unique_lock lock(mutex_);
-    const auto kept = decode(lock, file, format);
+    const auto kept = decode(lock, file, format, pitch);
     if (kept->error)
         throw *kept->error;
     return kept->recording;
@@ -173,7 +177,7 @@ void RecordingCache::checkAgain()
     checkAgainLocked();
 }
 
-void RecordingCache::prepare(std::vector<SoundFile> files, MixFormat format)
+void RecordingCache::prepare(std::vector<SoundFile> files, MixFormat format, double pitch)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -181,8 +185,8 @@ void RecordingCache::prepare(std::vector<SoundFile> files, MixFormat format)
         ahead_.clear();
         std::set<std::string> seen;
         for (SoundFile &file : files) {
-            if (seen.insert(keyOf(file, format)).second)
-                ahead_.emplace_back(std::move(file), format);
+            if (seen.insert(keyOf(file, format, pitch)).second)
+                ahead_.push_back({std::move(file), format, pitch});
         }
         if (!worker_.joinable() && !ahead_.empty())
             worker_ = std::thread([this] { work(); });
@@ -204,11 +208,11 @@ void RecordingCache::work()
             changed_.wait(lock);
             continue;
         }
-        const auto [file, format] = ahead_.front();
+        const Ahead next = ahead_.front();
         ahead_.pop_front();
         decodingAhead_ = true;
         try {
-            decode(lock, file, format);
+            decode(lock, next.file, next.format, next.pitch);
         } catch (...) {
             // Out of memory, say: the load at the tick tries again, and shows why.
         }

@@ -41,11 +41,12 @@ public:
 
     // Throws PlaybackError as Recording does. Waits for a decoding ahead of
     // this file that is under way; decodes it here when there is none.
-    std::shared_ptr<const Recording> load(const SoundFile &file, MixFormat format);
+    // `pitch` as Recording's.
+    std::shared_ptr<const Recording> load(const SoundFile &file, MixFormat format, double pitch = 1.0);
     // A new run (checkAgain()) that opens these: they are decoded, in this
     // order, in the background, so that their loads find them ready; a
     // later call replaces what is still to come.
-    void prepare(std::vector<SoundFile> files, MixFormat format);
+    void prepare(std::vector<SoundFile> files, MixFormat format, double pitch = 1.0);
     // A new run: from now on the folders are listed again and each file is
     // checked at its next load, and what failed is tried again.
     void checkAgain();
@@ -56,6 +57,7 @@ private:
     struct Kept {
         std::optional<std::filesystem::path> path;
         MixFormat format;
+        double pitch = 1.0;
         std::string stamp;      // what the file looked like when it was read; empty: unknown
         std::uint64_t run = 0;  // the latest run that found the file so
         bool ready = false;
@@ -64,10 +66,11 @@ private:
     };
     // Decodes `file` unless it is kept as it is now; the lock is held on
     // entry and exit, and let go while looking at the disk and decoding.
-    std::shared_ptr<const Kept> decode(std::unique_lock<std::mutex> &lock, const SoundFile &file, MixFormat format);
+    std::shared_ptr<const Kept> decode(std::unique_lock<std::mutex> &lock, const SoundFile &file, MixFormat format,
+                                       double pitch);
     // The entry of `file` as this run finds it: kept, or new (true) for the caller to decode.
     std::pair<std::shared_ptr<Kept>, bool> seen(std::unique_lock<std::mutex> &lock, const std::string &key, const SoundFile &file,
-                               MixFormat format);
+                               MixFormat format, double pitch);
     void decodeInto(std::unique_lock<std::mutex> &lock, const std::shared_ptr<Kept> &entry, const SoundFile &file);
     // The path of `file` in this run's listing of its folder, listed now
     // (the lock let go) when it has not been yet.
@@ -81,7 +84,12 @@ private:
     std::map<std::string, std::shared_ptr<Kept>> kept_;
     std::uint64_t run_ = 1;
     std::map<std::filesystem::path, std::shared_ptr<const RecordingFolder>> folders_; // listed in this run
-    std::deque<std::pair<SoundFile, MixFormat>> ahead_;
+    struct Ahead {
+        SoundFile file;
+        MixFormat format;
+        double pitch;
+    };
+    std::deque<Ahead> ahead_;
     bool decodingAhead_ = false;
     bool quitting_ = false;
     std::thread worker_; // started at the first prepare()

@@ -25,6 +25,7 @@ struct SoundJob {
     std::chrono::milliseconds interval = playback::kTickInterval;
     int amplitude = 100; // percent of the recordings' level
     bool quiet = false;  // no progress shown
+    bool check = false;  // -q without -w: only whether each code has its recording
     // Speaking: the lines that follow `sounds` as they come.
     playback::SoundFeed *feed = nullptr;
     Interrupts *interrupts = nullptr;

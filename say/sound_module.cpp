@@ -2,6 +2,7 @@
 // only to speak or render, so that --codes, --help and --version never load
 // the sound libraries.
 
+#include "check.h"
 #include "exit_status.h"
 #include "render.h"
 #include "report.h"
@@ -15,6 +16,8 @@ extern "C" __attribute__((visibility("default"))) int slogofon_say_run_sound_job
     try {
         if (job.output)
             return say::render(job);
+        if (job.check)
+            return say::check(job);
         if (job.sounds.empty() && !job.feed)
             return say::statusOk;
         return say::speak(job);

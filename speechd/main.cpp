@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     messages::followUserLanguage(localeFolder(voices));
     const speechd::ModuleConfig config = argc > 1 ? speechd::readModuleConfig(argv[1]) : speechd::ModuleConfig();
 
-    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice);
+    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice, config.soundIconFolder);
     speechd::ModuleOutput output(writeAll);
     speechd::ModuleProtocol protocol(synthesizer, output);
     speechd::LineReader reader([](char *to, std::size_t most) { return ::read(STDIN_FILENO, to, most); },

@@ -69,8 +69,8 @@ void MessageRun::silenced()
 
 void MessageRun::run()
 {
-    events_.begin();
     if (plan_.sounds.empty()) {
+        events_.begin();
         passMarks(plan_.sounds.size());
         events_.end();
         return;
@@ -86,15 +86,25 @@ void MessageRun::run()
             return;
         }
     }
-    playback::RunLoop loop(mp_, mp1_, clock_, plan_.soundsFolder, plan_.interval);
-    const auto atTick = [this](std::int32_t position) {
-        // The codes before a mark to pause at ring out as they would.
-        if (passMarks(static_cast<std::size_t>(position)))
+    const std::chrono::milliseconds latency = output_.latency ? output_.latency() : std::chrono::milliseconds{0};
+    playback::RunLoop loop(mp_, mp1_, heard_, plan_.soundsFolder, plan_.interval);
+    const auto atTick = [this, latency](std::int32_t position) {
+        if (position == 0) {
+            // BEGIN when the first code is heard, and the marks before it with it.
+            heard_.setMoment(latency, [this] {
+                events_.begin();
+                return !passMarks(0);
+            });
+        }
+        // The codes before a mark to pause at ring out as they would. Before
+        // the first tick only to pause before anything is heard: a mark
+        // reported sends BEGIN with it.
+        if ((position > 0 || pausing_) && passMarks(static_cast<std::size_t>(position)))
             return playback::AtTick::hold;
         return pausing_ && pauseMarksAhead_ == 0 ? playback::AtTick::stop : playback::AtTick::go;
     };
     const playback::RunResult result = loop.run(plan_.sounds, onError_, output_.ringOut, nullptr, atTick);
-    if (result.interrupted)
+    if (result.interrupted || !heard_.reachMoment())
         return silenced();
     if (result.held)
         return events_.paused();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moment_clock.h"
+
 #include "speechd/protocol/module_output.h"
 
 #include "playback/playback_error.h"
@@ -34,18 +36,21 @@ struct MessagePlan {
 };
 
 // The run of one message on the two players, as the window's timer runs
-// one, and its events: BEGIN as the first code starts, each mark as the
+// one, and its events: BEGIN as the first code is heard (its tick and the
+// output's latency after), each mark as the
 // run passes it, and END once the last recordings have rung out; STOP
 // after stop(), PAUSE after pause(), and STOP when the output cannot be
 // opened. run() blocks; stop() and pause() may
 // come from any thread.
 class MessageRun final {
 public:
-    // Opens the output (throws PlaybackError when it cannot), and how the
-    // end of a message on it is awaited.
+    // Opens the output (throws PlaybackError when it cannot), how the
+    // end of a message on it is awaited, and the time from a start to its
+    // sound (none: at once), asked once it is open.
     struct Output {
         std::function<void()> open;
         playback::RingOut ringOut;
+        std::function<std::chrono::milliseconds()> latency;
     };
     using ErrorSink = std::function<void(const playback::PlaybackError &)>;
 
@@ -73,6 +78,7 @@ private:
     const Output output_;
     const ErrorSink onError_;
     playback::RealClock clock_;
+    MomentClock heard_{clock_};
     std::size_t nextMark_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> pausing_{false};

@@ -1,10 +1,8 @@
 #include "slogofon_synthesizer.h"
 
-#include "mark_positions.h"
 #include "speech_pace.h"
+#include "utterance_plan.h"
 
-#include "convert/sound_string.h"
-#include "convert/utf8.h"
 #include "messages/speechd_texts.h"
 #include "messages/user_language.h"
 
@@ -17,37 +15,11 @@ namespace {
 
 void log(const std::string &line) { std::cerr << "sd_slogofon: " << line << std::endl; }
 
-// The text as the window would be given it, and where its marks fall in it.
-MessagePlan planOf(const Utterance &utterance)
-{
-    MessagePlan plan;
-    const std::string &utf8 = utterance.text.text;
-    std::u32string text;
-    std::vector<std::size_t> offsets;
-    std::size_t from = 0;
-    for (const IndexMark &mark : utterance.text.marks) {
-        const std::size_t to = std::max(from, std::min(mark.offset, utf8.size()));
-        text += convert::decodeUtf8(std::string_view(utf8).substr(from, to - from));
-        offsets.push_back(text.size());
-        from = to;
-    }
-    text += convert::decodeUtf8(std::string_view(utf8).substr(from));
-    // Lines of a message are joined as slogofon-say joins the lines it reads.
-    for (char32_t &c : text) {
-        if (c == U'\n' || c == U'\r' || c == U'\t')
-            c = U' ';
-    }
-    plan.sounds = convert::toSoundString(text);
-    const std::vector<std::size_t> positions = markPositions(text, offsets);
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        plan.marks.push_back({positions[i], utterance.text.marks[i].name});
-    return plan;
-}
-
 } // namespace
 
-SlogofonSynthesizer::SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice)
-    : voices_(std::move(voices)), defaultVoice_(std::move(defaultVoice)),
+SlogofonSynthesizer::SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice,
+                                         std::filesystem::path iconFolder)
+    : voices_(std::move(voices)), defaultVoice_(std::move(defaultVoice)), iconFolder_(std::move(iconFolder)),
       output_(std::make_shared<playback::DeviceOutput>()), mp_(output_), mp1_(output_)
 {
 }
@@ -86,15 +58,23 @@ std::vector<VoiceEntry> SlogofonSynthesizer::voices()
 void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
 {
     finishRun();
+    auto planned = planOf(utterance, iconFolder_);
+    if (const auto *icon = std::get_if<IconFile>(&planned)) {
+        // The server plays it.
+        events.icon(icon->path.string());
+        events.end();
+        return;
+    }
     const auto voice = voices_.find(settings.synthesisVoice.empty() ? defaultVoice_ : settings.synthesisVoice);
     if (!voice) {
         log(*init());
         events.stopped();
         return;
     }
-    MessagePlan plan = planOf(utterance);
+    MessagePlan plan = std::get<MessagePlan>(std::move(planned));
     plan.interval = codeInterval(settings.rate);
     output_->setGain(volumeGain(settings.volume));
+    output_->setPitch(pitchFactor(settings.pitch));
     plan.soundsFolder = voice->sounds;
 
     // Each failure once a message: a missing device fails every code.
@@ -104,7 +84,9 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         if (told->insert(text).second)
             log(text);
     };
-    const MessageRun::Output output{[out = output_] { out->open(); }, playback::ringOutOf(output_)};
+    const MessageRun::Output output{
+        [out = output_] { out->open(); }, playback::ringOutOf(output_),
+        [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); }};
     {
         const std::lock_guard lock(mutex_);
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);

@@ -8,6 +8,7 @@
 #include "playback/live_player.h"
 #include "playback/device/device_output.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,8 +22,9 @@ namespace speechd {
 class SlogofonSynthesizer final : public Synthesizer {
 public:
     // `defaultVoice`: the voice taken when the server names none that is
-    // installed (empty: the default one).
-    SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice);
+    // installed (empty: the default one); `iconFolder`: where the server's
+    // sound icons are.
+    SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice, std::filesystem::path iconFolder);
     ~SlogofonSynthesizer() override;
     SlogofonSynthesizer(const SlogofonSynthesizer &) = delete;
     SlogofonSynthesizer &operator=(const SlogofonSynthesizer &) = delete;
@@ -39,6 +41,7 @@ private:
 
     InstalledVoices voices_;
     std::string defaultVoice_;
+    std::filesystem::path iconFolder_;
     std::shared_ptr<playback::DeviceOutput> output_;
     playback::LivePlayer mp_;
     playback::LivePlayer mp1_;

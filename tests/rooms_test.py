@@ -25,7 +25,7 @@ MAY_USE = {
     'playback/device/pulse': {'playback/device', 'playback', 'convert', 'messages'},
     'playback/device/sdl': {'playback/device', 'playback', 'convert', 'messages'},
     'gui': {'playback', 'messages'},
-    'app': {'gui', 'playback/device', 'playback', 'convert', 'messages'},
+    'app': {'gui', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
     'say': {'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
     'record': {'gui', 'voice', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
     'speechd': {'speechd/protocol', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},

@@ -239,12 +239,17 @@ TEST_F(ProtocolTest, AnswersBadMessagesWithTheProtocolsErrorAndGoesOn)
     EXPECT_EQ(synthesizer.spoken.size(), 1u);
 }
 
-TEST_F(ProtocolTest, HandsSoundIconsToTheServer)
+TEST_F(ProtocolTest, HandsSoundIconsToTheVoiceAndTheirFilesToTheServer)
 {
-    EXPECT_EQ(send("SOUND_ICON\nbell\n.\n"),
-              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n706-bell\n706 ICON\n702 END\n");
+    EXPECT_EQ(send("SOUND_ICON\nbell\n.\n"), "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n");
+    ASSERT_EQ(synthesizer.spoken.size(), 1u);
+    EXPECT_EQ(synthesizer.spoken[0].kind, Utterance::Kind::icon) << "the voice finds its file or says its name";
+    EXPECT_EQ(synthesizer.spoken[0].text.text, "bell");
+    written.clear();
+    synthesizer.events[0].icon("/usr/share/sounds/sound-icons/bell");
+    synthesizer.events[0].end();
+    EXPECT_EQ(written, "701 BEGIN\n706-/usr/share/sounds/sound-icons/bell\n706 ICON\n702 END\n");
     EXPECT_FALSE(output.speaking());
-    EXPECT_TRUE(synthesizer.spoken.empty());
 }
 
 TEST_F(ProtocolTest, SpeaksKeysByTheirNames)

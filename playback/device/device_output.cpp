@@ -115,7 +115,7 @@ void DeviceOutput::watch()
             wanted_ = false;
             openLocked(lock);
             if (stream_)
-                recordings_.prepare(std::exchange(run_, {}), stream_->format());
+                recordings_.prepare(std::exchange(run_, {}), stream_->format(), pitch_);
             lastUse_ = Clock::now();
             continue;
         }
@@ -159,7 +159,13 @@ MixFormat DeviceOutput::open()
 
 std::shared_ptr<const Recording> DeviceOutput::load(const SoundFile &file)
 {
-    return recordings_.load(file, open());
+    const MixFormat format = open();
+    double pitch = 1.0;
+    {
+        const std::lock_guard lock(mutex_);
+        pitch = pitch_;
+    }
+    return recordings_.load(file, format, pitch);
 }
 
 Mixer::VoiceId DeviceOutput::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
@@ -191,6 +197,12 @@ void DeviceOutput::setGain(float gain)
     gain_ = gain;
     if (stream_)
         stream_->setGain(gain_);
+}
+
+void DeviceOutput::setPitch(double pitch)
+{
+    const std::lock_guard lock(mutex_);
+    pitch_ = pitch;
 }
 
 bool DeviceOutput::sounding() const

@@ -38,6 +38,9 @@ public:
 
     // The gain of the mix (see Mixer), kept for a stream opened again.
     void setGain(float gain);
+    // How much higher than recorded the recordings loaded from now on sound
+    // (see Recording); 1, as recorded, unless set.
+    void setPitch(double pitch);
 
     // Whether anything still sounds, or is yet to.
     bool sounding() const;
@@ -62,6 +65,7 @@ private:
     std::vector<SoundFile> run_;               // what it asked to be decoded
     bool quitting_ = false;
     float gain_ = 1.0F;
+    double pitch_ = 1.0;
     Clock::time_point lastUse_;
     std::thread watcher_;
     RecordingCache recordings_;

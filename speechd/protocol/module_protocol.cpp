@@ -209,19 +209,15 @@ void ModuleProtocol::endMessage(Block block)
                                                                   : texts::iconOneLine)));
             return;
         }
-        utterance.kind = block == Block::character ? Utterance::Kind::character : Utterance::Kind::key;
+        utterance.kind = block == Block::character ? Utterance::Kind::character
+                         : block == Block::key     ? Utterance::Kind::key
+                                                   : Utterance::Kind::icon;
         utterance.text.text = body_;
         break;
     default:
         return;
     }
     MessageEvents events = output_.startMessage();
-    if (block == Block::icon) {
-        // The recordings hold no icons: the server plays it.
-        events.icon(body_);
-        events.end();
-        return;
-    }
     synthesizer_.speak(utterance, settings_, events);
 }
 
