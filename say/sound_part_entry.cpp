@@ -4,9 +4,9 @@
 
 #include "check.h"
 #include "exit_status.h"
-#include "render.h"
+#include "render_to_file.h"
 #include "report.h"
-#include "sound_job.h"
+#include "sound_part.h"
 #include "speak.h"
 
 #include <exception>
@@ -15,7 +15,7 @@ extern "C" __attribute__((visibility("default"))) int slogofon_say_run_sound_job
 {
     try {
         if (job.output)
-            return say::render(job);
+            return say::renderToFile(job);
         if (job.check)
             return say::check(job);
         if (job.sounds.empty() && !job.feed)
