@@ -355,14 +355,17 @@ std::optional<Utf8Error> SoundStream::add(std::string_view bytes, std::u32string
     return addTo(bytes, out, more);
 }
 
-void SoundStream::add(std::u32string_view text, std::u32string &out)
+void SoundStream::add(std::u32string_view text, std::string &out) { addTo(text, out); }
+void SoundStream::add(std::u32string_view text, std::u32string &out) { addTo(text, out); }
+
+template <typename Out> void SoundStream::addTo(std::u32string_view text, Out &out)
 {
     const char32_t *at = text.data();
     const char32_t *const end = at + text.size();
     while (at < end) {
         if (state_.marks.empty()) {
-            std::array<char32_t, kBlock> block;
-            Run<std::u32string> run(state_, block.data(), block.size());
+            std::array<typename Writer<Out>::Unit, kBlock> block;
+            Run<Out> run(state_, block.data(), block.size());
             for (; at < end && !run.full() && nfc_.standsAlone(*at); ++at) {
                 run.settle();
                 run.wait(*at);

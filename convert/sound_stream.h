@@ -33,6 +33,7 @@ public:
     std::optional<Utf8Error> add(std::string_view bytes, std::string &out, bool more = false);
     std::optional<Utf8Error> add(std::string_view bytes, std::u32string &out, bool more = false);
     // The next code points of the text, which may be any values.
+    void add(std::u32string_view text, std::string &out);
     void add(std::u32string_view text, std::u32string &out);
 
     // The text has ended: the codes that waited are written, and the stream
@@ -68,6 +69,7 @@ private:
     template <typename Out> class Run;
 
     template <typename Out> std::optional<Utf8Error> addTo(std::string_view bytes, Out &out, bool more);
+    template <typename Out> void addTo(std::u32string_view text, Out &out);
     template <typename Out> std::optional<Utf8Error> finishTo(Out &out);
     // Steps the character waiting and its marks through the rules.
     template <typename Out> void settleAll(Out &out);

@@ -1,11 +1,12 @@
 #include "codes.h"
 
 #include "exit_status.h"
-#include "line_reader.h"
 #include "report.h"
 #include "text_input.h"
+#include "text_lines.h"
 #include "write_all.h"
 
+#include "convert/sound_stream.h"
 #include "convert/utf8.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
@@ -61,18 +62,16 @@ private:
 
 int codesOfLines(const Options &options, CodesOutput &out)
 {
-    const TextInput input(options);
-    Utf8Lines lines(input.lineLabel());
-    LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
-    std::string_view line;
-    while (reader.next(line)) {
-        // Each line is a text of its own.
-        if (lines.add(line, reader.lineNumber(), out.codes())) {
-            lines.finish(out.codes());
+    TextLines lines(options);
+    convert::SoundStream stream;
+    // Each line is a text of its own.
+    for (bool spoken = false; lines.next(stream, out.codes(), spoken);) {
+        if (spoken) {
+            (void)stream.finish(out.codes());
             out.endLine();
         }
         // Before the reader waits for more: a person typing sees each line's codes at once.
-        if (reader.caughtUp())
+        if (lines.caughtUp())
             out.flush();
     }
     out.flush();
@@ -86,7 +85,7 @@ int printCodes(const Options &options)
     CodesOutput out;
     try {
         if (!options.readsInput()) {
-            const auto sounds = soundsOfWords(options.words);
+            const auto sounds = soundsOfWords(options.words, options.latin);
             if (!sounds)
                 return statusUsage;
             out.add(*sounds);

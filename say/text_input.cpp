@@ -1,9 +1,12 @@
 #include "text_input.h"
 
-#include "line_reader.h"
 #include "report.h"
+#include "text_lines.h"
 
+#include "convert/latin_words.h"
+#include "convert/nfc.h"
 #include "convert/sound_stream.h"
+#include "convert/utf8.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 
@@ -17,9 +20,6 @@ namespace say {
 namespace {
 
 namespace texts = messages::say;
-
-// A binary file given as text is named in a few lines, not hundreds.
-constexpr std::size_t kInvalidLinesShown = 5;
 
 bool fromStandardInput(const Options &options)
 {
@@ -51,39 +51,21 @@ TextInput::~TextInput()
         ::close(fd_);
 }
 
-Utf8Lines::~Utf8Lines()
-{
-    if (invalid_ > kInvalidLinesShown)
-        tell(messages::Message(texts::moreLinesNotUtf8, {label_, std::to_string(invalid_ - kInvalidLinesShown)}));
-}
-
-template <typename Out> bool Utf8Lines::addTo(std::string_view line, std::size_t number, Out &out)
-{
-    const convert::SoundStream::Place before = stream_.place();
-    const std::size_t size = out.size();
-    const std::optional<convert::Utf8Error> error = stream_.add(line, out);
-    if (!error)
-        return true;
-    stream_.goBack(before);
-    out.resize(size);
-    if (++invalid_ <= kInvalidLinesShown)
-        tell(messages::Message(texts::lineNotUtf8, {label_, std::to_string(number),
-                                                    std::to_string(error->offset - before.bytes() + 1)}));
-    return false;
-}
-
-bool Utf8Lines::add(std::string_view line, std::size_t number, std::string &out) { return addTo(line, number, out); }
-bool Utf8Lines::add(std::string_view line, std::size_t number, std::u32string &out) { return addTo(line, number, out); }
-
-std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &words)
+std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &words, bool latin)
 {
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
         joined += (i == 0 ? "" : " ") + words[i];
     std::optional<convert::Utf8Error> error;
-    std::u32string sounds = convert::soundCodesOf(joined, &error);
-    if (!error)
-        return sounds;
+    if (!latin) {
+        std::u32string sounds = convert::soundCodesOf(joined, &error);
+        if (!error)
+            return sounds;
+    } else {
+        const std::u32string text = convert::decodeUtf8(joined, &error);
+        if (!error)
+            return convert::soundCodesOf(convert::latinWordsInRussian(convert::toNfc(text)));
+    }
     tell(messages::Message(texts::argumentsNotUtf8, {std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
@@ -91,21 +73,18 @@ std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &word
 std::optional<std::u32string> readSounds(const Options &options)
 {
     if (!options.readsInput())
-        return soundsOfWords(options.words);
+        return soundsOfWords(options.words, options.latin);
     try {
-        const TextInput input(options);
         std::u32string sounds;
         bool valid = true;
         {
-            Utf8Lines lines(input.lineLabel());
-            LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
-            std::string_view line;
-            while (reader.next(line)) {
-                if (reader.lineNumber() > 1)
-                    lines.add(" ", reader.lineNumber(), sounds);
-                lines.add(line, reader.lineNumber(), sounds);
-            }
-            lines.finish(sounds);
+            TextLines lines(options);
+            convert::SoundStream stream;
+            bool spoken = false;
+            // Lines are joined by spaces, those left out too.
+            for (std::u32string_view joint; lines.next(stream, sounds, spoken, joint);)
+                joint = U" ";
+            (void)stream.finish(sounds);
             valid = !lines.anyInvalid();
         }
         if (!valid)

@@ -26,8 +26,8 @@ SlogofonSynthesizer::SlogofonSynthesizer(InstalledVoices voices, std::string def
 
 SlogofonSynthesizer::~SlogofonSynthesizer()
 {
+    // The worker ends with the message, and worker_ waits for it.
     silence();
-    finishRun();
 }
 
 void SlogofonSynthesizer::finishRun()
@@ -58,6 +58,17 @@ std::vector<VoiceEntry> SlogofonSynthesizer::voices()
 void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
 {
     finishRun();
+    {
+        const std::lock_guard lock(mutex_);
+        planning_ = events;
+        pauseAsked_ = false;
+    }
+    // Converted on the worker: a long message does not hold up its STOP.
+    worker_ = std::jthread([this, utterance, settings, events] { play(utterance, settings, events); });
+}
+
+void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
+{
     auto planned = planOf(utterance, iconFolder_);
     if (const auto *icon = std::get_if<IconFile>(&planned)) {
         // The server plays it.
@@ -73,8 +84,6 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
     }
     MessagePlan plan = std::get<MessagePlan>(std::move(planned));
     plan.interval = codeInterval(settings.rate);
-    output_->setGain(volumeGain(settings.volume));
-    output_->setPitch(pitchFactor(settings.pitch));
     plan.soundsFolder = voice->sounds;
 
     // Each failure once a message: a missing device fails every code.
@@ -87,12 +96,20 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
     const MessageRun::Output output{
         [out = output_] { out->open(); }, playback::ringOutOf(output_),
         [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); }};
+    MessageRun *run = nullptr;
     {
         const std::lock_guard lock(mutex_);
+        if (!planning_)
+            return; // stopped while converted, and told so
+        planning_.reset();
+        output_->setGain(volumeGain(settings.volume));
+        output_->setPitch(pitchFactor(settings.pitch));
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);
+        run = run_.get();
+        if (pauseAsked_)
+            run->pause();
     }
-    MessageRun *run = run_.get();
-    worker_ = std::thread([run] { run->run(); });
+    run->run();
 }
 
 void SlogofonSynthesizer::stop()
@@ -107,8 +124,12 @@ void SlogofonSynthesizer::stop()
 void SlogofonSynthesizer::silence()
 {
     const std::lock_guard lock(mutex_);
-    if (run_)
+    if (run_) {
         run_->stop();
+    } else if (planning_) {
+        planning_->stopped();
+        planning_.reset();
+    }
 }
 
 void SlogofonSynthesizer::pause()
@@ -116,6 +137,8 @@ void SlogofonSynthesizer::pause()
     const std::lock_guard lock(mutex_);
     if (run_)
         run_->pause();
+    else
+        pauseAsked_ = planning_.has_value();
 }
 
 } // namespace speechd

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +37,8 @@ public:
     void pause() override;
 
 private:
+    // On the worker: the message converted, then run.
+    void play(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events);
     void silence();
     void finishRun();
 
@@ -45,9 +48,14 @@ private:
     std::shared_ptr<playback::DeviceOutput> output_;
     playback::LivePlayer mp_;
     playback::LivePlayer mp1_;
-    std::mutex mutex_; // over run_
+    std::mutex mutex_; // over run_, planning_ and pauseAsked_
     std::unique_ptr<MessageRun> run_;
-    std::thread worker_;
+    // A message whose run is not made yet: a STOP meanwhile is told at once.
+    std::optional<MessageEvents> planning_;
+    bool pauseAsked_ = false;
+    // Last, so that the synthesizer's end waits for the thread's before
+    // the run, the players and the output it uses go.
+    std::jthread worker_;
 };
 
 } // namespace speechd
