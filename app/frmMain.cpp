@@ -2,6 +2,7 @@
 
 #include "convert/nfc.h"
 #include "convert/sound_string.h"
+#include "freed_memory.h"
 #include "long_text.h"
 #include "spoken_text.h"
 #include "messages/window_texts.h"
@@ -199,7 +200,10 @@ void TForm1::btnStopClick()
 
 void TForm1::btnClearClick()
 {
-    txtWords->clear();
+    // Set, not edited: an edit would keep the text in its undo history, a
+    // step for each letter (ten times the text's own size).
+    txtWords->setText(QString());
+    returnFreedMemory();
 }
 
 void TForm1::btnExitClick()

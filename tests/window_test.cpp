@@ -287,6 +287,21 @@ TEST_F(WindowTest, ClearEmptiesTheInputAndLeavesTheRunPlaying)
         << "the run goes on from its second code";
 }
 
+// Очистить sets the field's text, as a program would: typed or pasted, the
+// text leaves nothing behind in the field's undo history, which keeps a
+// step for each letter and would hold ten times a long text's size.
+TEST_F(WindowTest, ClearLeavesNoHistoryOfTheTextBehind)
+{
+    QLineEdit *words = field("txtWords");
+    words->insert(QStringLiteral("мама мыла раму"));
+    ASSERT_TRUE(words->isUndoAvailable());
+    button("btnClear")->click();
+    EXPECT_EQ(words->text(), QString());
+    EXPECT_FALSE(words->isUndoAvailable());
+    words->undo();
+    EXPECT_EQ(words->text(), QString());
+}
+
 // Each blink would repaint the whole text and hold the ticks back.
 TEST_F(WindowTest, CursorStaysStillWhileTheInputIsVeryLong)
 {
