@@ -1,7 +1,5 @@
 #include "frmMain.h"
 
-#include "convert/nfc.h"
-#include "convert/sound_string.h"
 #include "freed_memory.h"
 #include "long_text.h"
 #include "spoken_text.h"
@@ -187,7 +185,7 @@ void TForm1::btnSpeakClick()
     } else {
         // Each repaint of a field this long would make a tick late.
         readingMark_->end();
-        txtText->setSoundString(convert::toSoundString(convert::toNfc(text.toStdU32String())));
+        txtText->setSoundString(soundsOf(text));
     }
     scheduler_->start();
 }

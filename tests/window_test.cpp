@@ -1,3 +1,4 @@
+#include "decomposed_texts.h"
 #include "window_fixture.h"
 #include "playback/installed/installed_data.h"
 
@@ -244,6 +245,20 @@ TEST_F(WindowTest, DecomposedLettersSoundAsTheLetterAndStayAsTyped)
     EXPECT_EQ(field("txtText")->text(), QStringLiteral("йож-йод"));
     EXPECT_EQ(field("txtWords")->text(), typed);
 }
+
+class WindowDecomposed : public WindowTest, public ::testing::WithParamInterface<DecomposedText> {};
+
+TEST_P(WindowDecomposed, IsHeardAsTheComposedLetters)
+{
+    const QString typed = QString::fromStdString(GetParam().utf8);
+    field("txtWords")->setText(typed);
+    button("btnSpeak")->click();
+    EXPECT_EQ(field("txtText")->text().toStdString(), GetParam().sounds);
+    EXPECT_EQ(field("txtWords")->text(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WindowDecomposed, ::testing::ValuesIn(decomposedTexts()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Over either players, the same words: the box of a recording that cannot be
 // opened is Russian, as the window is, with the folder in full and the
