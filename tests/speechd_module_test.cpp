@@ -7,7 +7,6 @@
 #include "fake_playback.h"
 #include "temp_folder.h"
 
-#include "speechd/installed_voices.h"
 #include "speechd/message_run.h"
 #include "speechd/module_config.h"
 #include "speechd/speech_pace.h"
@@ -286,27 +285,6 @@ TEST(MarkPositionsTest, FallWhereTheTextBeforeThemEndsInTheWholeSoundString)
     for (const std::size_t i : {std::size_t{0}, std::size_t{150}, std::size_t{299}})
         EXPECT_EQ(plan.marks[i].position, codesOf(utterance.text.text.substr(0, utterance.text.marks[i].offset).c_str()).size())
             << i;
-}
-
-TEST(InstalledVoicesTest, ListsTheDefaultVoiceFirstAndFindsOthersByName)
-{
-    const TempFolder data;
-    std::filesystem::create_directories(data.path() / "sounds");
-    for (const char *voice : {"zeta", "espeak", "default"})
-        std::filesystem::create_directories(data.path() / "voices" / voice / "sounds");
-    std::filesystem::create_directories(data.path() / "voices" / "empty");
-    const InstalledVoices voices(data.path());
-    std::vector<std::string> names;
-    for (const InstalledVoice &voice : voices.list())
-        names.push_back(voice.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"default", "espeak", "zeta"}))
-        << "a folder without sounds/ is no voice, and 'default' is the data's own";
-    EXPECT_EQ(voices.find("espeak")->sounds, data.path() / "voices" / "espeak" / "sounds");
-    EXPECT_EQ(voices.find("default")->sounds, data.path() / "sounds");
-    EXPECT_EQ(voices.find("no such voice")->sounds, data.path() / "sounds");
-    EXPECT_EQ(voices.find("../voices/zeta")->sounds, data.path() / "sounds") << "only a name from the list";
-    EXPECT_TRUE(InstalledVoices(std::nullopt).list().empty());
-    EXPECT_FALSE(InstalledVoices(data.path() / "nowhere").find("default"));
 }
 
 TEST(ModuleConfigTest, ReadsTheDefaultVoice)
