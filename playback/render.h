@@ -22,6 +22,7 @@ class VirtualClock final : public RunClock {
 public:
     void begin() override { now_ = {}; }
     bool waitUntil(std::chrono::milliseconds at) override;
+    bool passed(std::chrono::milliseconds at) const override { return now_ >= at; }
     std::chrono::milliseconds now() const { return now_; }
     // Makes the next wait fail; callable from any thread.
     void interrupt() { interrupted_ = true; }

@@ -2,6 +2,8 @@
 
 #include "scheduler.h"
 
+#include "convert/utf8.h"
+
 namespace playback {
 
 void RealClock::begin()
@@ -17,6 +19,12 @@ bool RealClock::waitUntil(std::chrono::milliseconds at)
     due_ = origin_ + at;
     wake_.wait_until(lock, *due_, [this] { return interrupted_; });
     return !interrupted_;
+}
+
+bool RealClock::passed(std::chrono::milliseconds at) const
+{
+    const std::lock_guard lock(mutex_);
+    return std::chrono::steady_clock::now() >= origin_ + at;
 }
 
 std::optional<std::chrono::steady_clock::time_point> RealClock::tickDue() const
@@ -51,7 +59,7 @@ RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path
 }
 
 RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut,
-                       SoundFeed *feed)
+                       SoundFeed *feed, const LeadIn &leadIn)
 {
     RunResult result;
     auto interrupted = [&] {
@@ -83,12 +91,16 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         segment = *first;
     }
     std::chrono::milliseconds at{0};
+    bool afresh = true;
     for (;;) {
         SwitchTimer timer;
         Scheduler schedule(mp_, mp1_, timer, segment, soundsFolder_);
-        clock_.begin();
         schedule.start();
-        for (at = std::chrono::milliseconds{0}; timer.enabled(); at += interval_) {
+        const std::chrono::milliseconds lead =
+            afresh && leadIn ? leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_))
+                             : std::chrono::milliseconds{0};
+        clock_.begin();
+        for (at = -lead; timer.enabled(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
             // Before the tick, which ends the run when it takes the last code.
@@ -114,7 +126,9 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         if (!line)
             break;
         const auto between = needsBetween(segment, *line) ? static_cast<int>(feed->between().size()) : 0;
-        if (!clock_.waitUntil(at + (1 + between) * interval_))
+        const auto next = at + (1 + between) * interval_;
+        afresh = clock_.passed(next);
+        if (!clock_.waitUntil(next))
             return interrupted();
         segment = *line;
     }

@@ -24,6 +24,8 @@ public:
     // Returns at `at` after time 0, or at once when that has passed. False,
     // and at once, when the run is to stop.
     virtual bool waitUntil(std::chrono::milliseconds at) = 0;
+    // Whether `at` after time 0 has passed.
+    virtual bool passed(std::chrono::milliseconds at) const = 0;
 };
 
 // The wall clock. Waits on the steady clock to the grid of time 0, so that
@@ -32,6 +34,7 @@ class RealClock final : public RunClock, public TickClock {
 public:
     void begin() override;
     bool waitUntil(std::chrono::milliseconds at) override;
+    bool passed(std::chrono::milliseconds at) const override;
     // Wakes the wait at once, for good; callable from any thread.
     void interrupt();
     // The time the latest wait was for: while a tick runs, when it was due.
@@ -61,6 +64,13 @@ struct RingOut {
 // then the drain, when there is one (even one of nothing: a last look
 // whether the run is to stop). False, at once, when the run is to stop.
 bool awaitRingOut(RunClock &clock, const RingOut &ringOut, std::chrono::milliseconds at);
+
+// How long before now a run that begins afresh may begin, given the file
+// of its first code: that recording's lead-in (a consonant's closure) goes
+// unheard, and a start due that far back is still heard at once, so that
+// the first sound comes as soon as the output can sound it and the grid
+// after it is kept. None: the run begins now.
+using LeadIn = std::function<std::chrono::milliseconds(const SoundFile &first)>;
 
 struct RunResult {
     std::size_t failures = 0; // codes whose recording could not be opened
@@ -101,9 +111,11 @@ public:
     // at once, with both players silenced, when the clock is interrupted.
     // With a `feed`, the lines it brings follow on the same grid; a line that comes after the run
     // has ended starts at once, or where it would have started had it come
-    // in time; the run ends when the feed does.
+    // in time; the run ends when the feed does. A run that begins afresh
+    // (the first line, and each that comes after its place on the grid
+    // has passed) begins `leadIn` before now.
     RunResult run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut = RingOut(),
-                  SoundFeed *feed = nullptr);
+                  SoundFeed *feed = nullptr, const LeadIn &leadIn = LeadIn());
 
 private:
     std::chrono::milliseconds interval_;

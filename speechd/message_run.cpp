@@ -1,5 +1,6 @@
 #include "message_run.h"
 
+#include "convert/utf8.h"
 #include "playback/scheduler.h"
 
 #include <thread>
@@ -95,7 +96,13 @@ void MessageRun::run()
         }
     }
     schedule.start();
-    std::chrono::milliseconds at{0};
+    const std::chrono::milliseconds lead =
+        output_.leadIn
+            ? output_.leadIn(playback::soundFileOf(convert::encodeUtf8(plan_.sounds.substr(0, 1)), plan_.soundsFolder))
+            : std::chrono::milliseconds{0};
+    // From now, for the lead was measured now.
+    clock_.begin();
+    std::chrono::milliseconds at = -lead;
     for (; timer.enabled(); at += plan_.interval) {
         if (!clock_.waitUntil(at))
             return silenced();

@@ -39,11 +39,13 @@ struct MessagePlan {
 // come from any thread.
 class MessageRun final : public playback::TickClock {
 public:
-    // Opens the output (throws PlaybackError when it cannot), and how the
-    // end of a message on it is awaited.
+    // Opens the output (throws PlaybackError when it cannot), how the end
+    // of a message on it is awaited, and how long before now a message may
+    // begin on it.
     struct Output {
         std::function<void()> open;
         playback::RingOut ringOut;
+        playback::LeadIn leadIn;
     };
     using ErrorSink = std::function<void(const playback::PlaybackError &)>;
 

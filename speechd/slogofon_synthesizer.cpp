@@ -104,7 +104,8 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         if (told->insert(text).second)
             log(text);
     };
-    const MessageRun::Output output{[out = output_] { out->open(); }, playback::ringOutOf(output_)};
+    const MessageRun::Output output{[out = output_] { out->open(); }, playback::ringOutOf(output_),
+                                    playback::runLeadOf(output_)};
     {
         const std::lock_guard lock(mutex_);
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);

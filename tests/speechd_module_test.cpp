@@ -187,7 +187,7 @@ TEST_F(MessageRunTest, EndsWithStopWhenTheOutputCannotOpen)
 {
     events = output.startMessage();
     written.clear();
-    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}};
+    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}};
     MessageRun run(mp, mp1, plan(U"абв", {{1, "__spd_0"}}), events, none,
                    [this](const playback::PlaybackError &) { ++failures; });
     run.run();
