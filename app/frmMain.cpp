@@ -74,7 +74,7 @@ char32_t acceleratorOf(const QPushButton *button)
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playback::Player> mp1Player,
-               std::unique_ptr<playback::Timer> timer)
+               std::unique_ptr<playback::Timer> timer, const std::filesystem::path &soundsFolder)
     : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this))
 {
     announceMainWindowAsWindow();
@@ -90,7 +90,7 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     setFont(small);
 
     createControls();
-    scheduler_.emplace(*mp, *mp1, *tmr, txtText->soundString());
+    scheduler_.emplace(*mp, *mp1, *tmr, txtText->soundString(), soundsFolder);
     readingMark_.emplace(*txtWords);
     connectHandlers();
 
@@ -214,8 +214,9 @@ void TForm1::tmrTimer()
     const std::int32_t position = scheduler_->playPos() + 1;
     guarded([this, position] {
         const auto markFollows =
-            qScopeGuard([this, position] { readingMark_->followTick(position, !tmr->enabled()); });
-        scheduler_->tick();
+            qScopeGuard([this, position] { readingMark_->followTick(position, !scheduler_->running()); });
+        // Each sound starts at the time its tick was due, not when the tick came to run.
+        scheduler_->tick(tmr->tickDue());
     });
 }
 

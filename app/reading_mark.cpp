@@ -1,6 +1,6 @@
 #include "reading_mark.h"
 
-#include "playback/scheduler.h"
+#include "playback/tick.h"
 #include "words_field.h"
 
 ReadingMark::ReadingMark(WordsField &field) : field_(field)

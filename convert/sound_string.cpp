@@ -71,6 +71,7 @@ constexpr char32_t highestSeparator = [] {
 }();
 
 constexpr Span softeningLetters = spanOf(softeningTable, [](const SofteningLetter &row) { return row.letter; });
+constexpr Span capitalLetters{U'Ё', U'Я'};
 
 // Called twice for every character: keep it in the loop.
 [[gnu::always_inline]] inline std::u32string_view foldSeparator(std::u32string_view c)
@@ -86,10 +87,11 @@ constexpr Span softeningLetters = spanOf(softeningTable, [](const SofteningLette
 
 const SofteningLetter *softeningLetter(std::u32string_view cur)
 {
-    if (cur.size() != 1 || !softeningLetters.holds(cur[0]))
+    if (cur.size() != 1 || !(softeningLetters.holds(cur[0]) || capitalLetters.holds(cur[0])))
         return nullptr;
+    const char32_t small = smallLetter(cur[0]);
     for (const SofteningLetter &row : softeningTable) {
-        if (cur[0] == row.letter)
+        if (small == row.letter)
             return &row;
     }
     return nullptr;
@@ -134,6 +136,8 @@ private:
     std::size_t takenFrom_ = npos;
 };
 
+constexpr std::size_t npos = std::u32string_view::npos;
+
 template <typename Sources> [[gnu::flatten]] std::u32string convertText(std::u32string_view text, Sources &&sources)
 {
     std::u32string sounds;
@@ -153,7 +157,7 @@ template <typename Sources> [[gnu::flatten]] std::u32string convertText(std::u32
             cur = {};
 
         if (const SofteningLetter *letter = softeningLetter(cur)) {
-            const std::size_t k = prev.empty() ? std::u32string_view::npos : hardLetters.find(prev[0]);
+            const std::size_t k = prev.empty() ? std::u32string_view::npos : hardLetters.find(smallLetter(prev[0]));
             if (k == std::u32string_view::npos) {
                 cur = letter->alone;
             } else {
@@ -166,6 +170,12 @@ template <typename Sources> [[gnu::flatten]] std::u32string convertText(std::u32
                     sources.tookBack();
                 }
             }
+        } else if (!prev.empty() && signs.find(smallLetter(prev[0])) != npos &&
+                   vowelsAfterSign.find(smallLetter(text[i])) != npos) {
+            // A letter of the text: the "и" that "&" is spoken as stays as it is.
+            softened.assign(1, U'й');
+            softened += cur;
+            cur = softened;
         }
 
         sounds += cur;

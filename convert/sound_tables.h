@@ -53,7 +53,8 @@ inline constexpr std::u32string_view softLetters = U"kngzfvprldsmtb";
 static_assert(hardLetters.size() == softLetters.size());
 
 // The letters that soften or harden the consonant before them, or are spoken
-// with "й" when there is none. In `vowel` the sound heard after the
+// with "й" when there is none, in capitals too, whose codes are the small
+// letters' (the consonant before is read as small as well). In `vowel` the sound heard after the
 // consonant (none for the signs); in `alone` what is written otherwise.
 struct SofteningLetter {
     char32_t letter;
@@ -69,5 +70,19 @@ inline constexpr auto softeningTable = std::to_array<SofteningLetter>({
     {U'ь', false, U"",  U"й"},
     {U'ю', false, U"у", U"йу"},
 });
+
+// After a sign ("ъ", "ь") these vowels are spoken with "й" before them, as
+// "я", "ё" and "ю" are: "съел" is "сйел".
+inline constexpr std::u32string_view signs = U"ъь";
+inline constexpr std::u32string_view vowelsAfterSign = U"еи";
+
+// The small letter of a Cyrillic capital, and any other character as it is:
+// a capital softens and is softened as its small letter.
+constexpr char32_t smallLetter(char32_t c)
+{
+    if (c >= U'А' && c <= U'Я')
+        return c + (U'а' - U'А');
+    return c == U'Ё' ? U'ё' : c;
+}
 
 } // namespace convert

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/scheduler.h"
+#include "playback/timer.h"
 
 #include <QTimer>
 

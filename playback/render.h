@@ -4,6 +4,7 @@
 #include "playback_error.h"
 #include "recording.h"
 #include "recording_cache.h"
+#include "run_clock.h"
 #include "run_loop.h"
 
 #include <atomic>
@@ -16,26 +17,9 @@
 
 namespace playback {
 
-// A clock that jumps to wherever it is waited for, for renders that go as
-// fast as the machine allows.
-class VirtualClock final : public RunClock {
-public:
-    void begin() override { now_ = {}; }
-    bool waitUntil(std::chrono::milliseconds at) override;
-    bool passed(std::chrono::milliseconds at) const override { return now_ >= at; }
-    std::chrono::milliseconds now() const { return now_; }
-    // Makes the next wait fail; callable from any thread.
-    void interrupt() { interrupted_ = true; }
-
-private:
-    std::chrono::milliseconds now_{0};
-    std::atomic<bool> interrupted_{false};
-};
-
 // A run rendered instead of played: the schedule of the window on two
 // players whose starts and cuts land on one mixer at the time of a virtual
-// clock. Each file is read and decoded once per render, as long as it stays
-// as it is.
+// clock. Each file is looked at and decoded once per render.
 class Render {
 public:
     // Recordings are decoded to `format`; no sound device is involved.

@@ -6,52 +6,6 @@
 
 namespace playback {
 
-void RealClock::begin()
-{
-    const std::lock_guard lock(mutex_);
-    origin_ = std::chrono::steady_clock::now();
-}
-
-bool RealClock::waitUntil(std::chrono::milliseconds at)
-{
-    std::unique_lock lock(mutex_);
-    // A condition variable rather than a sleep, so that Ctrl+C need not wait for the next tick.
-    due_ = origin_ + at;
-    wake_.wait_until(lock, *due_, [this] { return interrupted_; });
-    return !interrupted_;
-}
-
-bool RealClock::passed(std::chrono::milliseconds at) const
-{
-    const std::lock_guard lock(mutex_);
-    return std::chrono::steady_clock::now() >= origin_ + at;
-}
-
-std::optional<std::chrono::steady_clock::time_point> RealClock::tickDue() const
-{
-    const std::lock_guard lock(mutex_);
-    return due_;
-}
-
-void RealClock::interrupt()
-{
-    {
-        const std::lock_guard lock(mutex_);
-        interrupted_ = true;
-    }
-    wake_.notify_all();
-}
-
-bool awaitRingOut(RunClock &clock, const RingOut &ringOut, std::chrono::milliseconds at)
-{
-    while (ringOut.sounding && ringOut.sounding()) {
-        at += kRingOutPoll;
-        if (!clock.waitUntil(at))
-            return false;
-    }
-    return !ringOut.drain || clock.waitUntil(at + ringOut.drain());
-}
-
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
                  std::chrono::milliseconds interval)
     : interval_(interval), mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
@@ -59,7 +13,7 @@ RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path
 }
 
 RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut,
-                       SoundFeed *feed, const LeadIn &leadIn)
+                       SoundFeed *feed, const TickHook &atTick, const LeadIn &leadIn)
 {
     RunResult result;
     auto interrupted = [&] {
@@ -93,16 +47,22 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
     std::chrono::milliseconds at{0};
     bool afresh = true;
     for (;;) {
-        SwitchTimer timer;
-        Scheduler schedule(mp_, mp1_, timer, segment, soundsFolder_);
+        Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
         schedule.start();
         const std::chrono::milliseconds lead =
             afresh && leadIn ? leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_))
                              : std::chrono::milliseconds{0};
         clock_.begin();
-        for (at = -lead; timer.enabled(); at += interval_) {
+        for (at = -lead; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
+            const AtTick step = atTick ? atTick(schedule.playPos()) : AtTick::go;
+            if (step == AtTick::stop)
+                return interrupted();
+            if (step == AtTick::hold) {
+                result.held = true;
+                break;
+            }
             // Before the tick, which ends the run when it takes the last code.
             while (feed) {
                 const auto line = feed->next();
@@ -113,7 +73,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 segment += *line;
             }
             try {
-                schedule.tick();
+                schedule.tick(clock_.steadyTimeOf(at));
             } catch (const PlaybackError &error) {
                 ++result.failures;
                 if (onError)
@@ -122,6 +82,8 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         }
         // The last tick is `at` - interval_; its recording and the one before ring on.
         at -= interval_;
+        if (result.held)
+            break;
         const auto line = awaitCodes();
         if (!line)
             break;

@@ -1,69 +1,21 @@
 #pragma once
 
 #include "playback_error.h"
-#include "scheduler.h"
+#include "player.h"
+#include "ring_out.h"
+#include "run_clock.h"
+#include "sound_file.h"
+#include "sound_feed.h"
+#include "tick.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
 
 namespace playback {
-
-// The time a run goes by, counted from its start.
-class RunClock {
-public:
-    virtual ~RunClock() = default;
-
-    // Time 0 is now.
-    virtual void begin() = 0;
-    // Returns at `at` after time 0, or at once when that has passed. False,
-    // and at once, when the run is to stop.
-    virtual bool waitUntil(std::chrono::milliseconds at) = 0;
-    // Whether `at` after time 0 has passed.
-    virtual bool passed(std::chrono::milliseconds at) const = 0;
-};
-
-// The wall clock. Waits on the steady clock to the grid of time 0, so that
-// late wake-ups do not add up.
-class RealClock final : public RunClock, public TickClock {
-public:
-    void begin() override;
-    bool waitUntil(std::chrono::milliseconds at) override;
-    bool passed(std::chrono::milliseconds at) const override;
-    // Wakes the wait at once, for good; callable from any thread.
-    void interrupt();
-    // The time the latest wait was for: while a tick runs, when it was due.
-    std::optional<std::chrono::steady_clock::time_point> tickDue() const override;
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool interrupted_ = false;
-    std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
-    std::optional<std::chrono::steady_clock::time_point> due_;
-};
-
-// How often a loop looks whether the last recordings still sound.
-inline constexpr std::chrono::milliseconds kRingOutPoll{5};
-
-// How the end of a run is awaited: whether a player still sounds, and how
-// long the output then takes to sound what it was given. The drain is asked
-// once the players are silent: the output may have been opened anew since
-// the run began (idle, or lost and found again), with another latency.
-struct RingOut {
-    std::function<bool()> sounding;
-    std::function<std::chrono::milliseconds()> drain;
-};
-
-// Waits on `clock` from `at` until nothing sounds, a look every kRingOutPoll,
-// then the drain, when there is one (even one of nothing: a last look
-// whether the run is to stop). False, at once, when the run is to stop.
-bool awaitRingOut(RunClock &clock, const RingOut &ringOut, std::chrono::milliseconds at);
 
 // How long before now a run that begins afresh may begin, given the file
 // of its first code: that recording's lead-in (a consonant's closure) goes
@@ -75,25 +27,12 @@ using LeadIn = std::function<std::chrono::milliseconds(const SoundFile &first)>;
 struct RunResult {
     std::size_t failures = 0; // codes whose recording could not be opened
     bool interrupted = false;
+    bool held = false; // ended where the tick hook held it
 };
 
-// Lines that come while a run goes on (a text read as it arrives), for a
-// run that goes on with them.
-class SoundFeed {
-public:
-    virtual ~SoundFeed() = default;
-
-    // The codes of the next line that has come, at once; nothing when none has.
-    virtual std::optional<std::u32string> next() = 0;
-    // The codes of the next line, waited for; nothing at the end of the
-    // input, and at once when the run is to stop.
-    virtual std::optional<std::u32string> awaitNext() = 0;
-    // What stands between the codes of two lines, unless one of them has
-    // it at their join already.
-    virtual const std::u32string &between() const = 0;
-    // Makes awaitNext return at once, for good; callable from any thread.
-    virtual void stop() = 0;
-};
+// What a run does at a tick, told before it: go on, hold there (what was
+// played rings out as at the end, and the run ends), or stop (silenced at once).
+enum class AtTick { go, hold, stop };
 
 // What the window's timer does for a run, on a clock of the caller's: the
 // schedule itself is the window's (Scheduler), only the first code starts at
@@ -101,6 +40,8 @@ public:
 class RunLoop {
 public:
     using ErrorSink = std::function<void(const PlaybackError &)>;
+    // Asked before each tick, with the position the run has reached (playPos).
+    using TickHook = std::function<AtTick(std::int32_t position)>;
 
     // One code every `interval` (the window's is always kTickInterval).
     RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
@@ -111,11 +52,12 @@ public:
     // at once, with both players silenced, when the clock is interrupted.
     // With a `feed`, the lines it brings follow on the same grid; a line that comes after the run
     // has ended starts at once, or where it would have started had it come
-    // in time; the run ends when the feed does. A run that begins afresh
-    // (the first line, and each that comes after its place on the grid
-    // has passed) begins `leadIn` before now.
+    // in time; the run ends when the feed does.
+    // With `atTick`, the run holds or stops where it says. A run that
+    // begins afresh (the first line, and each that comes after its place on
+    // the grid has passed) begins `leadIn` before now.
     RunResult run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut = RingOut(),
-                  SoundFeed *feed = nullptr, const LeadIn &leadIn = LeadIn());
+                  SoundFeed *feed = nullptr, const TickHook &atTick = {}, const LeadIn &leadIn = {});
 
 private:
     std::chrono::milliseconds interval_;

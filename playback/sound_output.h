@@ -2,8 +2,8 @@
 
 #include "live_mixer.h"
 #include "mixer.h"
+#include "playback/device/sound_ways.h"
 #include "recording.h"
-#include "sound_ways.h"
 
 #include <chrono>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "messages/record_texts.h"
 #include "messages/system_reason.h"
-#include "playback/sound_ways.h"
+#include "playback/device/sound_ways.h"
 
 #include <SDL.h>
 

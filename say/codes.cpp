@@ -1,9 +1,9 @@
 #include "codes.h"
 
 #include "exit_status.h"
-#include "line_reader.h"
 #include "report.h"
 #include "text_input.h"
+#include "text_lines.h"
 #include "write_all.h"
 
 #include "convert/sound_string.h"
@@ -56,15 +56,12 @@ private:
 
 int codesOfLines(const Options &options, CodesOutput &out)
 {
-    const TextInput input(options);
-    Utf8Lines lines(input.lineLabel());
-    LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
-    std::string_view line;
-    while (reader.next(line)) {
-        if (const auto text = lines.decode(line, reader.lineNumber()))
+    TextLines lines(options);
+    for (std::optional<std::u32string> text; lines.next(text);) {
+        if (text)
             out.add(convert::toSoundString(*text));
         // Before the reader waits for more: a person typing sees each line's codes at once.
-        if (reader.caughtUp())
+        if (lines.caughtUp())
             out.flush();
     }
     out.flush();
@@ -78,7 +75,7 @@ int printCodes(const Options &options)
     CodesOutput out;
     try {
         if (!options.readsInput()) {
-            const auto text = textOfWords(options.words);
+            const auto text = textOfWords(options.words, options.latin);
             if (!text)
                 return statusUsage;
             out.add(convert::toSoundString(*text));

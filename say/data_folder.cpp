@@ -1,6 +1,6 @@
 #include "data_folder.h"
 
-#include "playback/installed_data.h"
+#include "playback/installed/installed_data.h"
 #include "playback/sound_file.h"
 
 #include <algorithm>

@@ -207,13 +207,14 @@ int run(const Options &options)
         return *status;
 
     // Nothing to sound: the text and the recordings are checked, and that is all.
-    if ((sounds.empty() || options.quiet) && !options.output)
+    if (sounds.empty() && !options.output)
         return statusOk;
     // Writing into a closed pipe is then an error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     SoundJob job = jobOf(options);
     job.sounds = sounds;
     job.folder = std::get<std::optional<fs::path>>(recordings);
+    job.check = options.quiet && !options.output;
     return runSoundJob(job);
 }
 

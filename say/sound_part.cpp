@@ -4,7 +4,7 @@
 #include "report.h"
 
 #include "messages/say_texts.h"
-#include "playback/installed_data.h"
+#include "playback/installed/installed_data.h"
 
 #include <filesystem>
 #include <system_error>

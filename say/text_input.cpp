@@ -1,8 +1,9 @@
 #include "text_input.h"
 
-#include "line_reader.h"
 #include "report.h"
+#include "text_lines.h"
 
+#include "convert/latin_words.h"
 #include "convert/nfc.h"
 #include "convert/utf8.h"
 #include "messages/say_texts.h"
@@ -18,9 +19,6 @@ namespace say {
 namespace {
 
 namespace texts = messages::say;
-
-// A binary file given as text is named in a few lines, not hundreds.
-constexpr std::size_t kInvalidLinesShown = 5;
 
 bool fromStandardInput(const Options &options)
 {
@@ -52,25 +50,7 @@ TextInput::~TextInput()
         ::close(fd_);
 }
 
-Utf8Lines::~Utf8Lines()
-{
-    if (invalid_ > kInvalidLinesShown)
-        tell(messages::Message(texts::moreLinesNotUtf8, {label_, std::to_string(invalid_ - kInvalidLinesShown)}));
-}
-
-std::optional<std::u32string> Utf8Lines::decode(std::string_view line, std::size_t number)
-{
-    std::optional<convert::Utf8Error> error;
-    std::u32string text = convert::decodeUtf8(line, &error);
-    if (!error)
-        return nfc_(std::move(text));
-    if (++invalid_ <= kInvalidLinesShown)
-        tell(messages::Message(texts::lineNotUtf8,
-                               {label_, std::to_string(number), std::to_string(error->offset + 1)}));
-    return std::nullopt;
-}
-
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
+std::optional<std::u32string> textOfWords(const std::vector<std::string> &words, bool latin)
 {
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -78,7 +58,7 @@ std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
     std::optional<convert::Utf8Error> error;
     std::u32string text = convert::decodeUtf8(joined, &error);
     if (!error)
-        return convert::toNfc(std::move(text));
+        return latin ? convert::latinWordsInRussian(convert::toNfc(std::move(text))) : convert::toNfc(std::move(text));
     tell(messages::Message(texts::argumentsNotUtf8, {std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
@@ -86,20 +66,17 @@ std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
 std::optional<std::u32string> readText(const Options &options)
 {
     if (!options.readsInput())
-        return textOfWords(options.words);
+        return textOfWords(options.words, options.latin);
     try {
-        const TextInput input(options);
         std::u32string text;
         bool valid = true;
         {
-            Utf8Lines lines(input.lineLabel());
-            LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
-            std::string_view line;
-            while (reader.next(line)) {
-                if (reader.lineNumber() > 1)
+            TextLines lines(options);
+            for (std::optional<std::u32string> line; lines.next(line);) {
+                if (lines.lineNumber() > 1)
                     text += U' ';
-                if (const auto decoded = lines.decode(line, reader.lineNumber()))
-                    text += *decoded;
+                if (line)
+                    text += *line;
             }
             valid = !lines.anyInvalid();
         }

@@ -1,6 +1,6 @@
 #include "installed_voices.h"
 
-#include "playback/installed_data.h"
+#include "playback/installed/installed_data.h"
 #include "playback/sound_file.h"
 
 #include <algorithm>

@@ -54,8 +54,10 @@ int main(int argc, char **argv)
     messages::followUserLanguage(localeFolder(voices));
     const speechd::ModuleConfig config = argc > 1 ? speechd::readModuleConfig(argv[1]) : speechd::ModuleConfig();
 
-    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice);
+    // The output first: the synthesizer's thread writes events to it until
+    // the synthesizer is gone.
     speechd::ModuleOutput output(writeAll);
+    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice, config.soundIconFolder);
     speechd::ModuleProtocol protocol(synthesizer, output);
     speechd::LineReader reader([](char *to, std::size_t most) { return ::read(STDIN_FILENO, to, most); },
                                speechd::ModuleProtocol::kLongestLine);

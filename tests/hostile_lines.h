@@ -24,7 +24,7 @@ inline std::string repeated(const std::string &piece, int times)
 // Multilingual Plane, and what it is heard as, worked out by hand.
 inline const std::string kProsePiece = "Съешь же ещё этих мягких французских булок, да выпей чаю! 1+2=3 № 5% 🙂 ";
 inline const std::u32string kProsePieceSounds =
-    U"Сйешй-же-ещйо-этих-mагких-французских-булок-да-выпей-чайу-одинпlусдваравнотри-номер-pаtпроцент-🙂-";
+    U"сйешй-же-ещйо-этих-mагких-французских-булок-да-выпей-чайу-одинпlусдваравнотри-номер-pаtпроцент-🙂-";
 inline std::size_t prosePiecesInAMegabyte() { return ((1u << 20) + kProsePiece.size() - 1) / kProsePiece.size(); }
 
 // A megabyte of that prose in UTF-8.

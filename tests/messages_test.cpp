@@ -5,9 +5,9 @@
 #include "messages/player_texts.h"
 #include "messages/system_reason.h"
 #include "messages/user_language.h"
-#include "playback/loaded_library.h"
+#include "playback/device/loaded_library.h"
 #include "playback/playback_error.h"
-#include "playback/sound_ways.h"
+#include "playback/device/sound_ways.h"
 #include "russian_texts.h"
 #include "temp_folder.h"
 

@@ -186,6 +186,52 @@ TEST(mixer, VoicePastTheHeadPlaysTheFileFrameForFrame)
     EXPECT_TRUE(replayed == samples);
 }
 
+// A mix looks only at the voices it hears: one long voice among many short
+// ones, a voice started before the latest, and a cut voice dropped from the
+// middle must each still be heard where they sound, block by block as a
+// render mixes them.
+TEST(mixer, EveryVoiceIsHeardWhereverItStandsAmongTheOthers)
+{
+    const auto shortOne = recordingOf(countingSamples(300));
+    const auto longOne = recordingOf(countingSamples(20000));
+    Mixer mixer(kFormat);
+    struct Placed {
+        std::shared_ptr<const Recording> recording;
+        std::int64_t start;
+        bool dropped = false;
+    };
+    std::vector<Placed> placed;
+    std::vector<Mixer::VoiceId> ids;
+    const auto start = [&](const std::shared_ptr<const Recording> &recording, std::int64_t at) {
+        ids.push_back(mixer.start(recording, at));
+        placed.push_back({recording, at});
+    };
+    start(longOne, 50);
+    for (std::int64_t at = 100; at < 15000; at += 500)
+        start(shortOne, at);
+    start(shortOne, 7250); // before the latest
+    start(shortOne, 9000);
+    mixer.cut(ids.back(), 9000); // dropped before it sounds
+    placed.back().dropped = true;
+
+    std::vector<std::int32_t> expected(static_cast<std::size_t>(21000 * kFormat.channels), 0);
+    for (const Placed &voice : placed) {
+        if (voice.dropped)
+            continue;
+        const auto samples = voice.recording->samples();
+        for (std::size_t n = 0; n < samples.size(); ++n)
+            expected[static_cast<std::size_t>(voice.start * kFormat.channels) + n] += samples[n];
+    }
+    for (std::int64_t from = 0; from < 21000; from += 1000) {
+        const auto out = mixed(mixer, from, 1000);
+        for (std::size_t n = 0; n < out.size(); ++n) {
+            const auto want = std::clamp(expected[static_cast<std::size_t>(from * kFormat.channels) + n], -32768, 32767);
+            ASSERT_EQ(out[n], want) << "frame " << from + static_cast<std::int64_t>(n) / kFormat.channels;
+        }
+    }
+    EXPECT_EQ(mixer.end(), 50 + 20000);
+}
+
 TEST(mixer, VoiceCutBeforeItStartsNeverSounds)
 {
     Mixer mixer(kFormat);
@@ -302,6 +348,40 @@ TEST_P(live_mixer, PlacesEveryStartToTheFrameWhateverTheBufferAndLateness)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, live_mixer, ::testing::Values(256, 1024, 4096));
+
+// A start between two frames lands on the nearer one, so that a grid of
+// times a whole number of frames apart stays exact whatever the clock's
+// rounding to nanoseconds.
+TEST(live_mixer_rounding, StartLandsOnTheNearestFrame)
+{
+    const auto sound = recordingOf(countingSamples(100));
+    constexpr std::int64_t kFrame = 2000;
+    struct Case {
+        double within; // where the start's time lies between kFrame and kFrame + 1
+        std::int64_t lands;
+    };
+    for (const Case &c : {Case{0.0, kFrame}, Case{0.3, kFrame}, Case{0.49, kFrame}, Case{0.51, kFrame + 1},
+                          Case{0.7, kFrame + 1}, Case{0.999, kFrame + 1}}) {
+        const LiveMixer::Clock::time_point origin{std::chrono::seconds(1000)};
+        LiveMixer::Clock::time_point now = origin;
+        const auto latency = 50ms;
+        LiveMixer live(kFormat, latency, [&now] { return now; });
+        std::vector<std::int16_t> block(512); // 256 frames, asked at once: frame 0 is due now
+        live.fill(block, now);
+        const auto sinceOrigin = std::chrono::nanoseconds(
+            std::llround((static_cast<double>(kFrame) + c.within) * 1e9 / kFormat.rate));
+        live.start(sound, origin + sinceOrigin - latency);
+        std::vector<std::int16_t> heard(block);
+        for (std::int64_t mixedFrames = 256; mixedFrames < kFrame + 256; mixedFrames += 256) {
+            live.fill(block, now);
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+        const auto first = std::find_if(heard.begin(), heard.end(), [](std::int16_t v) { return v != 0; });
+        ASSERT_NE(first, heard.end()) << c.within;
+        EXPECT_EQ((first - heard.begin()) / kFormat.channels, c.lands) << "a start " << c.within << " past frame " << kFrame;
+        EXPECT_EQ(*first, 1) << "its first frame";
+    }
+}
 
 TEST(live_mixer_stop, CutOutsideATickSilencesAtTheNextFrameMixed)
 {

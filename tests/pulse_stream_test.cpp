@@ -8,8 +8,8 @@
 
 #include "temp_folder.h"
 #include "playback/mixer.h"
-#include "playback/pulse/pulse_library.h"
-#include "playback/pulse/pulse_reason.h"
+#include "playback/device/pulse/pulse_library.h"
+#include "playback/device/pulse/pulse_reason.h"
 #include "russian_texts.h"
 #include "playback/recording.h"
 #include "wav_fixture.h"

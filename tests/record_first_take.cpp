@@ -9,7 +9,7 @@
 #include "recorder_window.h"
 #include "sdl_capture.h"
 
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 #include "playback/live_player.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "sdl_capture.h"
 
 #include "playback/live_player.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 #include "voice/take.h"
 
 #include <QApplication>

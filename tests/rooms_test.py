@@ -12,21 +12,27 @@ import sys
 from report import Report
 
 # The rooms and what each may use; nothing uses app/, say/, record/ or
-# speechd/. A sub-room (a folder of a room) is used by its own room alone.
+# speechd/. A folder of a room is a room too: the programs may use those of
+# playback/ (its device and its installed data), while a sub-room that
+# serves its room (SERVES) is used by that room alone.
 MAY_USE = {
     'convert': set(),
     'messages': set(),
     'voice': set(),
-    'playback': {'playback/pulse', 'playback/sdl', 'convert', 'messages'},
-    'playback/pulse': {'playback', 'convert', 'messages'},
-    'playback/sdl': {'playback', 'convert', 'messages'},
+    'playback': {'playback/installed', 'playback/device', 'convert', 'messages'},
+    'playback/installed': {'playback'},
+    'playback/device': {'playback/device/pulse', 'playback/device/sdl', 'playback', 'convert', 'messages'},
+    'playback/device/pulse': {'playback/device', 'playback', 'convert', 'messages'},
+    'playback/device/sdl': {'playback/device', 'playback', 'convert', 'messages'},
     'gui': {'playback', 'messages'},
-    'app': {'gui', 'playback', 'convert', 'messages'},
-    'say': {'playback', 'convert', 'messages'},
-    'record': {'gui', 'voice', 'playback', 'convert', 'messages'},
-    'speechd': {'speechd/protocol', 'playback', 'convert', 'messages'},
+    'app': {'gui', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'say': {'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'record': {'gui', 'voice', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'speechd': {'speechd/protocol', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
     'speechd/protocol': {'convert', 'messages'},
 }
+SERVES = {'playback/device/pulse': 'playback/device', 'playback/device/sdl': 'playback/device',
+          'speechd/protocol': 'speechd'}
 TOP_ROOMS = [room for room in MAY_USE if '/' not in room]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The commands whose plain arguments are files beside the build file.
@@ -152,8 +158,8 @@ def resolve(top, including, name, include_dirs):
 def main(top):
     report = Report()
 
-    lent = [f'{room}/ lets {used}/ be used, a sub-room of another room' for room, uses in MAY_USE.items()
-            for used in uses if '/' in used and used.rsplit('/', 1)[0] != room]
+    lent = [f'{room}/ lets {used}/ be used, a sub-room that serves {SERVES[used]}/' for room, uses in MAY_USE.items()
+            for used in uses if used in SERVES and SERVES[used] != room]
     unknown = []
     for room in TOP_ROOMS:
         for folder, subfolders, _ in os.walk(os.path.join(top, room)):

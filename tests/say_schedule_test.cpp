@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,7 +72,6 @@ public:
         log_.now = static_cast<int>(at.count());
         return true;
     }
-    bool passed(std::chrono::milliseconds at) const override { return log_.now >= at.count(); }
 
 private:
     OperationLog &log_;
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"failing_last_code", U"аб", U"аб", {"sounds/б.wav"}},
                       Case{"every_code_failing", U"мама", U"мама", {"sounds/м.wav", "sounds/а.wav"}},
                       Case{"long_text", U"съешь же ещё этих мягких французских булок, да выпей чаю",
-                           U"сешй-же-ещйо-этих-mагких-французских-булок-да-выпей-чайу", {}}),
+                           U"сйешй-же-ещйо-этих-mагких-французских-булок-да-выпей-чайу", {}}),
     [](const auto &info) { return info.param.name; });
 
 // The two schedules are the same only if they do something: the log of a
@@ -182,7 +184,6 @@ TEST(say_schedule_log, InterruptedClockStopsTheRunAtOnce)
             log_.now = static_cast<int>(at.count());
             return at < std::chrono::milliseconds(600);
         }
-        bool passed(std::chrono::milliseconds at) const override { return log_.now >= at.count(); }
 
     private:
         OperationLog &log_;
@@ -201,6 +202,66 @@ TEST(say_schedule_log, InterruptedClockStopsTheRunAtOnce)
     EXPECT_EQ(log.lines, (Lines{"0 mp1 open sounds/а.wav", "0 mp1 play", "300 mp open sounds/б.wav", "300 mp play",
                                 "600 mp close", "600 mp1 close"}));
     EXPECT_EQ(polls, 0);
+}
+
+// The loop's ticks are due where the clock puts them on the steady clock;
+// Ctrl+C closes the players at once, not at the time of the tick it was
+// waiting for.
+TEST(say_schedule_log, TicksAreDueOnTheClockAndAnInterruptCutsNow)
+{
+    class Interrupted final : public playback::RunClock {
+    public:
+        void begin() override {}
+        bool waitUntil(std::chrono::milliseconds at) override { return at < std::chrono::milliseconds(600); }
+        std::optional<std::chrono::steady_clock::time_point> steadyTimeOf(std::chrono::milliseconds at) const override
+        {
+            return std::chrono::steady_clock::time_point(std::chrono::milliseconds(1000) + at);
+        }
+    } clock;
+    Lines lines;
+    DueLog mp("mp", lines);
+    DueLog mp1("mp1", lines);
+    const playback::RunResult result = playback::RunLoop(mp, mp1, clock, "sounds").run(U"абвг", {});
+    EXPECT_TRUE(result.interrupted);
+    EXPECT_EQ(lines, (Lines{"mp1 open @1000", "mp1 play @1000", "mp open @1300", "mp play @1300", "mp close @now",
+                            "mp1 close @now"}));
+}
+
+// The loop asks before each tick whether to go on: held, what was played
+// rings out as at the end; stopped, both players are silenced at once.
+TEST(say_schedule_log, TickHookHoldsOrStopsTheRunBeforeItsTick)
+{
+    const struct {
+        playback::AtTick at;
+        Lines log;
+        bool held;
+        bool interrupted;
+        int polls;
+    } cases[] = {
+        {playback::AtTick::hold, {"0 mp1 open sounds/а.wav", "0 mp1 play"}, true, false, 1},
+        {playback::AtTick::stop, {"0 mp1 open sounds/а.wav", "0 mp1 play", "300 mp1 close"}, false,
+         true, 0},
+    };
+    for (const auto &c : cases) {
+        OperationLog log;
+        const std::set<std::string> missing;
+        FakePlayer mp("mp", log, missing);
+        FakePlayer mp1("mp1", log, missing);
+        TimeOfLog clock(log);
+        int polls = 0;
+        std::vector<std::int32_t> asked;
+        const playback::RunResult result = playback::RunLoop(mp, mp1, clock, "sounds")
+                                               .run(U"абв", {}, {[&] { return ++polls < 0; }, {}}, nullptr,
+                                                    [&](std::int32_t position) {
+                                                        asked.push_back(position);
+                                                        return position == 1 ? c.at : playback::AtTick::go;
+                                                    });
+        EXPECT_EQ(log.lines, c.log);
+        EXPECT_EQ(asked, (std::vector<std::int32_t>{0, 1}));
+        EXPECT_EQ(result.held, c.held);
+        EXPECT_EQ(result.interrupted, c.interrupted);
+        EXPECT_EQ(polls, c.polls) << "the ring-out is awaited only when held";
+    }
 }
 
 // The run returns once the players say they are silent and the output has
@@ -278,7 +339,6 @@ TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
             log_.now = std::max(log_.now, origin_ + static_cast<int>(at.count()));
             return true;
         }
-        bool passed(std::chrono::milliseconds at) const override { return log_.now >= origin_ + at.count(); }
 
     private:
         OperationLog &log_;
@@ -347,7 +407,7 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
         asked.push_back(first.shownPath());
         return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 80);
     };
-    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, leadIn);
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, {}, leadIn);
     EXPECT_EQ(asked, (std::vector<std::string>{"sounds/а.wav", "sounds/г.wav"}));
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "-120 mp1 open sounds/а.wav", "-120 mp1 play", "180 mp open sounds/б.wav", "180 mp play",

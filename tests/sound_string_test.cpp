@@ -39,8 +39,6 @@ const Case cases[] = {
     {"ель", "еl"},
     {"тень.", "теn-"},
     // The hard sign keeps the consonant; a sign after a letter outside the table is "й".
-    {"съел", "сел"},
-    {"подъезд", "подезд"},
     {"рожь", "рожй"},
     {"бью", "bйу"},
     {"льёт", "lйот"},
@@ -49,6 +47,20 @@ const Case cases[] = {
     {"вьюга", "vйуга"},
     {"шья", "шййа"},
     {"ъя", "ййа"},
+    // After a sign "е" and "и" are spoken with "й" too.
+    {"съел", "сйел"},
+    {"подъезд", "подйезд"},
+    {"пьеса", "pйеса"},
+    {"воробьи", "вороbйи"},
+    {"ье", "ййе"},
+    {"ьее", "ййе"},
+    {"ъи", "ййи"},
+    {"СЪЕЛ", "сйЕЛ"},
+    // The "и" that "&" is spoken as is no letter of the text.
+    {"ь&", "йи"},
+    // Other vowels after a sign are as they are.
+    {"ьо", "йо"},
+    {"ъа", "йа"},
     // First character: nothing before it, so no consonant to soften.
     {"ю", "йу"},
     {"я", "йа"},
@@ -94,14 +106,28 @@ const Case cases[] = {
     {"Аа", "Аа"},
     {"аА", "аА"},
     {"Нн", "Нн"},
-    // Upper case takes part in no softening.
-    {"Ня", "Нйа"},
-    {"нЯ", "нЯ"},
-    {"НЬ", "НЬ"},
+    // A capital softens and is softened as its small letter, and gives its codes.
+    {"Ня", "nа"},
+    {"нЯ", "nа"},
+    {"НЬ", "n"},
+    {"Няня", "nаnа"},
+    {"НЯНЯ", "nаnа"},
+    {"ТЁТЯ", "tоtа"},
+    {"Лёша", "lоша"},
+    {"Люба", "lуба"},
+    {"ОБЪЁМ", "ОбйоМ"},
+    {"Я", "йа"},
+    {"Ёж", "йож"},
+    {"Ъ", "й"},
+    {"ЖЬ", "Жй"},
+    {"ННЯ", "nа"},
+    // The repeat rule still tells a capital from its small letter.
+    {"ьЬ", "йй"},
     // Anything else is its own code.
     {"Hello", "Helo"},
     {"ґ😀😀ʼ", "ґ😀ʼ"},
-    {"съешь же ещё этих мягких французских булок", "сешй-же-ещйо-этих-mагких-французских-булок"},
+    {"съешь же ещё этих мягких французских булок", "сйешй-же-ещйо-этих-mагких-французских-булок"},
+    {"Съешь же ещё", "сйешй-же-ещйо"},
 };
 
 // Every case of the rules again, for where its codes came from.
@@ -112,6 +138,14 @@ TEST_P(SoundStringTest, EveryCodeComesFromTheLettersThatMadeIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SoundStringTest, ::testing::ValuesIn(cases));
+
+std::string capital(const std::string &small)
+{
+    std::u32string text = convert::decodeUtf8(small);
+    for (char32_t &c : text)
+        c = c == U'ё' ? U'Ё' : c - (U'а' - U'А');
+    return convert::encodeUtf8(text);
+}
 
 // Each hard consonant and its soft code, as the rules pair them, before each
 // of the five letters that soften or harden it.
@@ -127,9 +161,14 @@ TEST(SoundString, EveryConsonantMeetsEverySofteningLetter)
         const Case cases[] = {
             {"я", "а"}, {"ё", "о"}, {"ю", "у"}, {"ь", ""},
         };
-        for (const Case &c : cases)
-            EXPECT_EQ(soundsOf(h + c.text), s + c.sounds) << h + c.text;
-        EXPECT_EQ(soundsOf(h + "ъ"), h) << h + "ъ";
+        for (const Case &c : cases) {
+            // Capitals on either side give the small letters' codes.
+            for (const std::string &text : {h + c.text, capital(h) + c.text, h + capital(c.text),
+                                            capital(h) + capital(c.text)})
+                EXPECT_EQ(soundsOf(text), s + c.sounds) << text;
+        }
+        for (const std::string &text : {h + "ъ", capital(h) + "ъ", h + "Ъ", capital(h) + "Ъ"})
+            EXPECT_EQ(soundsOf(text), h) << text;
         // After a vowel the consonant is taken back from where it stands.
         EXPECT_EQ(soundsOf("о" + h + "ё"), "о" + s + "о") << "о" + h + "ё";
     }
@@ -183,7 +222,8 @@ const Case sourceCases[] = {
     // A soft consonant and its vowel both come from the pair.
     {"няня", "ня:nа|ня:nа"},
     {"пять", "пя:pа|ть:t"},
-    {"съел", "съ:с|е:е|л:л"},
+    {"съел", "съ:с|е:йе|л:л"},
+    {"пьеса", "пь:p|е:йе|с:с|а:а"},
     // The letter taken back is the copy that was kept: the whole run is the source.
     {"нню", "нню:nу"},
     {"ннь", "ннь:n"},
@@ -191,7 +231,8 @@ const Case sourceCases[] = {
     // Without a consonant before it, the letter alone.
     {"ъя", "ъ:й|я:йа"},
     {"шья", "ш:ш|ь:й|я:йа"},
-    {"Ня", "Н:Н|я:йа"},
+    {"Ня", "Ня:nа"},
+    {"НЯНЯ", "НЯ:nа|НЯ:nа"},
     // A repeat is heard in the codes before it.
     {"Анна", "А:А|нн:н|а:а"},
     {"ааа", "ааа:а"},

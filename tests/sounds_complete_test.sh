@@ -50,6 +50,9 @@ letters = [chr(c) for c in range(ord("а"), ord("я") + 1)] + ["ё"]
 latin = [chr(c) for c in range(ord("a"), ord("z") + 1)]
 chars = letters + [c + "ь" for c in letters] + [c + "я" for c in letters] + latin
 chars += [chr(c) for c in range(0x21, 0x7f)]
+# Control characters that are not line ends: text from a terminal or a
+# binary file holds them, and each is a pause, not a missing file.
+chars += [chr(c) for c in list(range(0x01, 0x09)) + list(range(0x0e, 0x20))]
 chars += [c for c in list(sound_codes.shared_codes()) + list(sound_codes.WORDS)
           if c not in "\n\r\x0b\x0c\x00\u2028\u2029"]
 # The capitals of each, where they fold back to it (the capital of the micro

@@ -8,7 +8,7 @@
 // a sound server of its own by stop_over_queue_test.sh). Prints one line per
 // Стоп and exits 1 when every Стоп waited for the queue.
 
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 #include "playback/playback_error.h"
 
 #include <chrono>

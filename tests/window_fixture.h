@@ -9,7 +9,7 @@
 #include "fake_playback.h"
 #include "frmMain.h"
 #include "playback/live_player.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 #include "temp_folder.h"
 #include "tick_grid.h"
 #include "wav_fixture.h"

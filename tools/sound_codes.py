@@ -27,6 +27,9 @@ PAUSES = (
     "\u2022\u2023\u25e6\u2043\u00b7\u2219\u25cf\u25aa"   # • ‣ ◦ ⁃ · ∙ ● ▪
     "\u2192\u2190\u2194\u21d2"                       # → ← ↔ ⇒
     "\u2028\u2029"
+    # The other control characters but NUL: text pasted from a terminal or
+    # cut from a binary file holds them, and a reader passes over them.
+    + "".join(chr(c) for c in list(range(0x01, 0x09)) + list(range(0x0e, 0x20)))
 )
 
 # Quotation marks, marks inside words and characters a reader does not say.

@@ -9,7 +9,7 @@
 #include "frmMain.h"
 #include "playback/live_player.h"
 #include "playback/playback_error.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 #include "playback/scheduler.h"
 #include "convert/sound_string.h"
 
@@ -119,9 +119,7 @@ int main(int argc, char **argv)
     const long rssAtStart = rssKiB();
     const long filesAtStart = openFiles();
     auto device = std::make_shared<playback::DeviceOutput>();
-    playback::WindowPlayers players(device);
-    TForm1 window(std::move(players.mp), std::move(players.mp1));
-    players.follow(window.timer());
+    TForm1 window(std::make_unique<playback::LivePlayer>(device), std::make_unique<playback::LivePlayer>(device));
     window.show();
     TickWatch watch;
     app.installEventFilter(&watch);

@@ -5,7 +5,7 @@
 
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
-#include "playback/device_output.h"
+#include "playback/device/device_output.h"
 
 #include <chrono>
 #include "process_status.h"

@@ -21,6 +21,16 @@
 
 namespace {
 
+// A Cyrillic capital as its small letter.
+std::u32string lower(std::u32string c)
+{
+    if (c == U"Ё")
+        return U"ё";
+    if (c.size() == 1 && c[0] >= U'А' && c[0] <= U'Я')
+        c[0] += U'а' - U'А';
+    return c;
+}
+
 // The rules one character at a time, as strings, with no shortcut.
 std::u32string byTheRules(std::u32string_view text)
 {
@@ -52,17 +62,23 @@ std::u32string byTheRules(std::u32string_view text)
         cur = fold(cur);
         if (cur == prev)
             cur = U"";
-        if (cur == U"я" || cur == U"ё" || cur == U"ъ" || cur == U"ь" || cur == U"ю") {
-            const std::size_t k = prev.empty() ? std::u32string_view::npos : hard.find(prev);
+        // Capitals soften and are softened as their small letters.
+        const std::u32string small = cur.size() == 1 ? lower(cur) : cur;
+        const std::u32string smallPrev = lower(prev);
+        if (small == U"я" || small == U"ё" || small == U"ъ" || small == U"ь" || small == U"ю") {
+            const std::size_t k = smallPrev.empty() ? std::u32string_view::npos : hard.find(smallPrev);
             if (k == std::u32string_view::npos) {
-                cur = cur == U"я" ? U"йа" : cur == U"ё" ? U"йо" : cur == U"ю" ? U"йу" : U"й";
+                cur = small == U"я" ? U"йа" : small == U"ё" ? U"йо" : small == U"ю" ? U"йу" : U"й";
             } else {
                 const std::u32string s(1, soft[k]);
-                cur = cur == U"я" ? s + U"а" : cur == U"ё" ? s + U"о" : cur == U"ю" ? s + U"у"
-                    : cur == U"ь" ? s : std::u32string(1, hard[k]);
+                cur = small == U"я" ? s + U"а" : small == U"ё" ? s + U"о" : small == U"ю" ? s + U"у"
+                    : small == U"ь" ? s : std::u32string(1, hard[k]);
                 if (!out.empty())
                     out.pop_back();
             }
+        } else if ((smallPrev == U"ъ" || smallPrev == U"ь") && !cur.empty() &&
+                   (lower(std::u32string(1, text[i])) == U"е" || lower(std::u32string(1, text[i])) == U"и")) {
+            cur = U"й" + cur;
         }
         out += cur;
     }

@@ -1,0 +1,174 @@
+#include "messages/system_reason.h"
+#include "playback/device/loaded_library.h"
+#include "playback/sound_output.h"
+#include "playback/device/sound_ways.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+namespace playback {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The part of SDL the output calls, loaded at its first use rather than at
+// start-up: SDL and the twenty libraries it brings take longer to load than
+// the window takes to draw its first frame.
+#define SLOGOFON_SDL_FUNCTIONS(F)                                                            \
+    F(SDL_GetError) F(SDL_ClearError) F(SDL_SetHint) F(SDL_ResetHint) F(SDL_InitSubSystem)   \
+    F(SDL_QuitSubSystem) F(SDL_TLSCleanup) F(SDL_GetDefaultAudioInfo) F(SDL_OpenAudioDevice) \
+    F(SDL_PauseAudioDevice) F(SDL_GetAudioDeviceStatus) F(SDL_CloseAudioDevice)
+
+SLOGOFON_LIBRARY_TABLE(SdlLibrary, SLOGOFON_SDL_FUNCTIONS);
+
+// SDL, loaded on the first call (from any thread) with the output's hints
+// set.
+const LoadedTable<SdlLibrary> &sdl()
+{
+    static const LoadedTable<SdlLibrary> once("libSDL2-2.0.so.0", [](const SdlLibrary &table) {
+        table.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
+        // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
+        // program could then only be killed.
+        table.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    });
+    return once;
+}
+
+// A buffer of about 43 ms (2048 frames at 44.1 or 48 kHz): the sound server
+// holds little more than one, and with every core busy our thread may be
+// late by half that; 21 ms gave a gap or two a minute then. It is inaudible
+// against the grid of ticks, since every sound is late by the same latency.
+constexpr double kBufferSeconds = 0.04;
+// How late a tick may run (a first recording decoded while every core is
+// busy takes tens of ms) without its sound being cut short at its start.
+constexpr auto kLatencyMargin = 75ms;
+
+int bufferFrames(int rate)
+{
+    int frames = 256;
+    while (frames < rate * kBufferSeconds)
+        frames *= 2;
+    return frames;
+}
+
+void mixInto(void *mixer, Uint8 *stream, int bytes)
+{
+    const auto now = LiveMixer::Clock::now();
+    static_cast<LiveMixer *>(mixer)->fill(
+        {reinterpret_cast<std::int16_t *>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t)}, now);
+}
+
+class SdlStream final : public OutputStream {
+public:
+    SdlStream(const SdlLibrary &sdl, SDL_AudioDeviceID device, std::unique_ptr<LiveMixer> mixer)
+        : sdl_(sdl), device_(device), mixer_(std::move(mixer))
+    {
+    }
+    ~SdlStream() override
+    {
+        // The fade of a sound cut at exit must be heard, not a click.
+        if (const auto until = mixer_->soundsUntil(); until && *until < Clock::now() + 500ms)
+            std::this_thread::sleep_until(*until + 20ms);
+        sdl_.SDL_CloseAudioDevice(device_);
+        // The driver too: PulseAudio's keeps a connection and a thread otherwise.
+        sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // SDL keeps its error text per thread, freed only for threads of its own.
+        sdl_.SDL_TLSCleanup();
+    }
+    SdlStream(const SdlStream &) = delete;
+    SdlStream &operator=(const SdlStream &) = delete;
+
+    MixFormat format() const override { return mixer_->format(); }
+    Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override
+    {
+        return mixer_->start(std::move(recording), at);
+    }
+    void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override { mixer_->cut(voice, at); }
+    bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
+    void setGain(float gain) override { mixer_->setGain(gain); }
+    std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
+    Clock::duration latency() const override { return mixer_->latency(); }
+    Clock::duration headroom() override { return mixer_->headroom(); }
+    // SDL tells nothing of what the device has played.
+    std::optional<Clock::duration> untilHeard() override { return std::nullopt; }
+    // SDL marks a device that went away as stopped.
+    bool lost() const override { return sdl_.SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+
+private:
+    const SdlLibrary &sdl_;
+    const SDL_AudioDeviceID device_;
+    const std::unique_ptr<LiveMixer> mixer_;
+};
+
+// The default output of the driver SDL has just started, or why there is none.
+std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &reason)
+{
+    SDL_AudioSpec spec{};
+    // The output's own rate spares the server a resampler.
+    const int rate = streamRate(sdl.SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 ? spec.freq : 0);
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(bufferFrames(rate));
+    want.callback = mixInto;
+    // The mixer exists before the device, since the callback may run at once.
+    auto mixer = std::make_unique<LiveMixer>(MixFormat{rate, 2}, 0ns);
+    want.userdata = mixer.get();
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        reason = sdl.SDL_GetError();
+        return nullptr;
+    }
+    // SDL converts to what the device takes; our mix keeps its format.
+    const auto buffer = std::chrono::nanoseconds(std::int64_t{have.samples} * 1'000'000'000 / have.freq);
+    // Opened paused: nothing is mixed before the latency is known.
+    mixer->setLatency(buffer + kLatencyMargin);
+    sdl.SDL_PauseAudioDevice(device, 0);
+    // SDL may fill the server's buffer in its first asks: none of the first
+    // four tells the clock.
+    mixer->awaitFlow(4, 4);
+    return std::make_unique<SdlStream>(sdl, device, std::move(mixer));
+}
+
+std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::vector<std::string> &drivers,
+                                              WayFailures &failures)
+{
+    for (const std::string &driver : drivers) {
+        beforeTrying(driver);
+        sdl.SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        sdl.SDL_ClearError();
+        if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failures.add(messages::soundOutputReason(wayName(driver), sdl.SDL_GetError()));
+            continue;
+        }
+        std::string why;
+        if (auto stream = openDevice(sdl, why))
+            return stream;
+        failures.add(messages::soundOutputReason(wayName(driver), why));
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    sdl.SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &drivers, WayFailures &failures)
+{
+    const LoadedTable<SdlLibrary> &library = playback::sdl();
+    const SdlLibrary *sdl = library.get();
+    if (!sdl) {
+        // Without SDL none of its ways can be tried: the library stands in their stead.
+        failures.add(messages::onWay("SDL", library.failure()));
+        return nullptr;
+    }
+    auto stream = openFirstDevice(*sdl, drivers, failures);
+    sdl->SDL_TLSCleanup();
+    return stream;
+}
+
+} // namespace playback
