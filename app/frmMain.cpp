@@ -1,7 +1,6 @@
 #include "frmMain.h"
 
-#include "convert/nfc.h"
-#include "convert/sound_string.h"
+#include "freed_memory.h"
 #include "long_text.h"
 #include "spoken_text.h"
 #include "messages/window_texts.h"
@@ -186,7 +185,7 @@ void TForm1::btnSpeakClick()
     } else {
         // Each repaint of a field this long would make a tick late.
         readingMark_->end();
-        txtText->setSoundString(convert::toSoundString(convert::toNfc(text.toStdU32String())));
+        txtText->setSoundString(soundsOf(text));
     }
     scheduler_->start();
 }
@@ -199,7 +198,10 @@ void TForm1::btnStopClick()
 
 void TForm1::btnClearClick()
 {
-    txtWords->clear();
+    // Set, not edited: an edit would keep the text in its undo history, a
+    // step for each letter (ten times the text's own size).
+    txtWords->setText(QString());
+    returnFreedMemory();
 }
 
 void TForm1::btnExitClick()

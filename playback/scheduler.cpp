@@ -37,10 +37,10 @@ void Scheduler::start()
 
 bool Scheduler::tick(std::optional<std::chrono::steady_clock::time_point> due)
 {
-    // What the players do in the tick takes effect at the time it was due.
-    mp_.setTickDue(due);
-    mp1_.setTickDue(due);
     ++playPos_;
+    // What the tick does takes effect at the time it was due; it uses one player.
+    Player &player = playerAt(playPos_);
+    player.setTickDue(due);
     const auto position = static_cast<std::size_t>(playPos_);
     curSound_ = position >= 1 && position <= soundString_.size() ? soundString_.substr(position - 1, 1)
                                                                   : std::u32string();
@@ -49,10 +49,12 @@ bool Scheduler::tick(std::optional<std::chrono::steady_clock::time_point> due)
         PlaySound(curSound_);
     } catch (...) {
         // A recording that fails must not keep the run from ending.
-        endTick();
+        player.setTickDue(std::nullopt);
+        endRunIfLast();
         throw;
     }
-    endTick();
+    player.setTickDue(std::nullopt);
+    endRunIfLast();
     return running_;
 }
 
@@ -78,10 +80,8 @@ void Scheduler::PlaySound(const std::u32string &code)
     player.play();
 }
 
-void Scheduler::endTick()
+void Scheduler::endRunIfLast()
 {
-    mp_.setTickDue(std::nullopt);
-    mp1_.setTickDue(std::nullopt);
     // Read afresh: the length may have changed since the code was taken.
     if (static_cast<std::size_t>(playPos_) >= soundString_.size()) {
         playPos_ = 0;

@@ -51,7 +51,7 @@ public:
 private:
     Player &playerAt(std::int32_t position);
     void PlaySound(const std::u32string &code);
-    void endTick();
+    void endRunIfLast();
     void switchTimer(bool on);
 
     Player &mp_;

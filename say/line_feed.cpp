@@ -5,6 +5,7 @@
 #include "text_input.h"
 #include "text_lines.h"
 
+#include "convert/sound_stream.h"
 #include "convert/sound_string.h"
 #include "messages/say_texts.h"
 
@@ -37,10 +38,15 @@ void LineFeed::read(const std::shared_ptr<State> &state, const Options &options)
     bool failed = false;
     try {
         TextLines lines(options);
-        for (std::optional<std::u32string> text; lines.next(text);) {
-            if (!text)
+        convert::SoundStream stream;
+        for (;;) {
+            std::u32string codes;
+            bool spoken = false;
+            if (!lines.next(stream, codes, spoken))
+                break;
+            if (!spoken)
                 continue;
-            std::u32string codes = convert::toSoundString(*text);
+            (void)stream.finish(codes);
             // A line with nothing to say takes no place in the speech.
             if (codes.empty())
                 continue;

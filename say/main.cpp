@@ -13,7 +13,6 @@
 #include "text_input.h"
 #include "write_all.h"
 
-#include "convert/sound_string.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 #include "playback/sound_file.h"
@@ -197,10 +196,10 @@ int run(const Options &options)
     if (!options.output && !options.quiet && arrivesLineByLine(options))
         return speakAsItComes(options);
 
-    const std::optional<std::u32string> text = readText(options);
-    if (!text)
+    const std::optional<std::u32string> read = readSounds(options);
+    if (!read)
         return statusUsage;
-    const std::u32string sounds = convert::toSoundString(*text);
+    const std::u32string &sounds = *read;
 
     const auto recordings = recordingsFor(options, !sounds.empty());
     if (const int *status = std::get_if<int>(&recordings))

@@ -5,6 +5,7 @@
 
 #include "convert/latin_words.h"
 #include "convert/nfc.h"
+#include "convert/sound_stream.h"
 #include "convert/utf8.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
@@ -50,39 +51,45 @@ TextInput::~TextInput()
         ::close(fd_);
 }
 
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words, bool latin)
+std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &words, bool latin)
 {
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
         joined += (i == 0 ? "" : " ") + words[i];
     std::optional<convert::Utf8Error> error;
-    std::u32string text = convert::decodeUtf8(joined, &error);
-    if (!error)
-        return latin ? convert::latinWordsInRussian(convert::toNfc(std::move(text))) : convert::toNfc(std::move(text));
+    if (!latin) {
+        std::u32string sounds = convert::soundCodesOf(joined, &error);
+        if (!error)
+            return sounds;
+    } else {
+        const std::u32string text = convert::decodeUtf8(joined, &error);
+        if (!error)
+            return convert::soundCodesOf(convert::latinWordsInRussian(convert::toNfc(text)));
+    }
     tell(messages::Message(texts::argumentsNotUtf8, {std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
 
-std::optional<std::u32string> readText(const Options &options)
+std::optional<std::u32string> readSounds(const Options &options)
 {
     if (!options.readsInput())
-        return textOfWords(options.words, options.latin);
+        return soundsOfWords(options.words, options.latin);
     try {
-        std::u32string text;
+        std::u32string sounds;
         bool valid = true;
         {
             TextLines lines(options);
-            for (std::optional<std::u32string> line; lines.next(line);) {
-                if (lines.lineNumber() > 1)
-                    text += U' ';
-                if (line)
-                    text += *line;
-            }
+            convert::SoundStream stream;
+            bool spoken = false;
+            // Lines are joined by spaces, those left out too.
+            for (std::u32string_view joint; lines.next(stream, sounds, spoken, joint);)
+                joint = U" ";
+            (void)stream.finish(sounds);
             valid = !lines.anyInvalid();
         }
         if (!valid)
             return std::nullopt;
-        return text;
+        return sounds;
     } catch (const InputError &error) {
         tell(messages::Message(texts::nameAndReason, {TextInput::nameOf(options), error.reason()}));
         return std::nullopt;

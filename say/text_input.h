@@ -31,12 +31,13 @@ private:
     std::string lineLabel_;
 };
 
-// TEXT in Normalization Form C, with its Latin words in Russian letters
-// when `latin` (--latin); nothing, reported, when it is not UTF-8.
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words, bool latin = false);
+// The sound codes of TEXT, with its Latin words in Russian letters when
+// `latin` (--latin); nothing, reported, when it is not UTF-8.
+std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &words, bool latin = false);
 
-// The text to say: TEXT, or the lines of -f FILE or standard input joined by
-// spaces. Nothing when it cannot be read or is not UTF-8, which is reported.
-std::optional<std::u32string> readText(const Options &options);
+// The sound codes of the text to say: TEXT, or the lines of -f FILE or
+// standard input joined by spaces. Nothing when it cannot be read or is not
+// UTF-8, which is reported.
+std::optional<std::u32string> readSounds(const Options &options);
 
 } // namespace say

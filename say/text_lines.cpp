@@ -56,7 +56,7 @@ bool TextLines::next(std::optional<std::u32string> &text)
     return true;
 }
 
-std::optional<std::u32string> TextLines::decode(std::string_view line)
+std::optional<std::size_t> TextLines::encodingOf(std::string_view line)
 {
     std::optional<std::size_t> encoding;
     // Told from the text only where UTF-8 is not the only way to read it.
@@ -67,23 +67,74 @@ std::optional<std::u32string> TextLines::decode(std::string_view line)
             throw InputError(unknown.message());
         }
     }
-    if (encoding) {
-        if (told_ != encoding) {
-            told_ = encoding;
-            tell(messages::Message(texts::encodingTaken, {name_, std::string(kSingleByteEncodings[*encoding])}));
-        }
-        return nfc_(guess_->decode(line, *encoding));
+    if (encoding && told_ != encoding) {
+        told_ = encoding;
+        tell(messages::Message(texts::encodingTaken, {name_, std::string(kSingleByteEncodings[*encoding])}));
     }
-    std::optional<convert::Utf8Error> error;
-    std::u32string text = convert::decodeUtf8(line, &error);
-    if (!error)
-        return nfc_(std::move(text));
+    return encoding;
+}
+
+void TextLines::nameInvalid(std::size_t offset)
+{
     const std::string number = std::to_string(bytes_.lineNumber());
     if (const TextEncoding *from = bytes_.encoding())
         named(messages::Message(texts::lineNotInEncoding, {input_.lineLabel(), number, from->name()}));
     else
-        named(messages::Message(texts::lineNotUtf8, {input_.lineLabel(), number, std::to_string(error->offset + 1)}));
+        named(messages::Message(texts::lineNotUtf8, {input_.lineLabel(), number, std::to_string(offset + 1)}));
+}
+
+std::optional<std::u32string> TextLines::decode(std::string_view line) { return decode(line, encodingOf(line)); }
+
+std::optional<std::u32string> TextLines::decode(std::string_view line, std::optional<std::size_t> encoding)
+{
+    if (encoding)
+        return nfc_(guess_->decode(line, *encoding));
+    std::optional<convert::Utf8Error> error;
+    std::u32string text = convert::decodeUtf8(line, &error);
+    if (!error)
+        return nfc_(std::move(text));
+    nameInvalid(error->offset);
     return std::nullopt;
+}
+
+template <typename Out>
+bool TextLines::nextTo(convert::SoundStream &stream, Out &codes, bool &spoken, std::u32string_view joint)
+{
+    std::string_view line;
+    if (!bytes_.next(line))
+        return false;
+    stream.add(joint, codes);
+    spoken = true;
+    const std::optional<std::size_t> encoding = encodingOf(line);
+    // UTF-8, nearly every line: its bytes straight to the conversion.
+    if (!latin_ && !encoding) {
+        const convert::SoundStream::Place before = stream.place();
+        const std::size_t size = codes.size();
+        if (const std::optional<convert::Utf8Error> error = stream.add(line, codes)) {
+            stream.goBack(before);
+            codes.resize(size);
+            nameInvalid(error->offset - before.bytes());
+            spoken = false;
+        }
+        return true;
+    }
+    std::optional<std::u32string> text = decode(line, encoding);
+    if (text && latin_)
+        text = convert::latinWordsInRussian(*text);
+    if (text)
+        stream.add(*text, codes);
+    spoken = text.has_value();
+    return true;
+}
+
+bool TextLines::next(convert::SoundStream &stream, std::string &codes, bool &spoken, std::u32string_view joint)
+{
+    return nextTo(stream, codes, spoken, joint);
+}
+
+bool TextLines::next(convert::SoundStream &stream, std::u32string &codes, bool &spoken, std::u32string_view joint)
+{
+    return nextTo(stream, codes, spoken, joint);
 }
 
 } // namespace say

@@ -6,6 +6,7 @@
 #include "text_input.h"
 
 #include "convert/nfc.h"
+#include "convert/sound_stream.h"
 
 #include <cstddef>
 #include <optional>
@@ -30,6 +31,12 @@ public:
     // not text, with its Latin words in Russian letters under --latin; false
     // at the end of the input. Throws InputError.
     bool next(std::optional<std::u32string> &text);
+    // Reads the next line and appends its sound codes to those of the text
+    // so far, the one way from text to sounds (`stream`), after `joint`;
+    // `spoken` is false, and the line's codes left out, when the line is not
+    // text. False at the end of the input. Throws InputError.
+    bool next(convert::SoundStream &stream, std::string &codes, bool &spoken, std::u32string_view joint = {});
+    bool next(convert::SoundStream &stream, std::u32string &codes, bool &spoken, std::u32string_view joint = {});
     // 1-based number of the line next() gave last.
     std::size_t lineNumber() const { return bytes_.lineNumber(); }
     // Whether the lines given so far are all the input has brought.
@@ -38,8 +45,16 @@ public:
     bool anyInvalid() const { return invalid_ > 0; }
 
 private:
+    template <typename Out>
+    bool nextTo(convert::SoundStream &stream, Out &codes, bool &spoken, std::u32string_view joint);
+    // The single-byte encoding `line` is read in, told when it is new;
+    // nothing for UTF-8.
+    std::optional<std::size_t> encodingOf(std::string_view line);
+    // Names `line`, which is not text: `offset` is where it stops being UTF-8.
+    void nameInvalid(std::size_t offset);
     // The text of `line`, or nothing (named) when it is not text.
     std::optional<std::u32string> decode(std::string_view line);
+    std::optional<std::u32string> decode(std::string_view line, std::optional<std::size_t> encoding);
     void named(const messages::Message &message);
 
     TextInput input_;

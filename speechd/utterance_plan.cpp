@@ -1,10 +1,9 @@
 #include "utterance_plan.h"
 
-#include "mark_positions.h"
 #include "spoken_names.h"
 
 #include "convert/latin_words.h"
-#include "convert/sound_string.h"
+#include "convert/sound_stream.h"
 #include "convert/utf8.h"
 
 #include <system_error>
@@ -13,37 +12,30 @@ namespace speechd {
 
 namespace {
 
-// The text as the window would be given it, and where its marks fall in it.
+// The text the one way every program takes, Latin words in Russian letters,
+// and where its marks fall in its sound string.
 MessagePlan textPlan(const SsmlText &ssml)
 {
     MessagePlan plan;
     const std::string &utf8 = ssml.text;
-    std::u32string text;
-    std::vector<std::size_t> offsets;
+    convert::SoundStream stream;
     std::size_t from = 0;
     for (const IndexMark &mark : ssml.marks) {
         const std::size_t to = std::max(from, std::min(mark.offset, utf8.size()));
-        text += convert::latinWordsInRussian(convert::decodeUtf8(std::string_view(utf8).substr(from, to - from)));
-        offsets.push_back(text.size());
+        stream.add(convert::latinWordsInRussian(convert::decodeUtf8(std::string_view(utf8).substr(from, to - from))),
+                   plan.sounds);
+        plan.marks.push_back({stream.codesSoFar(plan.sounds), mark.name});
         from = to;
     }
-    text += convert::latinWordsInRussian(convert::decodeUtf8(std::string_view(utf8).substr(from)));
-    // Lines of a message are joined as slogofon-say joins the lines it reads.
-    for (char32_t &c : text) {
-        if (c == U'\n' || c == U'\r' || c == U'\t')
-            c = U' ';
-    }
-    plan.sounds = convert::toSoundString(text);
-    const std::vector<std::size_t> positions = markPositions(text, offsets);
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        plan.marks.push_back({positions[i], ssml.marks[i].name});
+    stream.add(convert::latinWordsInRussian(convert::decodeUtf8(std::string_view(utf8).substr(from))), plan.sounds);
+    (void)stream.finish(plan.sounds);
     return plan;
 }
 
 MessagePlan wordsPlan(const std::u32string &words)
 {
     MessagePlan plan;
-    plan.sounds = convert::toSoundString(words);
+    plan.sounds = convert::soundCodesOf(words);
     return plan;
 }
 

@@ -119,15 +119,22 @@ TEST_F(recording_cache, RemovedFileFailsAndFailingFileIsTriedAgain)
     EXPECT_EQ(cache_.load(file(), kFormat)->samples()[10], 3000);
 }
 
-TEST_F(recording_cache, FileChangedAfterItWasDecodedAheadIsHeardAsItIsNow)
+// A run looks at its files once, from its start: a change made after that
+// is the next run's.
+TEST_F(recording_cache, FileChangedAfterItWasDecodedAheadIsHeardInTheNextRun)
 {
     write(1000, 100);
     cache_.prepare({file()}, kFormat);
     const auto ahead = cache_.load(file(), kFormat);
     EXPECT_EQ(ahead->samples()[50], 1000);
+    write(2000, 100);
     cache_.prepare({file()}, kFormat);
-    write(2000, 100); // while it may be decoded ahead again
     EXPECT_EQ(cache_.load(file(), kFormat)->samples()[50], 2000);
+    cache_.awaitPrepared();
+    write(3000, 100); // after the run's look at it
+    EXPECT_EQ(cache_.load(file(), kFormat)->samples()[50], 2000);
+    cache_.prepare({file()}, kFormat);
+    EXPECT_EQ(cache_.load(file(), kFormat)->samples()[50], 3000);
 }
 
 TEST_F(recording_cache, FailureFoundAheadIsRaisedAtTheLoadWithTheSameWords)

@@ -4,6 +4,7 @@
 
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
+#include "decomposed_texts.h"
 #include "hostile_lines.h"
 #include "playback/tick.h"
 #include "say_fixture.h"
@@ -830,6 +831,26 @@ TEST_P(say_hostile, LineGivesItsWholeSoundString)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, say_hostile, ::testing::ValuesIn(hostileLines()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// As a text on the command line, and, where it is one line, as a line read.
+class say_decomposed : public ::testing::TestWithParam<DecomposedText> {};
+
+TEST_P(say_decomposed, IsHeardAsTheComposedLetters)
+{
+    const DecomposedText &text = GetParam();
+    const Ran argument = run(launchOf({"--codes", text.utf8}));
+    EXPECT_EQ(argument.status, 0);
+    EXPECT_EQ(argument.err, "");
+    EXPECT_EQ(argument.out, text.sounds + "\n");
+    if (text.utf8.find_first_of("\r\n") == std::string::npos) {
+        const Ran line = run(launchOf({"--codes"}, text.utf8 + "\n"));
+        EXPECT_EQ(line.status, 0);
+        EXPECT_EQ(line.out, text.sounds + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, say_decomposed, ::testing::ValuesIn(decomposedTexts()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(say_huge, MegabyteLineLosesNothing)

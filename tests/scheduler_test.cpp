@@ -252,7 +252,7 @@ TEST(Scheduler, LengthenedStringIsPlayedOn)
     EXPECT_FALSE(run.tmr.enabled());
 }
 
-// Each tick tells both players the time it was due, for what they do in it,
+// Each tick tells the player it uses the time it was due, for what it does in it,
 // and "now" once it is over, a failing open included: Стоп after a tick cuts
 // at once, not at the time of the tick before.
 TEST(Scheduler, TicksTellThePlayersWhenTheyWereDueAndNoneAfter)

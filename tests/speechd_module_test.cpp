@@ -3,11 +3,11 @@
 // each kind of message says, the voices it finds and its configuration, and
 // the events of a message's run.
 
+#include "decomposed_texts.h"
 #include "fake_playback.h"
 #include "temp_folder.h"
 
 #include "speechd/installed_voices.h"
-#include "speechd/mark_positions.h"
 #include "speechd/message_run.h"
 #include "speechd/module_config.h"
 #include "speechd/speech_pace.h"
@@ -197,6 +197,18 @@ TEST(UtterancePlanTest, HandsAnIconWithAFileToTheServerAndSaysTheOthers)
     EXPECT_EQ(soundsOf(Utterance::Kind::icon, "message-sent", icons.path() / "nowhere"), codesOf("месэйдж сент"));
 }
 
+class UtterancePlanDecomposed : public ::testing::TestWithParam<DecomposedText> {};
+
+// As the other programs hear them.
+TEST_P(UtterancePlanDecomposed, IsHeardAsTheComposedLetters)
+{
+    const DecomposedText &text = GetParam();
+    EXPECT_EQ(convert::encodeUtf8(soundsOf(Utterance::Kind::text, text.utf8)), text.sounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UtterancePlanDecomposed, ::testing::ValuesIn(decomposedTexts()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(UtterancePlanTest, ReadsLatinWordsOfATextInRussianLettersAndKeepsItsMarks)
 {
     Utterance text = utteranceOf(Utterance::Kind::text, "Hello world, мир");
@@ -228,6 +240,19 @@ TEST(LatinWordsTest, AreWrittenAsARussianReaderSaysThem)
         EXPECT_EQ(convert::encodeUtf8(convert::latinWordsInRussian(convert::decodeUtf8(latin))), russian) << latin;
 }
 
+// A message with its marks from a text with '|' for each.
+Utterance markedText(const std::string &marked)
+{
+    Utterance utterance = utteranceOf(Utterance::Kind::text, "");
+    for (const char c : marked) {
+        if (c == '|')
+            utterance.text.marks.push_back({utterance.text.text.size(), "m" + std::to_string(utterance.text.marks.size())});
+        else
+            utterance.text.text += c;
+    }
+    return utterance;
+}
+
 TEST(MarkPositionsTest, FallWhereTheTextBeforeThemEndsInTheWholeSoundString)
 {
     // Each mark, in the text with '|', against the conversion of the text before it.
@@ -237,34 +262,30 @@ TEST(MarkPositionsTest, FallWhereTheTextBeforeThemEndsInTheWholeSoundString)
         "ня|ня",
         "сто|ит ноль|ноль 100|500 %| ааааа|аааа",
         "съ|ешь| ещё| этих| мягких| французских| булок|",
-        "a|b|c||d",
+        "а|б|в||г",
         "",
     };
     for (const char *marked : cases) {
-        std::u32string text;
-        std::vector<std::size_t> offsets;
-        std::vector<std::size_t> expected;
-        for (const char32_t c : convert::decodeUtf8(marked)) {
-            if (c == U'|') {
-                offsets.push_back(text.size());
-                expected.push_back(convert::toSoundString(text).size());
-            } else {
-                text += c;
-            }
+        const Utterance utterance = markedText(marked);
+        const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+        EXPECT_EQ(plan.sounds, codesOf(utterance.text.text.c_str())) << marked;
+        ASSERT_EQ(plan.marks.size(), utterance.text.marks.size()) << marked;
+        for (std::size_t i = 0; i < plan.marks.size(); ++i) {
+            const std::string before = utterance.text.text.substr(0, utterance.text.marks[i].offset);
+            EXPECT_EQ(plan.marks[i].position, codesOf(before.c_str()).size()) << marked << " mark " << i;
+            EXPECT_EQ(plan.marks[i].name, utterance.text.marks[i].name);
         }
-        EXPECT_EQ(markPositions(text, offsets), expected) << marked;
     }
     // A long text with a mark after every sentence, as speech-dispatcher marks them.
-    std::u32string text;
-    std::vector<std::size_t> offsets;
-    for (int i = 0; i < 300; ++i) {
-        text += U"Мягкий знак, ёлка и 25 ящиков! ";
-        offsets.push_back(text.size() - 1);
-    }
-    const std::vector<std::size_t> positions = markPositions(text, offsets);
-    ASSERT_EQ(positions.size(), offsets.size());
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "Мягкий знак, ёлка и 25 ящиков!| ";
+    const Utterance utterance = markedText(text);
+    const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+    ASSERT_EQ(plan.marks.size(), 300U);
     for (const std::size_t i : {std::size_t{0}, std::size_t{150}, std::size_t{299}})
-        EXPECT_EQ(positions[i], convert::toSoundString(text.substr(0, offsets[i])).size()) << i;
+        EXPECT_EQ(plan.marks[i].position, codesOf(utterance.text.text.substr(0, utterance.text.marks[i].offset).c_str()).size())
+            << i;
 }
 
 TEST(InstalledVoicesTest, ListsTheDefaultVoiceFirstAndFindsOthersByName)

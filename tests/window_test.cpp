@@ -1,3 +1,4 @@
+#include "decomposed_texts.h"
 #include "window_fixture.h"
 #include "playback/installed/installed_data.h"
 
@@ -245,6 +246,20 @@ TEST_F(WindowTest, DecomposedLettersSoundAsTheLetterAndStayAsTyped)
     EXPECT_EQ(field("txtWords")->text(), typed);
 }
 
+class WindowDecomposed : public WindowTest, public ::testing::WithParamInterface<DecomposedText> {};
+
+TEST_P(WindowDecomposed, IsHeardAsTheComposedLetters)
+{
+    const QString typed = QString::fromStdString(GetParam().utf8);
+    field("txtWords")->setText(typed);
+    button("btnSpeak")->click();
+    EXPECT_EQ(field("txtText")->text().toStdString(), GetParam().sounds);
+    EXPECT_EQ(field("txtWords")->text(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WindowDecomposed, ::testing::ValuesIn(decomposedTexts()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // Over either players, the same words: the box of a recording that cannot be
 // opened is Russian, as the window is, with the folder in full and the
 // alphabet of the code; and the run goes on to its end.
@@ -285,6 +300,21 @@ TEST_F(WindowTest, ClearEmptiesTheInputAndLeavesTheRunPlaying)
     EXPECT_TRUE(window->timer().enabled());
     EXPECT_EQ(playToTheEnd(10), (std::vector<std::string>{"sounds/а.wav", "sounds/м.wav", "sounds/а.wav"}))
         << "the run goes on from its second code";
+}
+
+// Очистить sets the field's text, as a program would: typed or pasted, the
+// text leaves nothing behind in the field's undo history, which keeps a
+// step for each letter and would hold ten times a long text's size.
+TEST_F(WindowTest, ClearLeavesNoHistoryOfTheTextBehind)
+{
+    QLineEdit *words = field("txtWords");
+    words->insert(QStringLiteral("мама мыла раму"));
+    ASSERT_TRUE(words->isUndoAvailable());
+    button("btnClear")->click();
+    EXPECT_EQ(words->text(), QString());
+    EXPECT_FALSE(words->isUndoAvailable());
+    words->undo();
+    EXPECT_EQ(words->text(), QString());
 }
 
 // Each blink would repaint the whole text and hold the ticks back.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output_stream.h"
 #include "playback/recording_cache.h"
 #include "playback/run_loop.h"
 #include "playback/sound_output.h"

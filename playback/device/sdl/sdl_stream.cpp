@@ -1,6 +1,6 @@
 #include "messages/system_reason.h"
 #include "playback/device/loaded_library.h"
-#include "playback/sound_output.h"
+#include "playback/device/output_stream.h"
 #include "playback/device/sound_ways.h"
 
 #include <SDL.h>
