@@ -95,7 +95,8 @@ void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings 
     };
     const MessageRun::Output output{
         [out = output_] { out->open(); }, playback::ringOutOf(output_),
-        [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); }};
+        [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); },
+        playback::runLeadOf(output_)};
     MessageRun *run = nullptr;
     {
         const std::lock_guard lock(mutex_);

@@ -362,7 +362,7 @@ TEST_F(MessageRunTest, BeginsWhenTheFirstCodeIsHeard)
         log.lines.clear();
         MessagePlan heard = plan(sounds, {{0, "start"}});
         heard.interval = milliseconds(300);
-        MessageRun run(mp, mp1, std::move(heard), timed.startMessage(), MessageRun::Output{{}, {}, [] { return kLatency; }},
+        MessageRun run(mp, mp1, std::move(heard), timed.startMessage(), MessageRun::Output{{}, {}, [] { return kLatency; }, {}},
                        {});
         const Clock::time_point started = Clock::now();
         run.run();
@@ -409,7 +409,7 @@ TEST_F(MessageRunTest, EndsWithStopWhenTheOutputCannotOpen)
 {
     events = output.startMessage();
     written.clear();
-    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}};
+    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}, {}};
     MessageRun run(mp, mp1, plan(U"абв", {{1, "__spd_0"}}), events, none,
                    [this](const playback::PlaybackError &) { ++failures; });
     run.run();

@@ -1,6 +1,7 @@
 #include "device_output.h"
 
 #include "messages/player_texts.h"
+#include "playback/lead_in.h"
 #include "playback/playback_error.h"
 #include "sound_ways.h"
 
@@ -243,10 +244,39 @@ DeviceOutput::Clock::duration DeviceOutput::latency() const
     return stream_ ? stream_->latency() : Clock::duration{};
 }
 
-RingOut ringOutOf(const std::shared_ptr<const DeviceOutput> &output)
+DeviceOutput::Clock::duration DeviceOutput::headroom()
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ ? stream_->headroom() : Clock::duration{};
+}
+
+std::optional<DeviceOutput::Clock::duration> DeviceOutput::untilHeard()
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ ? stream_->untilHeard() : std::nullopt;
+}
+
+RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output)
 {
     return {[output] { return output->sounding(); },
-            [output] { return std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kCardDrain; }};
+            [output] {
+                using std::chrono::milliseconds;
+                const auto most = std::chrono::duration_cast<milliseconds>(output->latency()) + kCardDrain;
+                const auto left = output->untilHeard();
+                return left ? std::min(std::chrono::ceil<milliseconds>(*left), most) : most;
+            }};
+}
+
+LeadIn runLeadOf(const std::shared_ptr<DeviceOutput> &output)
+{
+    return [output](const SoundFile &first) {
+        try {
+            const auto recording = output->load(first);
+            return std::chrono::floor<std::chrono::milliseconds>(leadInOf(*recording) + output->headroom());
+        } catch (const PlaybackError &) {
+            return std::chrono::milliseconds{0};
+        }
+    };
 }
 
 } // namespace playback
