@@ -88,10 +88,15 @@ void MessageRun::run()
     }
     const std::chrono::milliseconds latency = output_.latency ? output_.latency() : std::chrono::milliseconds{0};
     playback::RunLoop loop(mp_, mp1_, heard_, plan_.soundsFolder, plan_.interval);
-    const auto atTick = [this, latency](std::int32_t position) {
+    std::chrono::milliseconds lead{0};
+    playback::LeadIn leadIn;
+    if (output_.leadIn)
+        leadIn = [this, &lead](const playback::SoundFile &first) { return lead = output_.leadIn(first); };
+    const auto atTick = [this, latency, &lead](std::int32_t position) {
         if (position == 0) {
-            // BEGIN when the first code is heard, and the marks before it with it.
-            heard_.setMoment(latency, [this] {
+            // BEGIN when the first code is heard, and the marks before it
+            // with it: the lead goes unheard.
+            heard_.setMoment(latency - lead, [this] {
                 events_.begin();
                 return !passMarks(0);
             });
@@ -103,7 +108,7 @@ void MessageRun::run()
             return playback::AtTick::hold;
         return pausing_ && pauseMarksAhead_ == 0 ? playback::AtTick::stop : playback::AtTick::go;
     };
-    const playback::RunResult result = loop.run(plan_.sounds, onError_, output_.ringOut, nullptr, atTick);
+    const playback::RunResult result = loop.run(plan_.sounds, onError_, output_.ringOut, nullptr, atTick, leadIn);
     if (result.interrupted || !heard_.reachMoment())
         return silenced();
     if (result.held)

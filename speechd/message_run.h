@@ -8,6 +8,7 @@
 #include "playback/player.h"
 #include "playback/ring_out.h"
 #include "playback/run_clock.h"
+#include "playback/run_loop.h"
 #include "playback/tick.h"
 
 #include <atomic>
@@ -45,12 +46,14 @@ struct MessagePlan {
 class MessageRun final {
 public:
     // Opens the output (throws PlaybackError when it cannot), how the
-    // end of a message on it is awaited, and the time from a start to its
-    // sound (none: at once), asked once it is open.
+    // end of a message on it is awaited, the time from a start to its
+    // sound (none: at once), asked once it is open, and how long before now
+    // a message may begin on it.
     struct Output {
         std::function<void()> open;
         playback::RingOut ringOut;
         std::function<std::chrono::milliseconds()> latency;
+        playback::LeadIn leadIn;
     };
     using ErrorSink = std::function<void(const playback::PlaybackError &)>;
 

@@ -17,7 +17,7 @@ void log(const std::string &line) { std::cerr << "sd_slogofon: " << line << std:
 
 } // namespace
 
-SlogofonSynthesizer::SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice,
+SlogofonSynthesizer::SlogofonSynthesizer(playback::InstalledVoices voices, std::string defaultVoice,
                                          std::filesystem::path iconFolder)
     : voices_(std::move(voices)), defaultVoice_(std::move(defaultVoice)), iconFolder_(std::move(iconFolder)),
       output_(std::make_shared<playback::DeviceOutput>()), mp_(output_), mp1_(output_)
@@ -50,7 +50,7 @@ std::optional<std::string> SlogofonSynthesizer::init()
 std::vector<VoiceEntry> SlogofonSynthesizer::voices()
 {
     std::vector<VoiceEntry> entries;
-    for (const InstalledVoice &voice : voices_.list())
+    for (const playback::InstalledVoice &voice : voices_.list())
         entries.push_back({voice.name, "ru", "none"});
     return entries;
 }
@@ -95,7 +95,8 @@ void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings 
     };
     const MessageRun::Output output{
         [out = output_] { out->open(); }, playback::ringOutOf(output_),
-        [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); }};
+        [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); },
+        playback::runLeadOf(output_)};
     MessageRun *run = nullptr;
     {
         const std::lock_guard lock(mutex_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installed_voices.h"
+#include "playback/installed/installed_voices.h"
 #include "message_run.h"
 
 #include "speechd/protocol/synthesizer.h"
@@ -25,7 +25,7 @@ public:
     // `defaultVoice`: the voice taken when the server names none that is
     // installed (empty: the default one); `iconFolder`: where the server's
     // sound icons are.
-    SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice, std::filesystem::path iconFolder);
+    SlogofonSynthesizer(playback::InstalledVoices voices, std::string defaultVoice, std::filesystem::path iconFolder);
     ~SlogofonSynthesizer() override;
     SlogofonSynthesizer(const SlogofonSynthesizer &) = delete;
     SlogofonSynthesizer &operator=(const SlogofonSynthesizer &) = delete;
@@ -42,7 +42,7 @@ private:
     void silence();
     void finishRun();
 
-    InstalledVoices voices_;
+    playback::InstalledVoices voices_;
     std::string defaultVoice_;
     std::filesystem::path iconFolder_;
     std::shared_ptr<playback::DeviceOutput> output_;

@@ -7,7 +7,6 @@
 #include "fake_playback.h"
 #include "temp_folder.h"
 
-#include "speechd/installed_voices.h"
 #include "speechd/message_run.h"
 #include "speechd/module_config.h"
 #include "speechd/speech_pace.h"
@@ -288,27 +287,6 @@ TEST(MarkPositionsTest, FallWhereTheTextBeforeThemEndsInTheWholeSoundString)
             << i;
 }
 
-TEST(InstalledVoicesTest, ListsTheDefaultVoiceFirstAndFindsOthersByName)
-{
-    const TempFolder data;
-    std::filesystem::create_directories(data.path() / "sounds");
-    for (const char *voice : {"zeta", "espeak", "default"})
-        std::filesystem::create_directories(data.path() / "voices" / voice / "sounds");
-    std::filesystem::create_directories(data.path() / "voices" / "empty");
-    const InstalledVoices voices(data.path());
-    std::vector<std::string> names;
-    for (const InstalledVoice &voice : voices.list())
-        names.push_back(voice.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"default", "espeak", "zeta"}))
-        << "a folder without sounds/ is no voice, and 'default' is the data's own";
-    EXPECT_EQ(voices.find("espeak")->sounds, data.path() / "voices" / "espeak" / "sounds");
-    EXPECT_EQ(voices.find("default")->sounds, data.path() / "sounds");
-    EXPECT_EQ(voices.find("no such voice")->sounds, data.path() / "sounds");
-    EXPECT_EQ(voices.find("../voices/zeta")->sounds, data.path() / "sounds") << "only a name from the list";
-    EXPECT_TRUE(InstalledVoices(std::nullopt).list().empty());
-    EXPECT_FALSE(InstalledVoices(data.path() / "nowhere").find("default"));
-}
-
 TEST(ModuleConfigTest, ReadsTheDefaultVoice)
 {
     const TempFolder folder;
@@ -384,7 +362,7 @@ TEST_F(MessageRunTest, BeginsWhenTheFirstCodeIsHeard)
         log.lines.clear();
         MessagePlan heard = plan(sounds, {{0, "start"}});
         heard.interval = milliseconds(300);
-        MessageRun run(mp, mp1, std::move(heard), timed.startMessage(), MessageRun::Output{{}, {}, [] { return kLatency; }},
+        MessageRun run(mp, mp1, std::move(heard), timed.startMessage(), MessageRun::Output{{}, {}, [] { return kLatency; }, {}},
                        {});
         const Clock::time_point started = Clock::now();
         run.run();
@@ -431,7 +409,7 @@ TEST_F(MessageRunTest, EndsWithStopWhenTheOutputCannotOpen)
 {
     events = output.startMessage();
     written.clear();
-    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}};
+    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}, {}};
     MessageRun run(mp, mp1, plan(U"абв", {{1, "__spd_0"}}), events, none,
                    [this](const playback::PlaybackError &) { ++failures; });
     run.run();

@@ -48,6 +48,9 @@ public:
     bool isOpen() const;
     // The time from a start to its first sample leaving the program.
     Clock::duration latency() const;
+    // As OutputStream's; nothing while closed.
+    Clock::duration headroom();
+    std::optional<Clock::duration> untilHeard();
 
 private:
     // Opens unless open; `lock` holds mutex_, and is let go while opening.
@@ -72,8 +75,14 @@ private:
     RecordingCache recordings_;
 };
 
-// How a run on `output` rings out: until it sounds no more, then its latency
-// and the time the card may take to sound the last samples.
-RingOut ringOutOf(const std::shared_ptr<const DeviceOutput> &output);
+// How a run on `output` rings out: until it sounds no more, then until the
+// device has played the last of it, by its own clock where it tells it, at
+// most its latency and the time a card may take to sound the last samples.
+RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output);
+
+// How long before now a run may begin on `output`: the lead-in of its first
+// recording and the output's headroom (none when the recording cannot be
+// opened: its tick tells why).
+LeadIn runLeadOf(const std::shared_ptr<DeviceOutput> &output);
 
 } // namespace playback
