@@ -1,7 +1,6 @@
 #include "frmMain.h"
 
-#include "convert/nfc.h"
-#include "convert/sound_string.h"
+#include "freed_memory.h"
 #include "long_text.h"
 #include "spoken_text.h"
 #include "messages/window_texts.h"
@@ -74,7 +73,7 @@ char32_t acceleratorOf(const QPushButton *button)
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playback::Player> mp1Player,
-               std::unique_ptr<playback::Timer> timer)
+               std::unique_ptr<playback::Timer> timer, const std::filesystem::path &soundsFolder)
     : mp(std::move(mpPlayer)), mp1(std::move(mp1Player)), tmr(timer ? std::move(timer) : tickingTimer(this))
 {
     announceMainWindowAsWindow();
@@ -90,7 +89,7 @@ TForm1::TForm1(std::unique_ptr<playback::Player> mpPlayer, std::unique_ptr<playb
     setFont(small);
 
     createControls();
-    scheduler_.emplace(*mp, *mp1, *tmr, txtText->soundString());
+    scheduler_.emplace(*mp, *mp1, *tmr, txtText->soundString(), soundsFolder);
     readingMark_.emplace(*txtWords);
     connectHandlers();
 
@@ -186,7 +185,7 @@ void TForm1::btnSpeakClick()
     } else {
         // Each repaint of a field this long would make a tick late.
         readingMark_->end();
-        txtText->setSoundString(convert::toSoundString(convert::toNfc(text.toStdU32String())));
+        txtText->setSoundString(soundsOf(text));
     }
     scheduler_->start();
 }
@@ -199,7 +198,10 @@ void TForm1::btnStopClick()
 
 void TForm1::btnClearClick()
 {
-    txtWords->clear();
+    // Set, not edited: an edit would keep the text in its undo history, a
+    // step for each letter (ten times the text's own size).
+    txtWords->setText(QString());
+    returnFreedMemory();
 }
 
 void TForm1::btnExitClick()
@@ -214,8 +216,9 @@ void TForm1::tmrTimer()
     const std::int32_t position = scheduler_->playPos() + 1;
     guarded([this, position] {
         const auto markFollows =
-            qScopeGuard([this, position] { readingMark_->followTick(position, !tmr->enabled()); });
-        scheduler_->tick();
+            qScopeGuard([this, position] { readingMark_->followTick(position, !scheduler_->running()); });
+        // Each sound starts at the time its tick was due, not when the tick came to run.
+        scheduler_->tick(tmr->tickDue());
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -24,9 +25,11 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // Without a timer of its own the window ticks every kTickInterval on a Qt timer.
+    // Without a timer of its own the window ticks every kTickInterval on a
+    // Qt timer. The recordings are those of `soundsFolder`.
     TForm1(std::unique_ptr<playback::Player> mp, std::unique_ptr<playback::Player> mp1,
-           std::unique_ptr<playback::Timer> tmr = nullptr);
+           std::unique_ptr<playback::Timer> tmr = nullptr,
+           const std::filesystem::path &soundsFolder = playback::kSoundsFolder);
     ~TForm1() override;
 
     void btnSpeakClick();

@@ -6,6 +6,7 @@
 #include "messages/user_language.h"
 #include "messages/window_texts.h"
 #include "russian_texts.h"
+#include "playback/installed/installed_data.h"
 #include "playback/live_player.h"
 #include "playback/device/device_output.h"
 
@@ -41,10 +42,9 @@ int main(int argc, char **argv)
 
     // Opened when a run starts and closed when all is silent: nothing waits for it here.
     auto output = std::make_shared<playback::DeviceOutput>();
-    playback::WindowPlayers players(output);
-    TForm1 Form1(std::move(players.mp), std::move(players.mp1));
-    // Each sound starts at the time its tick was due, not when the tick came to run.
-    players.follow(Form1.timer());
+    // Started where there is no sounds/ (as from a build tree), it speaks with the installed voice.
+    TForm1 Form1(std::make_unique<playback::LivePlayer>(output), std::make_unique<playback::LivePlayer>(output), nullptr,
+                 playback::soundsHereOrInstalled());
     Form1.show();
     // Once the window is on the screen, wake the sound server (a fresh one
     // may take a while), so that the first run does not wait for it; and give

@@ -29,6 +29,6 @@ void ReadingMark::followTick(std::int32_t position, bool runEnded)
 void ReadingMark::end()
 {
     lastCode_.stop();
-    letters_.clear();
+    letters_ = std::vector<FieldLetters>();
     field_.setMark(std::nullopt);
 }

@@ -1,13 +1,11 @@
 #include "spoken_text.h"
 
-#include "convert/nfc.h"
-#include "convert/sound_string.h"
+#include "convert/sound_stream.h"
 
 SpokenText spokenText(const QString &typed)
 {
     const std::u32string characters = typed.toStdU32String();
-    const convert::Nfc::Traced normal = convert::Nfc().traced(characters);
-    convert::TracedSoundString traced = convert::toTracedSoundString(normal.text);
+    convert::TracedSounds traced = convert::tracedSoundsOf(characters);
 
     // Where each character starts in the field, which counts a character
     // past the Basic Multilingual Plane twice.
@@ -17,11 +15,14 @@ SpokenText spokenText(const QString &typed)
 
     SpokenText spoken;
     spoken.letters.reserve(traced.sources.size());
-    for (const convert::TextRange &source : traced.sources) {
-        const std::size_t from = normal.origins[source.begin].begin;
-        const std::size_t to = normal.origins[source.end - 1].end;
-        spoken.letters.push_back({startOf[from], startOf[to]});
-    }
+    for (const convert::TextRange &source : traced.sources)
+        spoken.letters.push_back({startOf[source.begin], startOf[source.end]});
     spoken.codes = std::move(traced.codes);
     return spoken;
+}
+
+std::u32string soundsOf(const QString &typed)
+{
+    const QByteArray utf8 = typed.toUtf8();
+    return convert::soundCodesOf(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }

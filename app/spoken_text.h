@@ -22,3 +22,6 @@ struct SpokenText {
 // Letters pasted as a base and a combining mark sound as the letter, and are
 // marked together.
 SpokenText spokenText(const QString &typed);
+
+// The same codes without where they came from, for a text too long to mark.
+std::u32string soundsOf(const QString &typed);

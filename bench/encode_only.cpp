@@ -7,7 +7,7 @@
 // IN.wav must be at the rate and in the layout a render of TYPE has.
 
 #include "say/output_format.h"
-#include "say/render.h"
+#include "say/render_to_file.h"
 #include "say/sound_writer.h"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
                                                                         static_cast<std::size_t>(frames * info.channels)));
         }
         writer.finish();
-    } catch (const say::WriteError &error) {
+    } catch (const say::SoundWriteError &error) {
         std::fprintf(stderr, "encode_only: %s: %s\n", argv[3], error.what());
         return 1;
     }

@@ -10,7 +10,7 @@
 #include "say/exit_status.h"
 #include "say/interrupts.h"
 #include "say/output_format.h"
-#include "say/render.h"
+#include "say/render_to_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +53,7 @@ void Render10Minutes(benchmark::State &state)
     job.format = say::formatOfType("wav");
     job.interrupts = &interrupts();
     for (auto _ : state) {
-        if (say::render(job) != say::statusOk) {
+        if (say::renderToFile(job) != say::statusOk) {
             state.SkipWithError("the render failed");
             break;
         }

@@ -50,8 +50,11 @@ bool standsAloneByTheLibrary(char32_t c)
 
 Nfc::Nfc() : verdicts_(0x10000, Verdict::unknown) {}
 
-bool Nfc::standsAlone(char32_t c)
+bool Nfc::judge(char32_t c)
 {
+    // No character at all: it joins nothing, and the library has no entry for it.
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return true;
     if (c > 0xFFFF)
         return standsAloneByTheLibrary(c);
     Verdict &verdict = verdicts_[c];
@@ -103,7 +106,7 @@ Nfc::Traced Nfc::traced(std::u32string_view text)
     // character and the marks and letters after it that may join it.
     std::size_t begin = 0;
     for (std::size_t end = 1; end <= text.size(); ++end) {
-        if (end < text.size() && !standsAlone(text[end]))
+        if (end < text.size() && !standsAlone(text[end]) && end - begin < kLongestPiece)
             continue;
         const std::u32string piece = (*this)(std::u32string(text.substr(begin, end - begin)));
         traced.text += piece;

@@ -27,9 +27,25 @@ public:
     std::u32string operator()(std::u32string text);
     Traced traced(std::u32string_view text);
 
+    // Whether the character is as it is whatever stands around it: the form
+    // leaves it alone and it never joins the character before.
+    bool standsAlone(char32_t c)
+    {
+        if (c < 0x300)
+            return true;
+        if (c <= 0xFFFF && verdicts_[c] != Verdict::unknown)
+            return verdicts_[c] == Verdict::standsAlone;
+        return judge(c);
+    }
+
+    // A character that stands alone and the marks after it are brought to
+    // the form together; a run of marks longer than this is cut into pieces
+    // of it, so that no text needs more memory than that for its marks.
+    static constexpr std::size_t kLongestPiece = 32;
+
 private:
     bool isNormal(std::u32string_view text);
-    bool standsAlone(char32_t c);
+    bool judge(char32_t c);
 
     enum class Verdict : std::uint8_t { unknown, standsAlone, mayChange };
     std::vector<Verdict> verdicts_; // by code point, U+0000 to U+FFFF

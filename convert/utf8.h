@@ -14,6 +14,8 @@ struct Utf8Error {
 
 // Strict decoding: overlong forms, surrogates and values past U+10FFFF are errors.
 std::u32string decodeUtf8(std::string_view bytes, std::optional<Utf8Error> *error = nullptr);
+// Where decodeUtf8 would stop, without decoding: none for valid UTF-8.
+std::optional<Utf8Error> findUtf8Error(std::string_view bytes);
 std::string encodeUtf8(std::u32string_view text);
 
 } // namespace convert

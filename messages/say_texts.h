@@ -11,10 +11,10 @@ inline constexpr Text programName = fixed("slogofon-say");
 inline constexpr Text version = fixed("slogofon-say %1");
 
 // The help: this, a line for each option (the table in say/options.cpp),
-// then usageEnd.
+// then usageEnd. %1 the tick in milliseconds.
 inline constexpr Text usage = N_(
     "Usage: slogofon-say [OPTION]... [TEXT]...\n"
-    "Reads TEXT aloud as the slogofon window does: one recording every 300 ms, on\n"
+    "Reads TEXT aloud as the slogofon window does: one recording every %1 ms, on\n"
     "two players in turn, and returns when the last one has ended. TEXT is the\n"
     "arguments joined by single spaces; without TEXT, or when TEXT is -, standard\n"
     "input is read, its lines joined by spaces, and spoken line by line as they come.\n");
@@ -59,6 +59,8 @@ inline constexpr Text helpAmplitude = N_("LEVEL in percent of the recordings', 0
 inline constexpr Text helpQuiet = N_("no sound and no progress: only check the text (or only -w)");
 inline constexpr Text helpEncoding = N_("the text's encoding, as iconv names it (default: UTF-8,\n"
                                         "or the one a byte-order mark or its bytes show)");
+inline constexpr Text helpLatin = N_("read words in Latin letters as a Russian reader says them\n"
+                                     "(README as \"ridmi\"), not by the soft consonants' sounds");
 inline constexpr Text helpCodes = N_("print the sound string instead, a line of codes per line");
 inline constexpr Text helpHelp = N_("show this help and exit");
 inline constexpr Text helpVersion = N_("show the version and exit");
@@ -90,6 +92,8 @@ inline constexpr Text unknownExtension = N_("%1: a sound file's name ends in one
 
 // The text. %1 where ("FILE: " or nothing), %2 the line, %3 the byte.
 inline constexpr Text lineNotUtf8 = N_("%1line %2: not valid UTF-8 (byte %3)");
+// A line read from another encoding: %3 the encoding.
+inline constexpr Text lineNotInEncoding = N_("%1line %2: not valid %3");
 // %1 where ("FILE" or standard input), %2 the encoding taken.
 inline constexpr Text encodingTaken = N_("%1: not UTF-8; read as %2 (--encoding=NAME reads it as another)");
 inline constexpr Text encodingUnknown = N_("not UTF-8, and which encoding it is cannot be told; "

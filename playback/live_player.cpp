@@ -4,8 +4,7 @@
 
 namespace playback {
 
-LivePlayer::LivePlayer(std::shared_ptr<SoundOutput> output, const TickClock *ticks)
-    : output_(std::move(output)), ticks_(ticks)
+LivePlayer::LivePlayer(std::shared_ptr<SoundOutput> output) : output_(std::move(output))
 {
     if (!output_)
         throw std::invalid_argument("LivePlayer needs a sound output");
@@ -13,8 +12,8 @@ LivePlayer::LivePlayer(std::shared_ptr<SoundOutput> output, const TickClock *tic
 
 LivePlayer::~LivePlayer()
 {
-    // Whoever kept the ticks may be gone already: the cut is now.
-    ticks_ = nullptr;
+    // The cut is now, whatever tick it was in.
+    tickDue_.reset();
     close();
 }
 
@@ -33,7 +32,7 @@ void LivePlayer::play()
 {
     if (!recording_)
         return;
-    const Clock::time_point at = tickDue().value_or(Clock::now());
+    const Clock::time_point at = tickDue_.value_or(Clock::now());
     if (!cut_) // played again: it starts over
         cutAll(at);
     // The one before may still be heard after a cut at a tick (see cutAll).
@@ -45,7 +44,7 @@ void LivePlayer::play()
 
 void LivePlayer::close()
 {
-    const auto at = tickDue();
+    const auto at = tickDue_;
     cutAll(at);
     if (!at)
         voices_.clear();
@@ -64,22 +63,6 @@ void LivePlayer::cutAll(std::optional<Clock::time_point> at)
 bool LivePlayer::sounding() const
 {
     return !voices_.empty() && output_->sounding(voices_.back());
-}
-
-WindowPlayers::WindowPlayers(const std::shared_ptr<SoundOutput> &output)
-{
-    auto first = std::make_unique<LivePlayer>(output);
-    auto second = std::make_unique<LivePlayer>(output);
-    players_[0] = first.get();
-    players_[1] = second.get();
-    mp = std::move(first);
-    mp1 = std::move(second);
-}
-
-void WindowPlayers::follow(const TickClock &tmr)
-{
-    for (LivePlayer *player : players_)
-        player->follow(tmr);
 }
 
 } // namespace playback

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 
@@ -33,8 +34,22 @@ Mixer::VoiceId Mixer::start(std::shared_ptr<const Recording> recording, std::int
     // Numbered across mixers, so that a voice of an output opened again is never taken for another.
     static std::atomic<VoiceId> last{0};
     const VoiceId id = ++last;
-    voices_.push_back({id, std::move(recording), at, end, end, nullptr});
+    // Nearly always the latest start.
+    const auto place = std::upper_bound(voices_.begin(), voices_.end(), at,
+                                        [](std::int64_t start, const Voice &voice) { return start < voice.start; });
+    const auto index = static_cast<std::size_t>(place - voices_.begin());
+    voices_.insert(place, {id, std::move(recording), at, end, end, nullptr});
+    reachFrom(index);
     return id;
+}
+
+void Mixer::reachFrom(std::size_t first)
+{
+    std::int64_t reach = first == 0 ? 0 : voices_[first - 1].reach;
+    for (std::size_t i = first; i < voices_.size(); ++i) {
+        reach = std::max(reach, voices_[i].end);
+        voices_[i].reach = reach;
+    }
 }
 
 void Mixer::cut(VoiceId voice, std::int64_t at)
@@ -43,12 +58,14 @@ void Mixer::cut(VoiceId voice, std::int64_t at)
     auto found = std::find_if(voices_.rbegin(), voices_.rend(), [voice](const Voice &v) { return v.id == voice; });
     if (found == voices_.rend() || at >= found->fadeFrom)
         return;
+    const auto index = static_cast<std::size_t>(std::distance(voices_.begin(), std::next(found).base()));
     if (at <= found->start) {
         voices_.erase(std::next(found).base());
-        return;
+    } else {
+        found->fadeFrom = at;
+        found->end = std::min(found->end, at + fadeFrames());
     }
-    found->fadeFrom = at;
-    found->end = std::min(found->end, at + fadeFrames());
+    reachFrom(index);
 }
 
 void Mixer::setGain(float gain)
@@ -64,7 +81,10 @@ void Mixer::mix(std::int64_t from, std::span<std::int16_t> out) const
     // Kept from call to call: the live output mixes here in its own thread.
     thread_local std::vector<std::int32_t> sum;
     sum.assign(out.size(), 0);
-    for (const Voice &voice : voices_) {
+    const auto first = std::partition_point(voices_.begin(), voices_.end(),
+                                            [from](const Voice &voice) { return voice.reach <= from; });
+    const auto last = std::partition_point(first, voices_.end(), [to](const Voice &voice) { return voice.start < to; });
+    for (const Voice &voice : std::span(first, last)) {
         const std::int64_t begin = std::max(from, voice.start);
         const std::int64_t end = std::min(to, voice.end);
         if (begin >= end)
@@ -119,10 +139,7 @@ void Mixer::add(const Voice &voice, std::span<const std::int16_t> piece, std::in
 
 std::int64_t Mixer::end() const
 {
-    std::int64_t last = 0;
-    for (const Voice &voice : voices_)
-        last = std::max(last, voice.end);
-    return last;
+    return voices_.empty() ? 0 : voices_.back().reach;
 }
 
 const Mixer::Voice *Mixer::find(VoiceId voice) const
@@ -139,7 +156,8 @@ bool Mixer::sounding(VoiceId voice, std::int64_t at) const
 
 void Mixer::forget(std::int64_t at)
 {
-    std::erase_if(voices_, [at](const Voice &voice) { return voice.end <= at; });
+    if (std::erase_if(voices_, [at](const Voice &voice) { return voice.end <= at; }) > 0)
+        reachFrom(0);
 }
 
 } // namespace playback

@@ -55,14 +55,20 @@ private:
         std::int64_t end;
         // Past the recording's head; made when the voice sounds that long.
         mutable std::unique_ptr<Recording::Stream> stream;
+        // The latest end of this voice and of those that start before it.
+        std::int64_t reach = 0;
     };
     void add(const Voice &voice, std::span<const std::int16_t> piece, std::int64_t at, std::int64_t from,
              std::vector<std::int32_t> &sum) const;
     const Voice *find(VoiceId voice) const;
+    // Sets the reach of the voices from `first` on.
+    void reachFrom(std::size_t first);
 
     MixFormat format_;
     std::vector<float> fade_;
     float gain_ = 1.0F;
+    // In order of start, so that a mix looks only at the voices it hears:
+    // those that start before its end, from the first whose reach goes past its start.
     std::vector<Voice> voices_;
 };
 

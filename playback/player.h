@@ -2,6 +2,8 @@
 
 #include "sound_file.h"
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace playback {
@@ -26,6 +28,10 @@ public:
     virtual void play() = 0;
     // Stops the sound at once and releases the recording. Never reports.
     virtual void close() = 0;
+    // Told by the schedule as a tick begins, the time it was due, and none
+    // as it ends: a player that sounds in real time places what the tick
+    // plays and cuts from it, not from when the tick came to run.
+    virtual void setTickDue(std::optional<std::chrono::steady_clock::time_point> due) { (void)due; }
 };
 
 } // namespace playback

@@ -2,6 +2,7 @@
 
 #include "playback_error.h"
 #include "recording_lookup.h"
+#include "sound_file_reader.h"
 
 #include "messages/player_texts.h"
 #include "messages/system_reason.h"
@@ -53,9 +54,9 @@ private:
 
 // The recording's file, opened by hand so that a missing file names its
 // reason and a pipe is refused instead of waited on.
-std::shared_ptr<const FileDescriptor> openRecording(const SoundFile &file, sf_count_t &size)
+std::shared_ptr<const FileDescriptor> openRecording(const SoundFile &file,
+                                                    const std::optional<std::filesystem::path> &path, sf_count_t &size)
 {
-    const auto path = recordingPath(file);
     if (!path)
         fail(file, messages::systemReason(ENOENT));
     const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -84,48 +85,6 @@ std::shared_ptr<const FileDescriptor> openRecording(const SoundFile &file, sf_co
 [[noreturn]] void failTooLong(const SoundFile &file)
 {
     failUnplayable(file, messages::Message(texts::longerThanSixMinutes));
-}
-
-// libsndfile reading the file at a place of its own, so that several
-// decodings of one open file go on side by side.
-struct FileReader {
-    const FileDescriptor &file;
-    sf_count_t size;
-    sf_count_t position = 0;
-};
-
-SF_VIRTUAL_IO fileIo()
-{
-    SF_VIRTUAL_IO io{};
-    io.get_filelen = [](void *data) { return static_cast<FileReader *>(data)->size; };
-    io.seek = [](sf_count_t offset, int whence, void *data) {
-        auto *file = static_cast<FileReader *>(data);
-        sf_count_t to = offset;
-        if (whence == SEEK_CUR)
-            to += file->position;
-        else if (whence == SEEK_END)
-            to += file->size;
-        file->position = std::clamp<sf_count_t>(to, 0, file->size);
-        return file->position;
-    };
-    io.read = [](void *target, sf_count_t count, void *data) -> sf_count_t {
-        auto *file = static_cast<FileReader *>(data);
-        const sf_count_t wanted = std::clamp<sf_count_t>(count, 0, file->size - file->position);
-        sf_count_t done = 0;
-        while (done < wanted) {
-            const ssize_t got = ::pread(file->file.get(), static_cast<char *>(target) + done,
-                                        static_cast<std::size_t>(wanted - done), file->position + done);
-            if (got > 0)
-                done += got;
-            else if (got == 0 || errno != EINTR)
-                break; // shorter than it was: the decoder sees the end
-        }
-        file->position += done;
-        return done;
-    };
-    io.write = [](const void *, sf_count_t, void *) -> sf_count_t { return 0; };
-    io.tell = [](void *data) { return static_cast<FileReader *>(data)->position; };
-    return io;
 }
 
 struct CloseSndfile {
@@ -183,6 +142,7 @@ struct Recording::Source {
     std::shared_ptr<const FileDescriptor> descriptor;
     sf_count_t size = 0;
     MixFormat format;
+    double pitch = 1.0;
 };
 
 // The file decoded from its start, block by block. The blocks are the same
@@ -192,7 +152,7 @@ class Decoder {
 public:
     // Throws PlaybackError for a file that cannot be decoded.
     explicit Decoder(const Recording::Source &source)
-        : source_(source), reader_{*source.descriptor, source.size}, io_(fileIo())
+        : source_(source), reader_{source.descriptor->get(), source.size}, io_(SoundFileReader::io())
     {
         const SoundFile &file = source.file;
         sound_.reset(sf_open_virtual(&io_, SFM_READ, &info_, &reader_));
@@ -205,7 +165,7 @@ public:
             failTooLong(file);
         // Clipped to full scale, as integer samples would be.
         sf_command(sound_.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-        if (info_.samplerate != source.format.rate) {
+        if (info_.samplerate != source.format.rate || source.pitch != 1.0) {
             int error = 0;
             resampler_.reset(src_new(SRC_SINC_MEDIUM_QUALITY, source.format.channels, &error));
             if (!resampler_)
@@ -218,6 +178,8 @@ public:
     {
         if (info_.frames <= 0 || info_.frames == SF_COUNT_MAX)
             return std::nullopt;
+        if (source_.pitch != 1.0)
+            return static_cast<std::int64_t>(static_cast<double>(info_.frames) * ratio());
         return info_.frames * source_.format.rate / info_.samplerate;
     }
     std::int64_t framesRead() const { return read_; }
@@ -252,11 +214,14 @@ private:
     static constexpr sf_count_t kBlock = 1 << 12;
 
     sf_count_t most() const { return sf_count_t{Recording::kLongestSeconds} * info_.samplerate; }
+    // Output frames per input frame: a higher pitch reads the input as if it
+    // had been recorded at a higher rate.
+    double ratio() const { return static_cast<double>(source_.format.rate) / (info_.samplerate * source_.pitch); }
 
     void resample(std::vector<std::int16_t> &out)
     {
         const int channels = source_.format.channels;
-        const double ratio = static_cast<double>(source_.format.rate) / info_.samplerate;
+        const double ratio = this->ratio();
         const long inFrames = static_cast<long>(mixed_.size() / static_cast<std::size_t>(channels));
         converted_.resize(static_cast<std::size_t>((static_cast<double>(kBlock) * ratio + 64) * channels));
         long used = 0;
@@ -283,7 +248,7 @@ private:
     }
 
     const Recording::Source &source_;
-    FileReader reader_;
+    SoundFileReader reader_;
     SF_VIRTUAL_IO io_;
     SF_INFO info_{};
     std::unique_ptr<SNDFILE, CloseSndfile> sound_;
@@ -309,12 +274,20 @@ struct Recording::Continuation {
     std::unique_ptr<Decoder> decoder; // at the end of the head
 };
 
-Recording::Recording(const SoundFile &file, MixFormat format) : format_(format)
+Recording::Recording(const SoundFile &file, MixFormat format, double pitch)
+    : Recording(file, recordingPath(file), format, pitch)
+{
+}
+
+Recording::Recording(const SoundFile &file, const std::optional<std::filesystem::path> &path, MixFormat format,
+                     double pitch)
+    : format_(format)
 {
     auto source = std::make_shared<Source>();
     source->file = file;
     source->format = format;
-    source->descriptor = openRecording(file, source->size);
+    source->pitch = pitch;
+    source->descriptor = openRecording(file, path, source->size);
     auto decoder = std::make_unique<Decoder>(*source);
     const std::int64_t headFrames = headFramesOf(format);
     const auto declared = decoder->declaredFrames();

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -34,8 +36,13 @@ public:
     // new run starts during one, and the fade, with room to spare.
     static constexpr std::chrono::milliseconds kHeadLength{1000};
 
-    // Throws PlaybackError "Cannot open "<file>": <reason>".
-    Recording(const SoundFile &file, MixFormat format);
+    // Throws PlaybackError "Cannot open "<file>": <reason>". `pitch` above 1
+    // plays it that much higher, by resampling, and as much shorter (2: an
+    // octave up, half as long); 1 is as recorded.
+    Recording(const SoundFile &file, MixFormat format, double pitch = 1.0);
+    // The file found at `path` already (see RecordingFolder); none: there is none.
+    Recording(const SoundFile &file, const std::optional<std::filesystem::path> &path, MixFormat format,
+              double pitch = 1.0);
     ~Recording();
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;

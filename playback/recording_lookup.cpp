@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
-#include <vector>
+#include <utility>
 
 namespace playback {
 
@@ -84,35 +84,46 @@ std::optional<std::string> spelledOut(std::string_view name)
 
 } // namespace
 
-std::optional<std::filesystem::path> recordingPath(const SoundFile &file)
+RecordingFolder::RecordingFolder(std::filesystem::path folder) : folder_(std::move(folder))
 {
     namespace fs = std::filesystem;
-    if (!isPlainFileName(file.name)) {
-        const std::optional<std::string> spelled = spelledOut(file.name);
-        if (!spelled)
-            return std::nullopt;
-        return recordingPath({file.folder, *spelled});
-    }
-
-    const fs::path exact = file.folder / file.name;
     std::error_code error;
-    // Any answer but "not there" (a directory, a loop of links) is left for
-    // the open to report.
-    if (fs::status(exact, error).type() != fs::file_type::not_found)
-        return exact;
-
-    const std::string wanted = foldCase(file.name);
-    std::vector<std::string> matches;
-    const fs::path folder = file.folder.empty() ? fs::path(".") : file.folder;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const fs::path listed = folder_.empty() ? fs::path(".") : folder_;
+    for (fs::directory_iterator entry(listed, error), end; !error && entry != end; entry.increment(error)) {
         std::string name = entry->path().filename().string();
         std::error_code typeError;
-        if (foldCase(name) == wanted && entry->is_regular_file(typeError))
-            matches.push_back(std::move(name));
+        const bool link = entry->is_symlink(typeError);
+        if (entry->is_regular_file(typeError)) {
+            const auto [least, added] = folded_.try_emplace(foldCase(name), name);
+            if (!added && name < least->second)
+                least->second = name;
+        }
+        entries_.emplace(std::move(name), link);
     }
-    if (matches.empty())
-        return exact;
-    return file.folder / *std::min_element(matches.begin(), matches.end());
+}
+
+std::optional<std::filesystem::path> RecordingFolder::pathOf(std::string_view name) const
+{
+    namespace fs = std::filesystem;
+    if (!isPlainFileName(name)) {
+        const std::optional<std::string> spelled = spelledOut(name);
+        return spelled ? pathOf(*spelled) : std::nullopt;
+    }
+    const fs::path exact = folder_ / name;
+    if (const auto entry = entries_.find(std::string(name)); entry != entries_.end()) {
+        // Any answer but "not there" (a loop of links) is left for the open
+        // to report; a link to nothing is not there.
+        std::error_code error;
+        if (!entry->second || fs::status(exact, error).type() != fs::file_type::not_found)
+            return exact;
+    }
+    const auto match = folded_.find(foldCase(name));
+    return match == folded_.end() ? exact : folder_ / match->second;
+}
+
+std::optional<std::filesystem::path> recordingPath(const SoundFile &file)
+{
+    return RecordingFolder(file.folder).pathOf(file.name);
 }
 
 } // namespace playback

@@ -41,6 +41,8 @@ private:
 RunResult Render::run(const std::u32string &sounds, const std::filesystem::path &folder,
                       const RunLoop::ErrorSink &onError, std::chrono::milliseconds interval)
 {
+    // Changed files are heard as they are now, and then the disk is not looked at again.
+    recordings_.checkAgain();
     RenderPlayer mp(*this);
     RenderPlayer mp1(*this);
     return RunLoop(mp, mp1, clock_, folder, interval).run(sounds, onError);

@@ -19,8 +19,7 @@ namespace playback {
 
 // A run rendered instead of played: the schedule of the window on two
 // players whose starts and cuts land on one mixer at the time of a virtual
-// clock. Each file is read and decoded once per render, as long as it stays
-// as it is.
+// clock. Each file is looked at and decoded once per render.
 class Render {
 public:
     // Recordings are decoded to `format`; no sound device is involved.

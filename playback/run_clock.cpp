@@ -12,15 +12,14 @@ bool RealClock::waitUntil(std::chrono::milliseconds at)
 {
     std::unique_lock lock(mutex_);
     // A condition variable rather than a sleep, so that Ctrl+C need not wait for the next tick.
-    due_ = origin_ + at;
-    wake_.wait_until(lock, *due_, [this] { return interrupted_; });
+    wake_.wait_until(lock, origin_ + at, [this] { return interrupted_; });
     return !interrupted_;
 }
 
-std::optional<std::chrono::steady_clock::time_point> RealClock::tickDue() const
+std::optional<std::chrono::steady_clock::time_point> RealClock::steadyTimeOf(std::chrono::milliseconds at) const
 {
     const std::lock_guard lock(mutex_);
-    return due_;
+    return origin_ + at;
 }
 
 void RealClock::interrupt()

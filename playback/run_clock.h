@@ -1,7 +1,5 @@
 #pragma once
 
-#include "timer.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,25 +18,37 @@ public:
     // Returns at `at` after time 0, or at once when that has passed. False,
     // and at once, when the run is to stop.
     virtual bool waitUntil(std::chrono::milliseconds at) = 0;
+    // Where `at` after time 0 lies on the steady clock, for players that
+    // sound in real time; none on a clock of its own.
+    virtual std::optional<std::chrono::steady_clock::time_point> steadyTimeOf(std::chrono::milliseconds at) const
+    {
+        (void)at;
+        return std::nullopt;
+    }
+    // Whether `at` after time 0 has passed; always, on a clock of its own
+    // that does not say otherwise.
+    virtual bool passed(std::chrono::milliseconds at) const
+    {
+        const auto when = steadyTimeOf(at);
+        return !when || *when <= std::chrono::steady_clock::now();
+    }
 };
 
 // The wall clock. Waits on the steady clock to the grid of time 0, so that
 // late wake-ups do not add up.
-class RealClock final : public RunClock, public TickClock {
+class RealClock final : public RunClock {
 public:
     void begin() override;
     bool waitUntil(std::chrono::milliseconds at) override;
     // Wakes the wait at once, for good; callable from any thread.
     void interrupt();
-    // The time the latest wait was for: while a tick runs, when it was due.
-    std::optional<std::chrono::steady_clock::time_point> tickDue() const override;
+    std::optional<std::chrono::steady_clock::time_point> steadyTimeOf(std::chrono::milliseconds at) const override;
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool interrupted_ = false;
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
-    std::optional<std::chrono::steady_clock::time_point> due_;
 };
 
 // A clock that jumps to wherever it is waited for, for renders that go as
@@ -47,6 +57,7 @@ class VirtualClock final : public RunClock {
 public:
     void begin() override { now_ = {}; }
     bool waitUntil(std::chrono::milliseconds at) override;
+    bool passed(std::chrono::milliseconds at) const override { return now_ >= at; }
     std::chrono::milliseconds now() const { return now_; }
     // Makes the next wait fail; callable from any thread.
     void interrupt() { interrupted_ = true; }

@@ -2,6 +2,8 @@
 
 #include "scheduler.h"
 
+#include "convert/utf8.h"
+
 namespace playback {
 
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
@@ -11,7 +13,7 @@ RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path
 }
 
 RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut,
-                       SoundFeed *feed)
+                       SoundFeed *feed, const TickHook &atTick, const LeadIn &leadIn)
 {
     RunResult result;
     auto interrupted = [&] {
@@ -43,14 +45,24 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         segment = *first;
     }
     std::chrono::milliseconds at{0};
+    bool afresh = true;
     for (;;) {
-        SwitchTimer timer;
-        Scheduler schedule(mp_, mp1_, timer, segment, soundsFolder_);
-        clock_.begin();
+        Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
         schedule.start();
-        for (at = std::chrono::milliseconds{0}; timer.enabled(); at += interval_) {
+        const std::chrono::milliseconds lead =
+            afresh && leadIn ? leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_))
+                             : std::chrono::milliseconds{0};
+        clock_.begin();
+        for (at = -lead; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
+            const AtTick step = atTick ? atTick(schedule.playPos()) : AtTick::go;
+            if (step == AtTick::stop)
+                return interrupted();
+            if (step == AtTick::hold) {
+                result.held = true;
+                break;
+            }
             // Before the tick, which ends the run when it takes the last code.
             while (feed) {
                 const auto line = feed->next();
@@ -61,7 +73,7 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 segment += *line;
             }
             try {
-                schedule.tick();
+                schedule.tick(clock_.steadyTimeOf(at));
             } catch (const PlaybackError &error) {
                 ++result.failures;
                 if (onError)
@@ -70,11 +82,15 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         }
         // The last tick is `at` - interval_; its recording and the one before ring on.
         at -= interval_;
+        if (result.held)
+            break;
         const auto line = awaitCodes();
         if (!line)
             break;
         const auto between = needsBetween(segment, *line) ? static_cast<int>(feed->between().size()) : 0;
-        if (!clock_.waitUntil(at + (1 + between) * interval_))
+        const auto next = at + (1 + between) * interval_;
+        afresh = clock_.passed(next);
+        if (!clock_.waitUntil(next))
             return interrupted();
         segment = *line;
     }

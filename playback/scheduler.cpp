@@ -9,8 +9,12 @@ namespace playback {
 
 Scheduler::Scheduler(Player &mp, Player &mp1, Timer &tmr, const std::u32string &soundString,
                      std::filesystem::path soundsFolder)
-    : mp_(mp), mp1_(mp1), tmr_(tmr), soundString_(soundString),
-      soundsFolder_(std::move(soundsFolder))
+    : mp_(mp), mp1_(mp1), tmr_(&tmr), soundString_(soundString), soundsFolder_(std::move(soundsFolder))
+{
+}
+
+Scheduler::Scheduler(Player &mp, Player &mp1, const std::u32string &soundString, std::filesystem::path soundsFolder)
+    : mp_(mp), mp1_(mp1), tmr_(nullptr), soundString_(soundString), soundsFolder_(std::move(soundsFolder))
 {
 }
 
@@ -27,12 +31,16 @@ void Scheduler::start()
     }
     mp_.prepare(run);
     mp1_.prepare(run);
-    tmr_.setEnabled(true);
+    running_ = true;
+    switchTimer(true);
 }
 
-void Scheduler::tick()
+bool Scheduler::tick(std::optional<std::chrono::steady_clock::time_point> due)
 {
     ++playPos_;
+    // What the tick does takes effect at the time it was due; it uses one player.
+    Player &player = playerAt(playPos_);
+    player.setTickDue(due);
     const auto position = static_cast<std::size_t>(playPos_);
     curSound_ = position >= 1 && position <= soundString_.size() ? soundString_.substr(position - 1, 1)
                                                                   : std::u32string();
@@ -41,15 +49,19 @@ void Scheduler::tick()
         PlaySound(curSound_);
     } catch (...) {
         // A recording that fails must not keep the run from ending.
+        player.setTickDue(std::nullopt);
         endRunIfLast();
         throw;
     }
+    player.setTickDue(std::nullopt);
     endRunIfLast();
+    return running_;
 }
 
 void Scheduler::stop()
 {
-    tmr_.setEnabled(false);
+    running_ = false;
+    switchTimer(false);
     mp_.close();
     mp1_.close();
 }
@@ -73,8 +85,15 @@ void Scheduler::endRunIfLast()
     // Read afresh: the length may have changed since the code was taken.
     if (static_cast<std::size_t>(playPos_) >= soundString_.size()) {
         playPos_ = 0;
-        tmr_.setEnabled(false);
+        running_ = false;
+        switchTimer(false);
     }
+}
+
+void Scheduler::switchTimer(bool on)
+{
+    if (tmr_)
+        tmr_->setEnabled(on);
 }
 
 } // namespace playback

@@ -4,7 +4,8 @@
 
 namespace playback {
 
-// The period of the timer: one code starts every tick.
-inline constexpr std::chrono::milliseconds kTickInterval{300};
+// The period of the timer: one code starts every tick. The build gives it
+// from tick_ms.txt, which the texts that name it and the tests read too.
+inline constexpr std::chrono::milliseconds kTickInterval{SLOGOFON_TICK_MS};
 
 } // namespace playback

@@ -1,6 +1,6 @@
 #include "folder_lock.h"
 
-#include "folder_error.h"
+#include "voice_folder.h"
 #include "messages/record_texts.h"
 #include "messages/system_reason.h"
 

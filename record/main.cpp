@@ -63,11 +63,9 @@ int main(int argc, char **argv)
 
     // Opened when something is played and closed when all is silent.
     auto output = std::make_shared<playback::DeviceOutput>();
-    playback::WindowPlayers players(output);
-    RecorderWindow window(*data / playback::kSoundsFolder, std::make_unique<record::SdlCapture>(), std::move(players.mp),
-                          std::move(players.mp1), nullptr, startSlogofon);
-    // A tried word keeps the grid of its ticks, as in Слогофон.
-    players.follow(window.timer());
+    RecorderWindow window(*data / playback::kSoundsFolder, std::make_unique<record::SdlCapture>(),
+                          std::make_unique<playback::LivePlayer>(output), std::make_unique<playback::LivePlayer>(output),
+                          nullptr, startSlogofon);
     // The voice of the last session, unless another is named: the work goes
     // on where it stopped.
     QSettings settings;

@@ -40,9 +40,6 @@ constexpr int kMeterFloorDb = -60;
 constexpr auto kHearEvery = 20ms;
 // The status line's height: the longest message of the table, a path in it, fits.
 constexpr int kStatusLines = 3;
-// Behind the clock by this much, the input has stopped; a sound server that
-// has just woken up may take a second or two to start sending.
-constexpr double kInputStalledMs = 3000;
 
 enum Column { columnCode, columnPrompt, columnState, columnLevel };
 
@@ -222,7 +219,7 @@ bool RecorderWindow::openFolder(const fs::path &folder)
         scheduler_->stop();
     try {
         folder_.emplace(folder, defaultSounds_);
-        pending_.emplace();
+        session_.emplace(*capture_, rules_);
     } catch (const messages::Error &e) {
         folder_.reset();
         tell(russian_(e.message()));
@@ -302,7 +299,7 @@ void RecorderWindow::refreshRow(const std::string &code)
         if (item->parent() == nullptr || item->data(columnCode, kCodeRole).toString() != wanted)
             continue;
         QString state = folder_->recorded(code) ? windowText(messages::record::yes) : windowText(messages::record::no);
-        if (pending_ && pending_->of(code))
+        if (session_ && session_->pending().of(code))
             state += windowText(messages::record::newTake);
         item->setText(columnState, state);
         const std::optional<double> level = folder_->level(code);
@@ -323,7 +320,7 @@ std::string RecorderWindow::currentCode() const
 bool RecorderWindow::hasPendingTake() const
 {
     const std::string code = currentCode();
-    return pending_ && !code.empty() && pending_->of(code).has_value();
+    return session_ && !code.empty() && session_->pending().of(code).has_value();
 }
 
 void RecorderWindow::refreshControls()
@@ -332,7 +329,7 @@ void RecorderWindow::refreshControls()
     const bool recordable =
         info && (info->source == record::Source::take || info->source == record::Source::takeOrDefault);
     btnRecord->setEnabled(recordable);
-    btnRecord->setText(listening_ ? windowText(messages::record::stopCaption) : windowText(messages::record::recordCaption));
+    btnRecord->setText(listening() ? windowText(messages::record::stopCaption) : windowText(messages::record::recordCaption));
     btnAccept->setEnabled(hasPendingTake());
     btnListen->setEnabled(info != nullptr);
     btnDefault->setEnabled(info && info->source == record::Source::takeOrDefault);
@@ -396,7 +393,7 @@ void RecorderWindow::selectNextMissing()
 
 void RecorderWindow::recordClick()
 {
-    if (listening_) {
+    if (listening()) {
         stopListening();
         say(windowText(messages::record::listeningStopped));
         return;
@@ -408,102 +405,85 @@ void RecorderWindow::recordClick()
         scheduler_->stop();
     mp->close();
     try {
-        capture_->start();
+        session_->start(*info);
     } catch (const record::CaptureError &e) {
         tell(windowText(messages::record::noMicrophone).arg(russian_(e.message())));
         return;
     }
-    record::VoiceActivity::Settings settings;
-    settings.rate = capture_->rate();
-    activity_.emplace(settings);
-    listening_ = true;
-    asked_ = false;
-    prompt_ = text(info->prompt);
-    listeningClock_.start();
     hearing_.start();
     // «Говорите» waits for the microphone: a stream just opened may send
-    // nothing for a while, and the room's level must be heard before the
-    // voice, or the voice is taken for the room and never heard.
+    // nothing for a while.
     say(windowText(messages::record::micStarting));
     refreshControls();
 }
 
 void RecorderWindow::stopListening()
 {
-    if (!listening_)
+    if (!listening())
         return;
+    session_->stop();
+    listeningEnded();
+}
+
+void RecorderWindow::listeningEnded()
+{
     hearing_.stop();
-    capture_->stop();
-    listening_ = false;
     barLevel->setValue(kMeterFloorDb);
     refreshControls();
 }
 
 void RecorderWindow::hearMore()
 {
-    if (!listening_ || !activity_)
+    if (!listening())
         return;
-    const std::vector<float> samples = capture_->take();
-    const record::VoiceActivity::State state = activity_->hear(samples);
-    barLevel->setValue(std::clamp(int(std::lround(activity_->level())), kMeterFloorDb, 0));
-    if (!asked_ && activity_->roomKnown()) {
-        asked_ = true;
-        say(windowText(messages::record::speakNow).arg(prompt_));
-    }
-    // A microphone unplugged, or a sound server gone, sends nothing more:
-    // listening would never end.
-    const double behindMs = double(listeningClock_.elapsed()) - 1000.0 * double(activity_->heard()) / capture_->rate();
-    if (state == record::VoiceActivity::State::waiting || state == record::VoiceActivity::State::hearing) {
-        if (behindMs > kInputStalledMs) {
-            stopListening();
-            tell(windowText(messages::record::noMicrophone).arg(windowText(messages::record::inputStopped)));
-        }
+    const record::TakeSession::Heard heard = session_->hear();
+    barLevel->setValue(std::clamp(int(std::lround(session_->level())), kMeterFloorDb, 0));
+    switch (heard) {
+    case record::TakeSession::Heard::nothing:
         return;
-    }
-    if (state == record::VoiceActivity::State::done) {
-        takeHeard();
-    } else if (state == record::VoiceActivity::State::silence) {
-        stopListening();
+    case record::TakeSession::Heard::roomKnown:
+        say(windowText(messages::record::speakNow).arg(text(folder_->find(session_->code())->prompt)));
+        return;
+    case record::TakeSession::Heard::stalled:
+        listeningEnded();
+        tell(windowText(messages::record::noMicrophone).arg(windowText(messages::record::inputStopped)));
+        return;
+    case record::TakeSession::Heard::onlySilence:
+        listeningEnded();
         tell(windowText(messages::record::onlySilence));
+        return;
+    case record::TakeSession::Heard::refused:
+        listeningEnded();
+        say(russian_(session_->refusal()));
+        return;
+    case record::TakeSession::Heard::take:
+        listeningEnded();
+        takeHeard();
+        return;
     }
 }
 
 void RecorderWindow::takeHeard()
 {
-    const int rate = capture_->rate();
-    const double soundEndedMs = 1000.0 * double(activity_->soundEndedAt()) / rate;
-    const voice::Take heard{activity_->take(), rate};
-    const double soundStart = activity_->soundBeganAt();
-    stopListening();
-    const std::string code = currentCode();
-    const record::CodeInfo *info = folder_->find(code);
-    try {
-        const voice::Cut cut = record::cutTake(*info, heard, soundStart, rules_);
-        const fs::path &file = pending_->put(code, cut.recording);
-        refreshRow(code);
-        refreshControls();
-        // From the end of the sound, counted from when listening began: the
-        // input's own delay makes this a little more, never less.
-        lastLatency_ = double(listeningClock_.elapsed()) - soundEndedMs;
-        say(windowText(messages::record::takeReady));
-        play(file);
-    } catch (const record::TakeError &e) {
-        say(russian_(e.message()));
-    }
+    const std::string &code = session_->code();
+    refreshRow(code);
+    refreshControls();
+    say(windowText(messages::record::takeReady));
+    play(*session_->pending().of(code));
 }
 
 void RecorderWindow::acceptClick()
 {
     const std::string code = currentCode();
-    if (!folder_ || !pending_ || !pending_->of(code))
+    if (!folder_ || !session_ || !session_->pending().of(code))
         return;
     try {
-        folder_->accept(code, *pending_->of(code));
+        folder_->accept(code, *session_->pending().of(code));
     } catch (const record::WriteError &e) {
         tell(windowText(messages::record::cannotWrite).arg(russian_(e.message())));
         return;
     }
-    pending_->drop(code);
+    session_->pending().drop(code);
     for (const record::CodeInfo &info : folder_->codes())
         refreshRow(info.code);
     selectNextMissing();
@@ -518,8 +498,8 @@ void RecorderWindow::listenClick()
     if (!folder_ || code.empty())
         return;
     // Not yet recorded, the default set's recording tells what to say.
-    if (pending_ && pending_->of(code))
-        play(*pending_->of(code));
+    if (session_ && session_->pending().of(code))
+        play(*session_->pending().of(code));
     else if (folder_->recorded(code))
         play(folder_->fileOf(code));
     else
@@ -591,7 +571,8 @@ void RecorderWindow::tmrTimer()
     if (!scheduler_)
         return;
     try {
-        scheduler_->tick();
+        // A tried word keeps the grid of its ticks, as in Слогофон.
+        scheduler_->tick(tmr->tickDue());
     } catch (const playback::PlaybackError &e) {
         say(windowText(messages::record::notSounding).arg(russian_(e.message())));
     }
@@ -689,7 +670,7 @@ bool RecorderWindow::handleKey(QKeyEvent *event)
         moveSelection(event->key() == Qt::Key_Down ? 1 : -1);
         return true;
     case Qt::Key_Escape:
-        if (listening_) {
+        if (listening()) {
             stopListening();
             say(windowText(messages::record::listeningStopped));
             return true;

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "capture.h"
-#include "take_pipeline.h"
-#include "voice_activity.h"
+#include "take_session.h"
 #include "voice_folder.h"
 
 #include "russian_texts.h"
 
 #include "playback/scheduler.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,10 +57,10 @@ public:
     // What the tests and the figures look at.
     const record::VoiceFolder *voiceFolder() const { return folder_ ? &*folder_ : nullptr; }
     std::string currentCode() const;
-    bool listening() const { return listening_; }
+    bool listening() const { return session_ && session_->listening(); }
     bool hasPendingTake() const;
     // Milliseconds from the end of the take's sound to its being shown.
-    double lastTakeLatency() const { return lastLatency_; }
+    double lastTakeLatency() const { return session_ ? session_->lastLatency() : 0; }
 
 signals:
     // A voice folder has been opened: start-up remembers it for the next time.
@@ -84,6 +82,7 @@ private:
     void moveSelection(int step);
     void selectNextMissing();
     void stopListening();
+    void listeningEnded();
     void hearMore();
     void takeHeard();
     void play(const std::filesystem::path &file);
@@ -101,18 +100,12 @@ private:
     Launcher launcher_;
 
     std::optional<record::VoiceFolder> folder_;
-    std::optional<record::PendingTakes> pending_;
+    std::optional<record::TakeSession> session_;
     voice::Rules rules_;
     std::u32string soundString_;
     std::optional<playback::Scheduler> scheduler_;
 
-    bool listening_ = false;
-    bool asked_ = false; // «Говорите» is shown
-    QString prompt_;
-    std::optional<record::VoiceActivity> activity_;
     QTimer hearing_;
-    QElapsedTimer listeningClock_;
-    double lastLatency_ = 0;
     bool offeredStart_ = false;
 
     QLabel *lblFolder = nullptr;

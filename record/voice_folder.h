@@ -2,8 +2,8 @@
 
 #include "atomic_file.h"
 #include "code_catalogue.h"
-#include "folder_error.h"
 #include "folder_lock.h"
+#include "messages/message.h"
 #include "playback/sound_file.h"
 
 #include <filesystem>
@@ -13,6 +13,12 @@
 #include <vector>
 
 namespace record {
+
+// A folder that cannot be opened as a voice; the message says why, for the user.
+class FolderError : public messages::Error {
+public:
+    using messages::Error::Error;
+};
 
 // A voice being recorded: a folder whose sounds/ holds one recording per code
 // of the default set, named as the players look them up. Everything it knows

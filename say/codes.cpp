@@ -1,12 +1,12 @@
 #include "codes.h"
 
 #include "exit_status.h"
-#include "line_reader.h"
 #include "report.h"
 #include "text_input.h"
+#include "text_lines.h"
 #include "write_all.h"
 
-#include "convert/sound_string.h"
+#include "convert/sound_stream.h"
 #include "convert/utf8.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
@@ -31,12 +31,18 @@ struct OutputFailed {
 // output is a failure to report, not a success.
 class CodesOutput {
 public:
-    void add(const std::u32string &codes)
+    // Where the codes of a line go, straight from the conversion.
+    std::string &codes() { return pending_; }
+    void endLine()
     {
-        pending_ += convert::encodeUtf8(codes);
         pending_ += '\n';
         if (pending_.size() >= kFlushSize)
             flush();
+    }
+    void add(const std::u32string &codes)
+    {
+        pending_ += convert::encodeUtf8(codes);
+        endLine();
     }
 
     // Throws OutputFailed.
@@ -56,15 +62,16 @@ private:
 
 int codesOfLines(const Options &options, CodesOutput &out)
 {
-    const TextInput input(options);
-    Utf8Lines lines(input.lineLabel());
-    LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
-    std::string_view line;
-    while (reader.next(line)) {
-        if (const auto text = lines.decode(line, reader.lineNumber()))
-            out.add(convert::toSoundString(*text));
+    TextLines lines(options);
+    convert::SoundStream stream;
+    // Each line is a text of its own.
+    for (bool spoken = false; lines.next(stream, out.codes(), spoken);) {
+        if (spoken) {
+            (void)stream.finish(out.codes());
+            out.endLine();
+        }
         // Before the reader waits for more: a person typing sees each line's codes at once.
-        if (reader.caughtUp())
+        if (lines.caughtUp())
             out.flush();
     }
     out.flush();
@@ -78,10 +85,10 @@ int printCodes(const Options &options)
     CodesOutput out;
     try {
         if (!options.readsInput()) {
-            const auto text = textOfWords(options.words);
-            if (!text)
+            const auto sounds = soundsOfWords(options.words, options.latin);
+            if (!sounds)
                 return statusUsage;
-            out.add(convert::toSoundString(*text));
+            out.add(*sounds);
             out.flush();
             return statusOk;
         }

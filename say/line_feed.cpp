@@ -1,16 +1,25 @@
 #include "line_feed.h"
 
 #include "exit_status.h"
-#include "line_reader.h"
 #include "report.h"
 #include "text_input.h"
+#include "text_lines.h"
 
+#include "convert/sound_stream.h"
 #include "convert/sound_string.h"
 #include "messages/say_texts.h"
 
 #include <thread>
 
 namespace say {
+
+namespace {
+
+// Read ahead of the speech only so far: a writer faster than speech waits
+// on the pipe, and the memory stays what a few lines take.
+constexpr std::size_t kCodesAhead = 256;
+
+} // namespace
 
 LineFeed::LineFeed(const Options &options) : between_(convert::toSoundString(U" "))
 {
@@ -28,18 +37,24 @@ void LineFeed::read(const std::shared_ptr<State> &state, const Options &options)
 {
     bool failed = false;
     try {
-        const TextInput input(options);
-        Utf8Lines lines(input.lineLabel());
-        LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
-        std::string_view line;
-        while (reader.next(line)) {
-            const auto text = lines.decode(line, reader.lineNumber());
-            if (!text)
+        TextLines lines(options);
+        convert::SoundStream stream;
+        for (;;) {
+            std::u32string codes;
+            bool spoken = false;
+            if (!lines.next(stream, codes, spoken))
+                break;
+            if (!spoken)
                 continue;
-            std::u32string codes = convert::toSoundString(*text);
-            const std::lock_guard lock(state->mutex);
+            (void)stream.finish(codes);
+            // A line with nothing to say takes no place in the speech.
+            if (codes.empty())
+                continue;
+            std::unique_lock lock(state->mutex);
+            state->taken.wait(lock, [&] { return state->queued < kCodesAhead || state->stopped; });
             if (state->stopped)
                 return;
+            state->queued += codes.size();
             state->lines.push_back(std::move(codes));
             state->came.notify_all();
         }
@@ -59,9 +74,7 @@ std::optional<std::u32string> LineFeed::next()
     const std::lock_guard lock(state_->mutex);
     if (state_->lines.empty() || state_->stopped)
         return std::nullopt;
-    std::u32string line = std::move(state_->lines.front());
-    state_->lines.pop_front();
-    return line;
+    return take();
 }
 
 std::optional<std::u32string> LineFeed::awaitNext()
@@ -70,8 +83,15 @@ std::optional<std::u32string> LineFeed::awaitNext()
     state_->came.wait(lock, [this] { return !state_->lines.empty() || state_->ended || state_->stopped; });
     if (state_->lines.empty() || state_->stopped)
         return std::nullopt;
+    return take();
+}
+
+std::u32string LineFeed::take()
+{
     std::u32string line = std::move(state_->lines.front());
     state_->lines.pop_front();
+    state_->queued -= line.size();
+    state_->taken.notify_all();
     return line;
 }
 
@@ -80,6 +100,7 @@ void LineFeed::stop()
     const std::lock_guard lock(state_->mutex);
     state_->stopped = true;
     state_->came.notify_all();
+    state_->taken.notify_all();
 }
 
 int LineFeed::status() const

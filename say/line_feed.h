@@ -16,7 +16,8 @@ namespace say {
 
 // Standard input spoken as it arrives (`tail -f log | slogofon-say`): a
 // thread of its own reads it line by line, each line's codes ready as soon
-// as the line is read, while the run plays the lines before.
+// as the line is read, while the run plays the lines before. It reads only
+// a little ahead of the speech, so that a fast writer waits.
 class LineFeed final : public playback::SoundFeed {
 public:
     // Starts reading standard input.
@@ -40,12 +41,16 @@ private:
     struct State {
         std::mutex mutex;
         std::condition_variable came;
+        std::condition_variable taken;
         std::deque<std::u32string> lines;
+        std::size_t queued = 0; // codes in `lines`
         bool ended = false;
         bool stopped = false;
         bool failed = false;
     };
     static void read(const std::shared_ptr<State> &state, const Options &options);
+    // The first of the lines, which the mutex is held for.
+    std::u32string take();
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::u32string between_;

@@ -13,7 +13,6 @@
 #include "text_input.h"
 #include "write_all.h"
 
-#include "convert/sound_string.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 #include "playback/sound_file.h"
@@ -84,14 +83,15 @@ std::variant<std::optional<fs::path>, int> recordingsFor(const Options &options,
         return folder;
     }
     if (options.voice) {
-        if (*options.voice == kDefaultVoice) {
-            if (const auto data = dataFolder())
-                return std::optional<fs::path>(*data / playback::kSoundsFolder);
+        const playback::InstalledVoices voices = installedVoices();
+        if (const auto voice = voices.named(*options.voice))
+            return std::optional<fs::path>(voice->sounds);
+        // The further voices, the default one apart.
+        std::vector<std::string> names;
+        for (const playback::InstalledVoice &voice : voices.list()) {
+            if (voice.name != playback::InstalledVoices::kDefaultName)
+                names.push_back(voice.name);
         }
-        auto folder = voiceSounds(*options.voice);
-        if (folder)
-            return folder;
-        const std::vector<std::string> names = voiceNames();
         if (names.empty())
             tell(messages::Message(texts::noVoices, {*options.voice}));
         else
@@ -121,14 +121,9 @@ int outputFailed(int error)
 // --verbose, where it is and how many codes it has a recording for.
 int listVoices(const Options &options)
 {
-    std::vector<std::pair<std::string, fs::path>> voices;
-    if (const auto data = dataFolder())
-        voices.emplace_back(kDefaultVoice, *data / playback::kSoundsFolder);
-    for (const std::string &name : voiceNames())
-        voices.emplace_back(name, *voiceSounds(name));
     std::string text;
-    for (const auto &[name, folder] : voices) {
-        const std::string shown = name == kDefaultVoice ? name + " *" : name;
+    for (const auto &[name, folder] : installedVoices().list()) {
+        const std::string shown = name == playback::InstalledVoices::kDefaultName ? name + " *" : name;
         if (!options.verbose) {
             text += shown + "\n";
             continue;
@@ -197,23 +192,24 @@ int run(const Options &options)
     if (!options.output && !options.quiet && arrivesLineByLine(options))
         return speakAsItComes(options);
 
-    const std::optional<std::u32string> text = readText(options);
-    if (!text)
+    const std::optional<std::u32string> read = readSounds(options);
+    if (!read)
         return statusUsage;
-    const std::u32string sounds = convert::toSoundString(*text);
+    const std::u32string &sounds = *read;
 
     const auto recordings = recordingsFor(options, !sounds.empty());
     if (const int *status = std::get_if<int>(&recordings))
         return *status;
 
     // Nothing to sound: the text and the recordings are checked, and that is all.
-    if ((sounds.empty() || options.quiet) && !options.output)
+    if (sounds.empty() && !options.output)
         return statusOk;
     // Writing into a closed pipe is then an error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     SoundJob job = jobOf(options);
     job.sounds = sounds;
     job.folder = std::get<std::optional<fs::path>>(recordings);
+    job.check = options.quiet && !options.output;
     return runSoundJob(job);
 }
 

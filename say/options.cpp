@@ -24,7 +24,7 @@ namespace {
 
 namespace texts = messages::say;
 
-enum LongOnly { kSounds = 256, kVoice, kListVoices, kVerbose, kCodes, kEncoding, kRate, kChannels };
+enum LongOnly { kSounds = 256, kVoice, kListVoices, kVerbose, kCodes, kEncoding, kRate, kChannels, kLatin };
 
 // One option: its getopt row and its line of the help, side by side, so
 // that neither can drift from the other.
@@ -49,6 +49,7 @@ constexpr OptionRow kOptionRows[] = {
     {"amplitude", 'a', &texts::valueLevel, texts::helpAmplitude},
     {"quiet", 'q', nullptr, texts::helpQuiet},
     {"encoding", kEncoding, &texts::valueName, texts::helpEncoding},
+    {"latin", kLatin, nullptr, texts::helpLatin},
     {"codes", kCodes, nullptr, texts::helpCodes},
     {"help", 'h', nullptr, texts::helpHelp},
     {"version", 'V', nullptr, texts::helpVersion},
@@ -110,7 +111,9 @@ std::size_t shownWidth(std::string_view text)
 std::string helpText()
 {
     constexpr std::size_t kHelpColumn = 23;
-    std::string text = localized(messages::Message(texts::usage)) + "\n";
+    std::string text =
+        localized(messages::Message(texts::usage, {messages::Message(std::to_string(playback::kTickInterval.count()))})) +
+        "\n";
     for (const OptionRow &row : kOptionRows) {
         std::string left = row.key < 256 ? std::string("  -") + static_cast<char>(row.key) + ", " : "      ";
         left += "--";
@@ -253,6 +256,9 @@ std::variant<Options, int> parseOptions(int argc, char **argv)
             done = set(options.encoding);
             if (!done && !encodingKnown(*options.encoding))
                 done = usageError(messages::Message(texts::unknownEncoding, {*options.encoding}));
+            break;
+        case kLatin:
+            options.latin = true;
             break;
         case kCodes:
             options.codes = true;

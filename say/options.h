@@ -12,6 +12,7 @@ struct Options {
     bool listVoices = false;
     bool verbose = false;                // --verbose, for --list-voices
     bool quiet = false;                  // -q: no sound, no progress
+    bool latin = false;                  // --latin: Latin words in Russian letters
     std::optional<std::string> textFile; // -f; "-" is standard input
     std::optional<std::string> output;   // -w; "-" is standard output
     std::optional<std::string> type;     // -t

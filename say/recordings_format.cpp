@@ -2,6 +2,7 @@
 
 #include "convert/utf8.h"
 #include "playback/recording_lookup.h"
+#include "playback/sound_file_reader.h"
 
 #include <algorithm>
 #include <set>
@@ -25,9 +26,11 @@ RecordingsFormat recordingsFormat(const std::u32string &sounds, const std::files
 {
     RecordingsFormat found;
     bool differ = false;
+    const playback::RecordingFolder recordings(folder);
+    std::set<std::filesystem::path> paths; // a capital's file is its small letter's
     for (const char32_t code : std::set<char32_t>(sounds.begin(), sounds.end())) {
-        const auto path = playback::recordingPath(playback::soundFileOf(convert::encodeUtf8(std::u32string(1, code)), folder));
-        if (!path)
+        const auto path = recordings.pathOf(playback::soundFileOf(convert::encodeUtf8(std::u32string(1, code)), folder).name);
+        if (!path || !paths.insert(*path).second)
             continue;
         // Never a pipe, which would wait: the run refuses those.
         const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -38,10 +41,15 @@ RecordingsFormat recordingsFormat(const std::u32string &sounds, const std::files
             ::close(fd);
             continue;
         }
+        // Its size told once, and its header read in one call.
+        playback::SoundFileReader reader{fd, info.st_size};
+        SF_VIRTUAL_IO io = playback::SoundFileReader::io();
         SF_INFO format{};
-        SNDFILE *file = sf_open_fd(fd, SFM_READ, &format, SF_TRUE);
-        if (!file)
+        SNDFILE *file = sf_open_virtual(&io, SFM_READ, &format, &reader);
+        if (!file) {
+            ::close(fd);
             continue;
+        }
         const playback::MixFormat mix{format.samplerate, format.channels};
         if (!found.shared && !differ)
             found.shared = mix;
@@ -53,6 +61,7 @@ RecordingsFormat recordingsFormat(const std::u32string &sounds, const std::files
         if (measurePeak && sf_command(file, SFC_CALC_NORM_SIGNAL_MAX, &peak, sizeof peak) == 0)
             found.peak = std::max(found.peak, peak);
         sf_close(file);
+        ::close(fd);
     }
     return found;
 }

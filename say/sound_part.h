@@ -1,8 +1,39 @@
 #pragma once
 
-#include "sound_job.h"
+#include "interrupts.h"
+#include "output_format.h"
+
+#include "playback/run_loop.h"
+#include "playback/scheduler.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 namespace say {
+
+// What the program asks of its sound part, which alone needs the sound
+// libraries and is loaded only to speak or render (sound_part_entry.cpp).
+struct SoundJob {
+    std::u32string sounds;
+    std::optional<std::filesystem::path> folder; // none only for an empty render
+    std::optional<std::string> output;           // -w; speaking without it
+    const OutputFormat *format = nullptr;        // of the output
+    std::optional<int> rate;                     // of the output; the recordings' own without
+    std::optional<int> channels;
+    std::chrono::milliseconds interval = playback::kTickInterval;
+    int amplitude = 100; // percent of the recordings' level
+    bool quiet = false;  // no progress shown
+    bool check = false;  // -q without -w: only whether each code has its recording
+    // Speaking: the lines that follow `sounds` as they come.
+    playback::SoundFeed *feed = nullptr;
+    Interrupts *interrupts = nullptr;
+};
+
+// The sound part's one entry: does the job, returns the exit status.
+using RunSoundJob = int(const SoundJob &job);
+inline constexpr const char *kRunSoundJob = "slogofon_say_run_sound_job";
 
 // Loads the sound part (installed in <prefix>/lib/<multiarch>/slogofon, or
 // beside the program in a build tree) and runs `job` in it. Returns the exit

@@ -129,8 +129,8 @@ SoundWriter::~SoundWriter()
 void SoundWriter::fail()
 {
     if (target_.error != 0)
-        throw WriteError(std::strerror(target_.error), target_.error);
-    throw WriteError(sf_strerror(file_));
+        throw SoundWriteError(std::strerror(target_.error), target_.error);
+    throw SoundWriteError(sf_strerror(file_));
 }
 
 void SoundWriter::write(std::span<const std::int16_t> samples)
@@ -152,8 +152,8 @@ void SoundWriter::finish()
     target_.flush();
     if (closed != 0 || target_.error != 0) {
         if (target_.error != 0)
-            throw WriteError(std::strerror(target_.error), target_.error);
-        throw WriteError(sf_error_number(closed));
+            throw SoundWriteError(std::strerror(target_.error), target_.error);
+        throw SoundWriteError(sf_error_number(closed));
     }
 }
 

@@ -15,11 +15,11 @@ struct sf_private_tag;
 namespace say {
 
 // Writing failed; what() says why, in the system's or libsndfile's words.
-class WriteError : public std::runtime_error {
+class SoundWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     // errno when the system refused, else 0.
-    WriteError(const std::string &reason, int error) : std::runtime_error(reason), error_(error) {}
+    SoundWriteError(const std::string &reason, int error) : std::runtime_error(reason), error_(error) {}
     int error() const { return error_; }
 
 private:
@@ -31,15 +31,15 @@ private:
 // writes are held back and written together.
 class SoundWriter {
 public:
-    // Throws WriteError.
+    // Throws SoundWriteError.
     SoundWriter(int fd, const OutputFormat &format, const playback::MixFormat &layout);
     ~SoundWriter();
     SoundWriter(const SoundWriter &) = delete;
     SoundWriter &operator=(const SoundWriter &) = delete;
 
-    // Interleaved samples, whole frames. Throws WriteError.
+    // Interleaved samples, whole frames. Throws SoundWriteError.
     void write(std::span<const std::int16_t> samples);
-    // Completes the file (its header, the encoder's last bytes). Throws WriteError.
+    // Completes the file (its header, the encoder's last bytes). Throws SoundWriteError.
     void finish();
 
 private:

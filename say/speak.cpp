@@ -31,9 +31,8 @@ int speak(const SoundJob &job)
     const std::u32string measured = job.feed ? job.sounds + codesOf(*job.folder) : job.sounds;
     output->setGain(gainFor(job.amplitude, recordingsFormat(measured, *job.folder, job.amplitude > 100)));
     playback::RealClock clock;
-    // Each sound starts at the time its tick was due.
-    playback::LivePlayer mp(output, &clock);
-    playback::LivePlayer mp1(output, &clock);
+    playback::LivePlayer mp(output);
+    playback::LivePlayer mp1(output);
     const Interrupts::Scope scope(interrupts);
     interrupts.onInterrupt([&clock, &job] {
         clock.interrupt();
@@ -45,7 +44,7 @@ int speak(const SoundJob &job)
     playback::RunLoop loop(mp, mp1, clock, *job.folder, job.interval);
     const playback::RunResult result =
         loop.run(job.sounds, [&failures](const playback::PlaybackError &error) { failures.add(error); },
-                 playback::ringOutOf(output), job.feed);
+                 playback::ringOutOf(output), job.feed, {}, playback::runLeadOf(output));
     failures.tellAll();
     if (result.interrupted)
         return 128 + interrupts.received();

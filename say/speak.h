@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound_job.h"
+#include "sound_part.h"
 
 namespace say {
 

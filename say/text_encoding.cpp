@@ -1,13 +1,13 @@
 #include "text_encoding.h"
 
-#include "convert/utf8.h"
 #include "messages/say_texts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 
 #include <iconv.h>
-#include <uchardet/uchardet.h>
 
 namespace say {
 
@@ -19,9 +19,26 @@ bool isConverter(iconv_t converter)
     return reinterpret_cast<std::intptr_t>(converter) != -1;
 }
 
+std::string upper(std::string_view name)
+{
+    std::string text(name);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+std::size_t unitOf(const std::string &name)
+{
+    const std::string text = upper(name);
+    if (text.find("32") != std::string::npos || text.starts_with("UCS-4") || text.starts_with("UCS4"))
+        return 4;
+    if (text.find("16") != std::string::npos || text.starts_with("UCS-2") || text.starts_with("UCS2"))
+        return 2;
+    return 1;
+}
+
 } // namespace
 
-TextEncoding::TextEncoding(const std::string &name) : name_(name), converter_(::iconv_open("UTF-8", name.c_str()))
+TextEncoding::TextEncoding(const std::string &name) : name_(name), converter_(::iconv_open("UTF-8", name.c_str())), unit_(unitOf(name))
 {
     if (!isConverter(static_cast<iconv_t>(converter_)))
         throw messages::Error(messages::Message(messages::say::unknownEncoding, {name}));
@@ -50,9 +67,11 @@ void TextEncoding::decode(std::string_view bytes, bool last, std::string &out)
             cut_.assign(from, left);
             return;
         }
-        // Not of the encoding (or cut by the end of the input): kept as it is.
-        out += *from++;
-        --left;
+        // Not of the encoding (or cut by the end of the input).
+        out += '\xFF';
+        const std::size_t skipped = std::min(left, unit_);
+        from += skipped;
+        left -= skipped;
     }
 }
 
@@ -68,35 +87,10 @@ std::optional<std::string> encodingByMark(std::string_view start)
     return std::nullopt;
 }
 
-bool looksLikeUtf8(std::string_view bytes)
+bool isUtf8Name(std::string_view name)
 {
-    std::optional<convert::Utf8Error> error;
-    convert::decodeUtf8(bytes, &error);
-    if (!error)
-        return true;
-    // A character cut by the end of the block is no error: its end comes next.
-    const std::string_view tail = bytes.substr(error->offset);
-    const auto lead = static_cast<unsigned char>(tail.front());
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || tail.size() >= length)
-        return false;
-    for (const char c : tail.substr(1)) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            return false;
-    }
-    return true;
-}
-
-std::optional<std::string> detectedEncoding(std::string_view bytes)
-{
-    const uchardet_t detector = uchardet_new();
-    uchardet_handle_data(detector, bytes.data(), bytes.size());
-    uchardet_data_end(detector);
-    std::string name = uchardet_get_charset(detector);
-    uchardet_delete(detector);
-    if (name.empty())
-        return std::nullopt;
-    return name;
+    const std::string text = upper(name);
+    return text == "UTF-8" || text == "UTF8";
 }
 
 } // namespace say

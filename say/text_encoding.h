@@ -10,8 +10,9 @@ namespace say {
 
 // Turns the bytes of a text in another encoding into UTF-8, block by block
 // as they are read: a character cut by the end of a block is finished with
-// the next one. A byte the encoding does not know is kept as it is, so that
-// the check of UTF-8 after it names its line.
+// the next one. What the encoding does not know (a byte, or an unpaired
+// surrogate of UTF-16) becomes a byte that is never UTF-8, 0xFF, so that the
+// check of UTF-8 after it names its line, and the rest stays aligned.
 class TextEncoding {
 public:
     // As iconv names it. Throws messages::Error when it knows no such encoding.
@@ -28,6 +29,7 @@ public:
 private:
     std::string name_;
     void *converter_;
+    std::size_t unit_; // the bytes of one code unit: 1, 2 or 4
     std::string cut_; // the start of a character that the next block ends
 };
 
@@ -35,11 +37,7 @@ private:
 // mark: "UTF-16LE", "UTF-32BE", ...; nothing for UTF-8's mark or none.
 std::optional<std::string> encodingByMark(std::string_view start);
 
-// Whether `bytes` are UTF-8, but for a character cut at their end.
-bool looksLikeUtf8(std::string_view bytes);
-
-// The encoding the bytes of a text seem to be in, as uchardet tells it
-// ("UTF-8" for UTF-8 with a few bytes astray); nothing when it cannot tell.
-std::optional<std::string> detectedEncoding(std::string_view bytes);
+// Whether iconv's `name` is UTF-8's.
+bool isUtf8Name(std::string_view name);
 
 } // namespace say

@@ -1,9 +1,11 @@
 #include "text_input.h"
 
-#include "line_reader.h"
 #include "report.h"
+#include "text_lines.h"
 
+#include "convert/latin_words.h"
 #include "convert/nfc.h"
+#include "convert/sound_stream.h"
 #include "convert/utf8.h"
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
@@ -18,9 +20,6 @@ namespace say {
 namespace {
 
 namespace texts = messages::say;
-
-// A binary file given as text is named in a few lines, not hundreds.
-constexpr std::size_t kInvalidLinesShown = 5;
 
 bool fromStandardInput(const Options &options)
 {
@@ -52,60 +51,45 @@ TextInput::~TextInput()
         ::close(fd_);
 }
 
-Utf8Lines::~Utf8Lines()
-{
-    if (invalid_ > kInvalidLinesShown)
-        tell(messages::Message(texts::moreLinesNotUtf8, {label_, std::to_string(invalid_ - kInvalidLinesShown)}));
-}
-
-std::optional<std::u32string> Utf8Lines::decode(std::string_view line, std::size_t number)
-{
-    std::optional<convert::Utf8Error> error;
-    std::u32string text = convert::decodeUtf8(line, &error);
-    if (!error)
-        return nfc_(std::move(text));
-    if (++invalid_ <= kInvalidLinesShown)
-        tell(messages::Message(texts::lineNotUtf8,
-                               {label_, std::to_string(number), std::to_string(error->offset + 1)}));
-    return std::nullopt;
-}
-
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words)
+std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &words, bool latin)
 {
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
         joined += (i == 0 ? "" : " ") + words[i];
     std::optional<convert::Utf8Error> error;
-    std::u32string text = convert::decodeUtf8(joined, &error);
-    if (!error)
-        return convert::toNfc(std::move(text));
+    if (!latin) {
+        std::u32string sounds = convert::soundCodesOf(joined, &error);
+        if (!error)
+            return sounds;
+    } else {
+        const std::u32string text = convert::decodeUtf8(joined, &error);
+        if (!error)
+            return convert::soundCodesOf(convert::latinWordsInRussian(convert::toNfc(text)));
+    }
     tell(messages::Message(texts::argumentsNotUtf8, {std::to_string(error->offset + 1)}));
     return std::nullopt;
 }
 
-std::optional<std::u32string> readText(const Options &options)
+std::optional<std::u32string> readSounds(const Options &options)
 {
     if (!options.readsInput())
-        return textOfWords(options.words);
+        return soundsOfWords(options.words, options.latin);
     try {
-        const TextInput input(options);
-        std::u32string text;
+        std::u32string sounds;
         bool valid = true;
         {
-            Utf8Lines lines(input.lineLabel());
-            LineReader reader(input.fd(), options.encoding, TextInput::nameOf(options));
-            std::string_view line;
-            while (reader.next(line)) {
-                if (reader.lineNumber() > 1)
-                    text += U' ';
-                if (const auto decoded = lines.decode(line, reader.lineNumber()))
-                    text += *decoded;
-            }
+            TextLines lines(options);
+            convert::SoundStream stream;
+            bool spoken = false;
+            // Lines are joined by spaces, those left out too.
+            for (std::u32string_view joint; lines.next(stream, sounds, spoken, joint);)
+                joint = U" ";
+            (void)stream.finish(sounds);
             valid = !lines.anyInvalid();
         }
         if (!valid)
             return std::nullopt;
-        return text;
+        return sounds;
     } catch (const InputError &error) {
         tell(messages::Message(texts::nameAndReason, {TextInput::nameOf(options), error.reason()}));
         return std::nullopt;

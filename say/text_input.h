@@ -2,13 +2,11 @@
 
 #include "options.h"
 
-#include "convert/nfc.h"
 #include "messages/message.h"
 
-#include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace say {
 
@@ -33,31 +31,13 @@ private:
     std::string lineLabel_;
 };
 
-// Turns lines of bytes into text in Normalization Form C, and names the
-// lines that are not UTF-8: the first few, and at the end how many more.
-class Utf8Lines {
-public:
-    // `label` starts each message: "" for standard input, "FILE: ".
-    explicit Utf8Lines(std::string label) : label_(std::move(label)) {}
-    ~Utf8Lines();
-    Utf8Lines(const Utf8Lines &) = delete;
-    Utf8Lines &operator=(const Utf8Lines &) = delete;
+// The sound codes of TEXT, with its Latin words in Russian letters when
+// `latin` (--latin); nothing, reported, when it is not UTF-8.
+std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &words, bool latin = false);
 
-    // The text of line `number`, or nothing when it is not UTF-8.
-    std::optional<std::u32string> decode(std::string_view line, std::size_t number);
-    bool anyInvalid() const { return invalid_ > 0; }
-
-private:
-    std::string label_;
-    std::size_t invalid_ = 0;
-    convert::Nfc nfc_;
-};
-
-// TEXT in Normalization Form C; nothing, reported, when it is not UTF-8.
-std::optional<std::u32string> textOfWords(const std::vector<std::string> &words);
-
-// The text to say: TEXT, or the lines of -f FILE or standard input joined by
-// spaces. Nothing when it cannot be read or is not UTF-8, which is reported.
-std::optional<std::u32string> readText(const Options &options);
+// The sound codes of the text to say: TEXT, or the lines of -f FILE or
+// standard input joined by spaces. Nothing when it cannot be read or is not
+// UTF-8, which is reported.
+std::optional<std::u32string> readSounds(const Options &options);
 
 } // namespace say

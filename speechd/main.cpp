@@ -2,9 +2,10 @@
 // file and speaks to it on standard input and output; what it logs goes to
 // standard error, which the server keeps in the module's log.
 
-#include "installed_voices.h"
 #include "module_config.h"
 #include "slogofon_synthesizer.h"
+
+#include "playback/installed/installed_voices.h"
 
 #include "speechd/protocol/line_reader.h"
 #include "speechd/protocol/module_protocol.h"
@@ -33,7 +34,7 @@ void writeAll(std::string_view text)
 }
 
 // The catalogs beside the data: <prefix>/share/locale, or the build tree's locale/.
-std::optional<std::filesystem::path> localeFolder(const speechd::InstalledVoices &voices)
+std::optional<std::filesystem::path> localeFolder(const playback::InstalledVoices &voices)
 {
     if (!voices.dataFolder())
         return std::nullopt;
@@ -50,12 +51,15 @@ int main(int argc, char **argv)
 {
     // A server that has gone is seen as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    speechd::InstalledVoices voices;
+    // The module lies in <prefix>/lib/speech-dispatcher-modules/.
+    auto voices = playback::InstalledVoices::ofRunningProgram(2);
     messages::followUserLanguage(localeFolder(voices));
     const speechd::ModuleConfig config = argc > 1 ? speechd::readModuleConfig(argv[1]) : speechd::ModuleConfig();
 
-    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice);
+    // The output first: the synthesizer's thread writes events to it until
+    // the synthesizer is gone.
     speechd::ModuleOutput output(writeAll);
+    speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice, config.soundIconFolder);
     speechd::ModuleProtocol protocol(synthesizer, output);
     speechd::LineReader reader([](char *to, std::size_t most) { return ::read(STDIN_FILENO, to, most); },
                                speechd::ModuleProtocol::kLongestLine);

@@ -1,6 +1,6 @@
 #include "message_run.h"
 
-#include "playback/scheduler.h"
+#include "playback/run_loop.h"
 
 #include <thread>
 
@@ -25,11 +25,6 @@ MessageRun::MessageRun(playback::Player &mp, playback::Player &mp1, MessagePlan 
     for (const MarkAt &mark : plan_.marks)
         places += isPausePlace(mark.name) ? 1 : 0;
     pauseMarksAhead_ = places;
-}
-
-std::optional<std::chrono::steady_clock::time_point> MessageRun::tickDue() const
-{
-    return inTick_ ? clock_.tickDue() : std::nullopt;
 }
 
 void MessageRun::stop()
@@ -59,26 +54,23 @@ bool MessageRun::passMarks(std::size_t position)
     return pauseHere;
 }
 
+void MessageRun::silenced()
+{
+    // Told once the cut has been heard out, as the server expects of STOP.
+    const auto until = std::chrono::steady_clock::now() + kLongestSilencing;
+    const auto &sounding = output_.ringOut.sounding;
+    while (sounding && sounding() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (stopping_)
+        events_.stopped();
+    else
+        events_.paused();
+}
+
 void MessageRun::run()
 {
-    playback::SwitchTimer timer;
-    playback::Scheduler schedule(mp_, mp1_, timer, plan_.sounds, plan_.soundsFolder);
-    auto silenced = [&] {
-        schedule.stop();
-        // Told once the cut has been heard out, as the server expects of STOP.
-        const auto until = std::chrono::steady_clock::now() + kLongestSilencing;
-        const auto &sounding = output_.ringOut.sounding;
-        while (sounding && sounding() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (stopping_)
-            events_.stopped();
-        else
-            events_.paused();
-    };
-
-    clock_.begin();
-    events_.begin();
     if (plan_.sounds.empty()) {
+        events_.begin();
         passMarks(plan_.sounds.size());
         events_.end();
         return;
@@ -94,32 +86,33 @@ void MessageRun::run()
             return;
         }
     }
-    schedule.start();
-    std::chrono::milliseconds at{0};
-    for (; timer.enabled(); at += plan_.interval) {
-        if (!clock_.waitUntil(at))
-            return silenced();
-        const bool pauseHere = passMarks(static_cast<std::size_t>(schedule.playPos()));
-        if (pauseHere) {
-            // The codes before the mark ring out as they would.
-            if (!playback::awaitRingOut(clock_, output_.ringOut, at - plan_.interval))
-                return silenced();
-            events_.paused();
-            return;
+    const std::chrono::milliseconds latency = output_.latency ? output_.latency() : std::chrono::milliseconds{0};
+    playback::RunLoop loop(mp_, mp1_, heard_, plan_.soundsFolder, plan_.interval);
+    std::chrono::milliseconds lead{0};
+    playback::LeadIn leadIn;
+    if (output_.leadIn)
+        leadIn = [this, &lead](const playback::SoundFile &first) { return lead = output_.leadIn(first); };
+    const auto atTick = [this, latency, &lead](std::int32_t position) {
+        if (position == 0) {
+            // BEGIN when the first code is heard, and the marks before it
+            // with it: the lead goes unheard.
+            heard_.setMoment(latency - lead, [this] {
+                events_.begin();
+                return !passMarks(0);
+            });
         }
-        if (pausing_ && pauseMarksAhead_ == 0)
-            return silenced();
-        inTick_ = true;
-        try {
-            schedule.tick();
-        } catch (const playback::PlaybackError &error) {
-            if (onError_)
-                onError_(error);
-        }
-        inTick_ = false;
-    }
-    if (!playback::awaitRingOut(clock_, output_.ringOut, at - plan_.interval))
+        // The codes before a mark to pause at ring out as they would. Before
+        // the first tick only to pause before anything is heard: a mark
+        // reported sends BEGIN with it.
+        if ((position > 0 || pausing_) && passMarks(static_cast<std::size_t>(position)))
+            return playback::AtTick::hold;
+        return pausing_ && pauseMarksAhead_ == 0 ? playback::AtTick::stop : playback::AtTick::go;
+    };
+    const playback::RunResult result = loop.run(plan_.sounds, onError_, output_.ringOut, nullptr, atTick, leadIn);
+    if (result.interrupted || !heard_.reachMoment())
         return silenced();
+    if (result.held)
+        return events_.paused();
     // The marks after the last code are reached with the end.
     passMarks(plan_.sounds.size());
     events_.end();

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "moment_clock.h"
+
 #include "speechd/protocol/module_output.h"
 
 #include "playback/playback_error.h"
-#include "playback/scheduler.h"
+#include "playback/player.h"
+#include "playback/ring_out.h"
+#include "playback/run_clock.h"
 #include "playback/run_loop.h"
+#include "playback/tick.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,18 +37,23 @@ struct MessagePlan {
 };
 
 // The run of one message on the two players, as the window's timer runs
-// one, and its events: BEGIN as the first code starts, each mark as the
+// one, and its events: BEGIN as the first code is heard (its tick and the
+// output's latency after), each mark as the
 // run passes it, and END once the last recordings have rung out; STOP
 // after stop(), PAUSE after pause(), and STOP when the output cannot be
 // opened. run() blocks; stop() and pause() may
 // come from any thread.
-class MessageRun final : public playback::TickClock {
+class MessageRun final {
 public:
-    // Opens the output (throws PlaybackError when it cannot), and how the
-    // end of a message on it is awaited.
+    // Opens the output (throws PlaybackError when it cannot), how the
+    // end of a message on it is awaited, the time from a start to its
+    // sound (none: at once), asked once it is open, and how long before now
+    // a message may begin on it.
     struct Output {
         std::function<void()> open;
         playback::RingOut ringOut;
+        std::function<std::chrono::milliseconds()> latency;
+        playback::LeadIn leadIn;
     };
     using ErrorSink = std::function<void(const playback::PlaybackError &)>;
 
@@ -57,14 +67,12 @@ public:
     // (__spd_, after which the server can go on), or at once when none is ahead.
     void pause();
 
-    // While a tick runs, when it was due: the players place their sounds from it.
-    std::optional<std::chrono::steady_clock::time_point> tickDue() const override;
-
 private:
     // The marks up to `position` not yet reported; true when one of them
     // is a place to pause at and a pause is asked for.
     bool passMarks(std::size_t position);
-    bool markAheadToPauseAt() const;
+    // Told STOP or PAUSE once the cut has been heard out.
+    void silenced();
 
     playback::Player &mp_;
     playback::Player &mp1_;
@@ -73,8 +81,8 @@ private:
     const Output output_;
     const ErrorSink onError_;
     playback::RealClock clock_;
+    MomentClock heard_{clock_};
     std::size_t nextMark_ = 0;
-    std::atomic<bool> inTick_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> pausing_{false};
     std::atomic<std::size_t> pauseMarksAhead_{0};

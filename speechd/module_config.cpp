@@ -13,7 +13,7 @@ ModuleConfig readModuleConfig(const std::filesystem::path &file)
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string name;
-        if (!(words >> name) || name != "DefaultVoice")
+        if (!(words >> name) || (name != "DefaultVoice" && name != "SoundIconFolder"))
             continue;
         std::string value;
         std::getline(words >> std::ws, value);
@@ -21,7 +21,10 @@ ModuleConfig readModuleConfig(const std::filesystem::path &file)
             value.pop_back();
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        config.defaultVoice = value;
+        if (name == "DefaultVoice")
+            config.defaultVoice = value;
+        else
+            config.soundIconFolder = value;
     }
     return config;
 }

@@ -7,10 +7,13 @@ namespace speechd {
 
 // What the module's configuration file (speech-dispatcher passes its path)
 // may say, in the file's own syntax: `DefaultVoice "NAME"`, the voice taken
-// when a client names none that is installed. Comments (#) and other lines
-// are passed over; a missing or unreadable file says nothing.
+// when a client names none that is installed, and `SoundIconFolder "DIR"`,
+// where the server's sound icons are. Comments (#) and other lines are
+// passed over; a missing or unreadable file says nothing.
 struct ModuleConfig {
     std::string defaultVoice;
+    // Debian's sound-icons package, as espeak-ng's module has it.
+    std::filesystem::path soundIconFolder = "/usr/share/sounds/sound-icons";
 };
 
 ModuleConfig readModuleConfig(const std::filesystem::path &file);

@@ -1,10 +1,8 @@
 #include "slogofon_synthesizer.h"
 
-#include "mark_positions.h"
 #include "speech_pace.h"
+#include "utterance_plan.h"
 
-#include "convert/sound_string.h"
-#include "convert/utf8.h"
 #include "messages/speechd_texts.h"
 #include "messages/user_language.h"
 
@@ -17,45 +15,19 @@ namespace {
 
 void log(const std::string &line) { std::cerr << "sd_slogofon: " << line << std::endl; }
 
-// The text as the window would be given it, and where its marks fall in it.
-MessagePlan planOf(const Utterance &utterance)
-{
-    MessagePlan plan;
-    const std::string &utf8 = utterance.text.text;
-    std::u32string text;
-    std::vector<std::size_t> offsets;
-    std::size_t from = 0;
-    for (const IndexMark &mark : utterance.text.marks) {
-        const std::size_t to = std::max(from, std::min(mark.offset, utf8.size()));
-        text += convert::decodeUtf8(std::string_view(utf8).substr(from, to - from));
-        offsets.push_back(text.size());
-        from = to;
-    }
-    text += convert::decodeUtf8(std::string_view(utf8).substr(from));
-    // Lines of a message are joined as slogofon-say joins the lines it reads.
-    for (char32_t &c : text) {
-        if (c == U'\n' || c == U'\r' || c == U'\t')
-            c = U' ';
-    }
-    plan.sounds = convert::toSoundString(text);
-    const std::vector<std::size_t> positions = markPositions(text, offsets);
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        plan.marks.push_back({positions[i], utterance.text.marks[i].name});
-    return plan;
-}
-
 } // namespace
 
-SlogofonSynthesizer::SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice)
-    : voices_(std::move(voices)), defaultVoice_(std::move(defaultVoice)),
+SlogofonSynthesizer::SlogofonSynthesizer(playback::InstalledVoices voices, std::string defaultVoice,
+                                         std::filesystem::path iconFolder)
+    : voices_(std::move(voices)), defaultVoice_(std::move(defaultVoice)), iconFolder_(std::move(iconFolder)),
       output_(std::make_shared<playback::DeviceOutput>()), mp_(output_), mp1_(output_)
 {
 }
 
 SlogofonSynthesizer::~SlogofonSynthesizer()
 {
+    // The worker ends with the message, and worker_ waits for it.
     silence();
-    finishRun();
 }
 
 void SlogofonSynthesizer::finishRun()
@@ -78,7 +50,7 @@ std::optional<std::string> SlogofonSynthesizer::init()
 std::vector<VoiceEntry> SlogofonSynthesizer::voices()
 {
     std::vector<VoiceEntry> entries;
-    for (const InstalledVoice &voice : voices_.list())
+    for (const playback::InstalledVoice &voice : voices_.list())
         entries.push_back({voice.name, "ru", "none"});
     return entries;
 }
@@ -86,15 +58,32 @@ std::vector<VoiceEntry> SlogofonSynthesizer::voices()
 void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
 {
     finishRun();
+    {
+        const std::lock_guard lock(mutex_);
+        planning_ = events;
+        pauseAsked_ = false;
+    }
+    // Converted on the worker: a long message does not hold up its STOP.
+    worker_ = std::jthread([this, utterance, settings, events] { play(utterance, settings, events); });
+}
+
+void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
+{
+    auto planned = planOf(utterance, iconFolder_);
+    if (const auto *icon = std::get_if<IconFile>(&planned)) {
+        // The server plays it.
+        events.icon(icon->path.string());
+        events.end();
+        return;
+    }
     const auto voice = voices_.find(settings.synthesisVoice.empty() ? defaultVoice_ : settings.synthesisVoice);
     if (!voice) {
         log(*init());
         events.stopped();
         return;
     }
-    MessagePlan plan = planOf(utterance);
+    MessagePlan plan = std::get<MessagePlan>(std::move(planned));
     plan.interval = codeInterval(settings.rate);
-    output_->setGain(volumeGain(settings.volume));
     plan.soundsFolder = voice->sounds;
 
     // Each failure once a message: a missing device fails every code.
@@ -104,15 +93,24 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         if (told->insert(text).second)
             log(text);
     };
-    const MessageRun::Output output{[out = output_] { out->open(); }, playback::ringOutOf(output_)};
+    const MessageRun::Output output{
+        [out = output_] { out->open(); }, playback::ringOutOf(output_),
+        [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); },
+        playback::runLeadOf(output_)};
+    MessageRun *run = nullptr;
     {
         const std::lock_guard lock(mutex_);
+        if (!planning_)
+            return; // stopped while converted, and told so
+        planning_.reset();
+        output_->setGain(volumeGain(settings.volume));
+        output_->setPitch(pitchFactor(settings.pitch));
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);
+        run = run_.get();
+        if (pauseAsked_)
+            run->pause();
     }
-    MessageRun *run = run_.get();
-    mp_.follow(*run);
-    mp1_.follow(*run);
-    worker_ = std::thread([run] { run->run(); });
+    run->run();
 }
 
 void SlogofonSynthesizer::stop()
@@ -127,8 +125,12 @@ void SlogofonSynthesizer::stop()
 void SlogofonSynthesizer::silence()
 {
     const std::lock_guard lock(mutex_);
-    if (run_)
+    if (run_) {
         run_->stop();
+    } else if (planning_) {
+        planning_->stopped();
+        planning_.reset();
+    }
 }
 
 void SlogofonSynthesizer::pause()
@@ -136,6 +138,8 @@ void SlogofonSynthesizer::pause()
     const std::lock_guard lock(mutex_);
     if (run_)
         run_->pause();
+    else
+        pauseAsked_ = planning_.has_value();
 }
 
 } // namespace speechd

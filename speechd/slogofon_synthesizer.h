@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installed_voices.h"
+#include "playback/installed/installed_voices.h"
 #include "message_run.h"
 
 #include "speechd/protocol/synthesizer.h"
@@ -8,7 +8,9 @@
 #include "playback/live_player.h"
 #include "playback/device/device_output.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,8 +23,9 @@ namespace speechd {
 class SlogofonSynthesizer final : public Synthesizer {
 public:
     // `defaultVoice`: the voice taken when the server names none that is
-    // installed (empty: the default one).
-    SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice);
+    // installed (empty: the default one); `iconFolder`: where the server's
+    // sound icons are.
+    SlogofonSynthesizer(playback::InstalledVoices voices, std::string defaultVoice, std::filesystem::path iconFolder);
     ~SlogofonSynthesizer() override;
     SlogofonSynthesizer(const SlogofonSynthesizer &) = delete;
     SlogofonSynthesizer &operator=(const SlogofonSynthesizer &) = delete;
@@ -34,17 +37,25 @@ public:
     void pause() override;
 
 private:
+    // On the worker: the message converted, then run.
+    void play(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events);
     void silence();
     void finishRun();
 
-    InstalledVoices voices_;
+    playback::InstalledVoices voices_;
     std::string defaultVoice_;
+    std::filesystem::path iconFolder_;
     std::shared_ptr<playback::DeviceOutput> output_;
     playback::LivePlayer mp_;
     playback::LivePlayer mp1_;
-    std::mutex mutex_; // over run_
+    std::mutex mutex_; // over run_, planning_ and pauseAsked_
     std::unique_ptr<MessageRun> run_;
-    std::thread worker_;
+    // A message whose run is not made yet: a STOP meanwhile is told at once.
+    std::optional<MessageEvents> planning_;
+    bool pauseAsked_ = false;
+    // Last, so that the synthesizer's end waits for the thread's before
+    // the run, the players and the output it uses go.
+    std::jthread worker_;
 };
 
 } // namespace speechd

@@ -16,11 +16,14 @@
 
 // What is wrong, or "" when nothing is. The last check converts the text's
 // beginnings again: it is made at `beginnings` places at most, spread over it.
-inline std::string codeSourcesFault(std::u32string_view text, const convert::TracedSoundString &traced,
-                                    std::size_t beginnings = 1000)
+// `plain` is the conversion it is traced from: the rules alone, or the whole
+// way from text to sounds.
+template <typename Plain>
+std::string codeSourcesFault(std::u32string_view text, const convert::TracedSoundString &traced,
+                             std::size_t beginnings, Plain plain)
 {
     const std::u32string &codes = traced.codes;
-    if (codes != convert::toSoundString(text))
+    if (codes != plain(text))
         return "the codes are not those of the plain conversion";
     if (traced.sources.size() != codes.size())
         return "not one range of characters for each code";
@@ -44,8 +47,14 @@ inline std::string codeSourcesFault(std::u32string_view text, const convert::Tra
         std::size_t last = i;
         while (last + 1 < codes.size() && traced.sources[last + 1] == traced.sources[i])
             ++last;
-        if (convert::toSoundString(text.substr(0, traced.sources[i].end)) != codes.substr(0, last + 1))
+        if (plain(text.substr(0, traced.sources[i].end)) != codes.substr(0, last + 1))
             return "the characters up to the end of code " + std::to_string(i) + " alone give other codes";
     }
     return {};
+}
+
+inline std::string codeSourcesFault(std::u32string_view text, const convert::TracedSoundString &traced,
+                                    std::size_t beginnings = 1000)
+{
+    return codeSourcesFault(text, traced, beginnings, [](std::u32string_view t) { return convert::toSoundString(t); });
 }

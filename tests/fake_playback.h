@@ -8,6 +8,8 @@
 #include "playback/scheduler.h"
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +63,34 @@ private:
     playback::SoundFile fileOpened_;
     std::string file_;
     bool holding_ = false;
+};
+
+// A player that notes, for each verb, the time it was told the tick in which
+// it came was due: "mp1 play @300" (ms of the steady clock), "mp close @now"
+// outside a tick.
+class DueLog final : public playback::Player {
+public:
+    DueLog(std::string name, std::vector<std::string> &lines) : name_(std::move(name)), lines_(lines) {}
+
+    void setFileName(const playback::SoundFile &) override {}
+    void open() override { note("open"); }
+    void play() override { note("play"); }
+    void close() override { note("close"); }
+    void setTickDue(std::optional<std::chrono::steady_clock::time_point> due) override { due_ = due; }
+
+private:
+    void note(const std::string &verb)
+    {
+        using std::chrono::duration_cast;
+        using std::chrono::milliseconds;
+        const std::string at = due_ ? std::to_string(duration_cast<milliseconds>(due_->time_since_epoch()).count())
+                                    : std::string("now");
+        lines_.push_back(name_ + " " + verb + " @" + at);
+    }
+
+    std::string name_;
+    std::vector<std::string> &lines_;
+    std::optional<std::chrono::steady_clock::time_point> due_;
 };
 
 class FakeTimer : public playback::Timer {

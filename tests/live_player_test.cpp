@@ -39,12 +39,6 @@ private:
     Mixer::VoiceId last_ = 0;
 };
 
-// A tick set by hand; none outside one.
-struct HandTicks final : playback::TickClock {
-    std::optional<Clock::time_point> due;
-    std::optional<Clock::time_point> tickDue() const override { return due; }
-};
-
 std::filesystem::path writeTone(const TempFolder &temp)
 {
     std::ofstream(temp.path() / "б.wav", std::ios::binary)
@@ -59,19 +53,18 @@ TEST(live_player, CloseOutsideATickCutsAtOnceTheVoiceCutAtTheLastTick)
 {
     const TempFolder temp("live_player");
     auto output = std::make_shared<CutLog>();
-    HandTicks tick;
-    playback::LivePlayer player(output, &tick);
+    playback::LivePlayer player(output);
     player.setFileName({writeTone(temp), "б.wav"});
 
     // As the schedule does it: each tick opens the player (closing it), then plays.
     const auto due = Clock::now();
-    tick.due = due;
+    player.setTickDue(due);
     player.open();
     player.play(); // voice 1
-    tick.due = due + 600ms;
+    player.setTickDue(due + 600ms);
     player.open(); // cutting voice 1 at this tick
     player.play(); // voice 2
-    tick.due.reset();
+    player.setTickDue(std::nullopt);
     output->cuts.clear();
     player.close(); // Стоп
 
@@ -86,9 +79,8 @@ TEST(live_player, ATickCutsTheVoiceBeforeOnce)
 {
     const TempFolder temp("live_player");
     auto output = std::make_shared<CutLog>();
-    HandTicks ticks;
-    playback::LivePlayer mp(output, &ticks);
-    playback::LivePlayer mp1(output, &ticks);
+    playback::LivePlayer mp(output);
+    playback::LivePlayer mp1(output);
     struct SwitchOnly final : playback::Timer {
         bool on = false;
         void setEnabled(bool enable) override { on = enable; }
@@ -98,17 +90,17 @@ TEST(live_player, ATickCutsTheVoiceBeforeOnce)
     playback::Scheduler schedule(mp, mp1, tmr, sounds, writeTone(temp));
     schedule.start();
     const auto start = Clock::now();
-    for (int tick = 0; tick < 3; ++tick) {
-        ticks.due = start + tick * playback::kTickInterval;
-        schedule.tick();
-    }
+    for (int tick = 0; tick < 3; ++tick)
+        schedule.tick(start + tick * playback::kTickInterval);
     // Voice 1 on mp1, voice 2 on mp, voice 3 on mp1 again, cutting voice 1.
     const decltype(output->cuts) third{{1, start + 2 * playback::kTickInterval}};
     EXPECT_EQ(output->cuts, third);
 
     output->cuts.clear();
+    const auto due = start + 3 * playback::kTickInterval;
+    mp1.setTickDue(due);
     mp1.play(); // voice 4
-    const decltype(output->cuts) again{{1, ticks.due}, {3, ticks.due}};
+    const decltype(output->cuts) again{{1, due}, {3, due}};
     EXPECT_EQ(output->cuts, again);
 }
 

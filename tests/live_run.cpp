@@ -183,9 +183,7 @@ int main(int argc, char **argv)
 
     // As the program puts it together.
     auto output = std::make_shared<playback::DeviceOutput>();
-    playback::WindowPlayers players(output);
-    TForm1 window(std::move(players.mp), std::move(players.mp1));
-    players.follow(window.timer());
+    TForm1 window(std::make_unique<playback::LivePlayer>(output), std::make_unique<playback::LivePlayer>(output));
     window.show();
     // The program wakes the output once its window is up; a user takes longer
     // to type than the output takes to wake, which is waited for here.

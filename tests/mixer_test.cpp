@@ -3,6 +3,7 @@
 // the frame, whatever its buffer and however late the caller ran.
 
 #include "temp_folder.h"
+#include "playback/lead_in.h"
 #include "playback/live_mixer.h"
 #include "playback/mixer.h"
 #include "playback/recording.h"
@@ -185,6 +186,52 @@ TEST(mixer, VoicePastTheHeadPlaysTheFileFrameForFrame)
     EXPECT_TRUE(replayed == samples);
 }
 
+// A mix looks only at the voices it hears: one long voice among many short
+// ones, a voice started before the latest, and a cut voice dropped from the
+// middle must each still be heard where they sound, block by block as a
+// render mixes them.
+TEST(mixer, EveryVoiceIsHeardWhereverItStandsAmongTheOthers)
+{
+    const auto shortOne = recordingOf(countingSamples(300));
+    const auto longOne = recordingOf(countingSamples(20000));
+    Mixer mixer(kFormat);
+    struct Placed {
+        std::shared_ptr<const Recording> recording;
+        std::int64_t start;
+        bool dropped = false;
+    };
+    std::vector<Placed> placed;
+    std::vector<Mixer::VoiceId> ids;
+    const auto start = [&](const std::shared_ptr<const Recording> &recording, std::int64_t at) {
+        ids.push_back(mixer.start(recording, at));
+        placed.push_back({recording, at});
+    };
+    start(longOne, 50);
+    for (std::int64_t at = 100; at < 15000; at += 500)
+        start(shortOne, at);
+    start(shortOne, 7250); // before the latest
+    start(shortOne, 9000);
+    mixer.cut(ids.back(), 9000); // dropped before it sounds
+    placed.back().dropped = true;
+
+    std::vector<std::int32_t> expected(static_cast<std::size_t>(21000 * kFormat.channels), 0);
+    for (const Placed &voice : placed) {
+        if (voice.dropped)
+            continue;
+        const auto samples = voice.recording->samples();
+        for (std::size_t n = 0; n < samples.size(); ++n)
+            expected[static_cast<std::size_t>(voice.start * kFormat.channels) + n] += samples[n];
+    }
+    for (std::int64_t from = 0; from < 21000; from += 1000) {
+        const auto out = mixed(mixer, from, 1000);
+        for (std::size_t n = 0; n < out.size(); ++n) {
+            const auto want = std::clamp(expected[static_cast<std::size_t>(from * kFormat.channels) + n], -32768, 32767);
+            ASSERT_EQ(out[n], want) << "frame " << from + static_cast<std::int64_t>(n) / kFormat.channels;
+        }
+    }
+    EXPECT_EQ(mixer.end(), 50 + 20000);
+}
+
 TEST(mixer, VoiceCutBeforeItStartsNeverSounds)
 {
     Mixer mixer(kFormat);
@@ -301,6 +348,40 @@ TEST_P(live_mixer, PlacesEveryStartToTheFrameWhateverTheBufferAndLateness)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, live_mixer, ::testing::Values(256, 1024, 4096));
+
+// A start between two frames lands on the nearer one, so that a grid of
+// times a whole number of frames apart stays exact whatever the clock's
+// rounding to nanoseconds.
+TEST(live_mixer_rounding, StartLandsOnTheNearestFrame)
+{
+    const auto sound = recordingOf(countingSamples(100));
+    constexpr std::int64_t kFrame = 2000;
+    struct Case {
+        double within; // where the start's time lies between kFrame and kFrame + 1
+        std::int64_t lands;
+    };
+    for (const Case &c : {Case{0.0, kFrame}, Case{0.3, kFrame}, Case{0.49, kFrame}, Case{0.51, kFrame + 1},
+                          Case{0.7, kFrame + 1}, Case{0.999, kFrame + 1}}) {
+        const LiveMixer::Clock::time_point origin{std::chrono::seconds(1000)};
+        LiveMixer::Clock::time_point now = origin;
+        const auto latency = 50ms;
+        LiveMixer live(kFormat, latency, [&now] { return now; });
+        std::vector<std::int16_t> block(512); // 256 frames, asked at once: frame 0 is due now
+        live.fill(block, now);
+        const auto sinceOrigin = std::chrono::nanoseconds(
+            std::llround((static_cast<double>(kFrame) + c.within) * 1e9 / kFormat.rate));
+        live.start(sound, origin + sinceOrigin - latency);
+        std::vector<std::int16_t> heard(block);
+        for (std::int64_t mixedFrames = 256; mixedFrames < kFrame + 256; mixedFrames += 256) {
+            live.fill(block, now);
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+        const auto first = std::find_if(heard.begin(), heard.end(), [](std::int16_t v) { return v != 0; });
+        ASSERT_NE(first, heard.end()) << c.within;
+        EXPECT_EQ((first - heard.begin()) / kFormat.channels, c.lands) << "a start " << c.within << " past frame " << kFrame;
+        EXPECT_EQ(*first, 1) << "its first frame";
+    }
+}
 
 TEST(live_mixer_stop, CutOutsideATickSilencesAtTheNextFrameMixed)
 {
@@ -496,5 +577,60 @@ TEST_P(live_mixer_late, StartsLaterThanTheLatencyKeepTheGridWhileQueued)
 
 // 40 ms is past the latency, 90 ms near what is queued as well.
 INSTANTIATE_TEST_SUITE_P(Lateness, live_mixer_late, ::testing::Values(40, 90));
+
+// A run begun its first recording's lead-in and the output's headroom
+// before now: the first sound is written over what is queued, as early as
+// the output still takes it, and every later start keeps the grid to the
+// frame: what is heard is the render from its first sound on.
+TEST(live_mixer_lead, RunBegunBeforeNowIsHeardAtOnceOnItsGrid)
+{
+    LiveMixer::Clock::time_point now{std::chrono::seconds(1000)};
+    LiveMixer live(kFormat, 30ms, [&now] { return now; });
+    QueuedOutput output(live, now, 3528); // 80 ms queued
+    Mixer render(kFormat);
+    // A closure of 200 ms before its sound, as a stop's recording has.
+    std::vector<std::int16_t> stop(static_cast<std::size_t>(kFormat.rate / 5 * 2), 0);
+    for (int n = 0; n < kFormat.rate / 2; ++n) {
+        const auto value = static_cast<std::int16_t>(std::lround(20000 * std::sin(2 * M_PI * 500 * n / kFormat.rate)));
+        stop.insert(stop.end(), {value, value});
+    }
+    const std::shared_ptr<const Recording> codes[] = {recordingOf(stop), tone(330, 0.7), tone(200, 0.7),
+                                                      tone(330, 0.7)};
+    // The tone's first sample is 0.
+    ASSERT_EQ(playback::leadInFrames(*codes[0]), kFormat.rate / 5 + 1);
+
+    output.askUntil(now + 50ms);
+    const auto begin = now;
+    const std::int64_t heardAtBegin = output.heard();
+    const auto lead = std::chrono::floor<std::chrono::milliseconds>(playback::leadInOf(*codes[0]) +
+                                                                    live.headroom(output.replaceable()));
+    EXPECT_GT(lead, 200ms + 30ms) << "no more than the lead-in and the latency";
+    Mixer::VoiceId voices[2] = {0, 0};
+    Mixer::VoiceId rendered[2] = {0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const auto due = begin - lead + kTick * k;
+        if (due > now)
+            output.askUntil(due);
+        const int player = (k + 1) % 2;
+        const std::int64_t frame = std::int64_t{k} * kTickFrames;
+        if (voices[player] != 0) {
+            live.cut(voices[player], due, output.replaceable());
+            render.cut(rendered[player], frame);
+        }
+        voices[player] = live.start(codes[k], due, output.replaceable());
+        rendered[player] = render.start(codes[k], frame);
+        output.takeRewrite();
+    }
+    output.askUntil(begin + 3s);
+
+    const std::int64_t firstSound = firstSoundFrame(output.written);
+    EXPECT_LE(firstSound - heardAtBegin, kFormat.rate * 12 / 1000) << "the first sound is not heard at once";
+    const auto wanted = mixed(render, 0, render.end());
+    const std::int64_t offset = firstSound - firstSoundFrame(wanted);
+    ASSERT_LE(static_cast<std::size_t>(offset * 2) + wanted.size(), output.written.size());
+    const auto from = static_cast<std::ptrdiff_t>(firstSoundFrame(wanted) * 2);
+    EXPECT_TRUE(std::equal(wanted.begin() + from, wanted.end(), output.written.begin() + offset * 2 + from))
+        << "not the render from its first sound on";
+}
 
 } // namespace

@@ -1,7 +1,7 @@
 // Recordings kept decoded between ticks and decoded ahead of them: a file
-// changed on disk while the program runs is heard as it is now, one that
-// fails fails every time with the same words, and only what a run hears of
-// a long recording is held.
+// changed on disk while the program runs is heard as it is now from the next
+// run on, one that fails fails every time with the same words, and only what
+// a run hears of a long recording is held.
 
 #include "playback/playback_error.h"
 #include "playback/recording.h"
@@ -54,15 +54,54 @@ TEST_F(recording_cache, SameFileIsDecodedOnce)
     EXPECT_NE(cache_.load(file(), {44100, 2}), first);
 }
 
-TEST_F(recording_cache, ChangedFileIsReadAfresh)
+TEST_F(recording_cache, ChangedFileIsReadAfreshInTheNextRun)
 {
     write(1000, 100);
     const auto before = cache_.load(file(), kFormat);
     write(2000, 100); // the same size, another file
+    cache_.checkAgain();
     const auto after = cache_.load(file(), kFormat);
     ASSERT_NE(after, before);
     EXPECT_EQ(after->samples()[50], 2000);
     EXPECT_EQ(before->samples()[50], 1000) << "a recording in use keeps its sound";
+}
+
+// The disk is looked at once per run: what changes during one is heard
+// from the next, and each code costs the file system nothing meanwhile.
+TEST_F(recording_cache, WithinARunEachFileIsLookedAtOnce)
+{
+    write(1000, 100);
+    const auto first = cache_.load(file(), kFormat);
+    const auto missingWords = [&] {
+        try {
+            cache_.load({folder_, "b.wav"}, kFormat);
+        } catch (const playback::PlaybackError &error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    const std::string missing = missingWords();
+    ASSERT_NE(missing, "no error");
+
+    fs::remove(folder_ / "a.wav");
+    write(2000, 100);
+    fs::copy_file(folder_ / "a.wav", folder_ / "b.wav");
+    EXPECT_EQ(cache_.load(file(), kFormat), first);
+    EXPECT_EQ(missingWords(), missing);
+
+    cache_.checkAgain();
+    EXPECT_EQ(cache_.load(file(), kFormat)->samples()[50], 2000);
+    EXPECT_EQ(missingWords(), "no error");
+}
+
+TEST_F(recording_cache, CodesOfOneFileShareOneDecoding)
+{
+    write(1000, 100);
+    const auto small = cache_.load(file(), kFormat);
+    EXPECT_EQ(cache_.load({folder_, "A.wav"}, kFormat), small);
+    cache_.checkAgain();
+    EXPECT_EQ(cache_.load({folder_, "A.wav"}, kFormat), small);
+    EXPECT_EQ(cache_.load(file(), kFormat), small);
 }
 
 TEST_F(recording_cache, RemovedFileFailsAndFailingFileIsTriedAgain)
@@ -70,22 +109,32 @@ TEST_F(recording_cache, RemovedFileFailsAndFailingFileIsTriedAgain)
     write(1000, 100);
     cache_.load(file(), kFormat);
     fs::remove(folder_ / "a.wav");
+    cache_.checkAgain();
     EXPECT_THROW(cache_.load(file(), kFormat), playback::PlaybackError);
     std::ofstream(folder_ / "a.wav") << "not a recording";
+    cache_.checkAgain();
     EXPECT_THROW(cache_.load(file(), kFormat), playback::PlaybackError);
     write(3000, 100);
+    cache_.checkAgain();
     EXPECT_EQ(cache_.load(file(), kFormat)->samples()[10], 3000);
 }
 
-TEST_F(recording_cache, FileChangedAfterItWasDecodedAheadIsHeardAsItIsNow)
+// A run looks at its files once, from its start: a change made after that
+// is the next run's.
+TEST_F(recording_cache, FileChangedAfterItWasDecodedAheadIsHeardInTheNextRun)
 {
     write(1000, 100);
     cache_.prepare({file()}, kFormat);
     const auto ahead = cache_.load(file(), kFormat);
     EXPECT_EQ(ahead->samples()[50], 1000);
+    write(2000, 100);
     cache_.prepare({file()}, kFormat);
-    write(2000, 100); // while it may be decoded ahead again
     EXPECT_EQ(cache_.load(file(), kFormat)->samples()[50], 2000);
+    cache_.awaitPrepared();
+    write(3000, 100); // after the run's look at it
+    EXPECT_EQ(cache_.load(file(), kFormat)->samples()[50], 2000);
+    cache_.prepare({file()}, kFormat);
+    EXPECT_EQ(cache_.load(file(), kFormat)->samples()[50], 3000);
 }
 
 TEST_F(recording_cache, FailureFoundAheadIsRaisedAtTheLoadWithTheSameWords)
@@ -106,6 +155,34 @@ TEST_F(recording_cache, FailureFoundAheadIsRaisedAtTheLoadWithTheSameWords)
     EXPECT_EQ(wordsOf([&] { cache_.load(file(), kFormat); }), direct);
     const std::string missing = wordsOf([&] { playback::Recording({folder_, "missing.wav"}, kFormat); });
     EXPECT_EQ(wordsOf([&] { cache_.load({folder_, "missing.wav"}, kFormat); }), missing);
+}
+
+// The decoding ahead, not the tick, meets the broken file: its failure must
+// still reach the tick, not pass for a recording of silence.
+TEST_F(recording_cache, FailureMetOnlyAheadReachesEveryLoadOfTheRun)
+{
+    write(1000, 100);
+    fs::rename(folder_ / "a.wav", folder_ / "good.wav");
+    std::ofstream(folder_ / "a.wav") << "not a recording";
+    std::string direct;
+    try {
+        playback::Recording(file(), kFormat);
+    } catch (const playback::PlaybackError &error) {
+        direct = error.what();
+    }
+    ASSERT_FALSE(direct.empty());
+
+    cache_.prepare({{folder_, "good.wav"}, file()}, kFormat);
+    cache_.awaitPrepared();
+    for (int load = 0; load < 2; ++load) {
+        try {
+            const auto recording = cache_.load(file(), kFormat);
+            ADD_FAILURE() << "load " << load << " gave " << (recording ? "a recording" : "nothing") << ", no error";
+        } catch (const playback::PlaybackError &error) {
+            EXPECT_EQ(std::string(error.what()), direct) << "load " << load;
+        }
+    }
+    EXPECT_EQ(cache_.load({folder_, "good.wav"}, kFormat)->samples()[50], 1000);
 }
 
 TEST_F(recording_cache, LongRecordingIsHeldOnlyAsFarAsARunHearsIt)

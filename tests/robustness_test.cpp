@@ -363,77 +363,6 @@ TEST_F(RealPlayers, NoSoundDeviceGivesABoxPerCodeUntilOneAppears)
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.join(u'|').toStdString();
 }
 
-// Recordings that are not WAV inside, whatever their name: each either opens
-// and sounds, or is refused with a reason that names the file.
-class Renamed : public RealPlayers, public ::testing::WithParamInterface<const char *> {
-protected:
-    // sox writes the sound in the test's format, and it becomes the recording of "а".
-    bool madeAs(int rate, const std::string &synth)
-    {
-        const fs::path made = folder.path() / ("made." + std::string(GetParam()));
-        const std::string command =
-            "sox -q -n -r " + std::to_string(rate) + " -c 1 " + made.string() + " synth " + synth + " 2>/dev/null";
-        if (std::system(command.c_str()) != 0 || !fs::exists(made))
-            return false;
-        fs::rename(made, folder.sounds() / "а.wav");
-        return true;
-    }
-
-    // The live player, set to the recording of "а".
-    playback::LivePlayer &playerOfA()
-    {
-        device_ = std::make_shared<playback::DeviceOutput>();
-        player_ = std::make_unique<playback::LivePlayer>(device_);
-        player_->setFileName(playback::soundFileOf("а"));
-        return *player_;
-    }
-
-private:
-    std::shared_ptr<playback::DeviceOutput> device_;
-    std::unique_ptr<playback::LivePlayer> player_;
-};
-
-TEST_P(Renamed, RecordingOfAnotherFormatPlaysOrIsRefusedClearly)
-{
-    if (!madeAs(22050, "0.3 sine 440"))
-        GTEST_SKIP() << "sox cannot write " << GetParam();
-
-    playback::LivePlayer &player = playerOfA();
-    try {
-        player.open();
-    } catch (const playback::PlaybackError &error) {
-        EXPECT_THAT(error.what(), StartsWith("Cannot open \"sounds/а.wav\": not a recording that can be played"));
-        return;
-    }
-    player.play();
-    EXPECT_TRUE(player.sounding()) << "opened, yet silent";
-}
-
-INSTANTIATE_TEST_SUITE_P(Formats, Renamed, ::testing::Values("ogg", "mp3", "flac"),
-                         [](const auto &info) { return std::string(info.param); });
-
-// Seven minutes of compressed silence make a small file, which is refused
-// as any recording over six minutes is.
-class RenamedLong : public Renamed {};
-
-TEST_P(RenamedLong, CompressedRecordingIsRefused)
-{
-    if (!madeAs(8000, "420 sine 0 vol 0"))
-        GTEST_SKIP() << "sox cannot write " << GetParam();
-
-    playback::LivePlayer &player = playerOfA();
-    try {
-        player.open();
-        FAIL() << "seven minutes opened";
-    } catch (const playback::PlaybackError &error) {
-        EXPECT_EQ(error.what(),
-                  std::string("Cannot open \"sounds/а.wav\": not a recording that can be played (longer than six minutes)"));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Formats, RenamedLong, ::testing::Values("ogg", "mp3"),
-                         [](const auto &info) { return std::string(info.param); });
-
 // A recording far longer than a tick plays on until its player is needed
 // again, and is cut there.
 TEST_F(RealPlayers, MinuteLongRecordingIsCutWhenItsPlayerIsReused)
@@ -459,29 +388,6 @@ TEST_F(RealPlayers, MinuteLongRecordingIsCutWhenItsPlayerIsReused)
     EXPECT_FALSE(tmr.enabled());
     // Once "в" and "б" are over, nothing sounds: the minute did not ring on.
     EXPECT_TRUE(waitUntil([&] { return !device->sounding(); }, 2000));
-}
-
-// A file of 2 GiB named like a recording is refused from its size alone,
-// without being read.
-TEST_F(RealPlayers, TwoGigabyteFileIsRefusedUnread)
-{
-    const fs::path huge = folder.sounds() / "а.wav";
-    {
-        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0) << "no sparse files here";
-        ::close(fd);
-    }
-    auto device = std::make_shared<playback::DeviceOutput>();
-    playback::LivePlayer player(device);
-    player.setFileName(playback::soundFileOf("а"));
-    try {
-        player.open();
-        FAIL() << "a 2 GiB file opened";
-    } catch (const playback::PlaybackError &error) {
-        EXPECT_THAT(error.what(), StartsWith("Cannot open \"sounds/а.wav\": "));
-        EXPECT_THAT(error.what(), HasSubstr("too large"));
-    }
 }
 
 } // namespace

@@ -514,6 +514,7 @@ struct Encoded {
     std::vector<std::string> args; // besides --codes and the input
     bool fromFile;
     std::string said; // the line on standard error; "" for none
+    std::string text = kPangram; // what the bytes hold, in UTF-8
 };
 
 void PrintTo(const Encoded &c, std::ostream *out) { *out << c.name; }
@@ -525,7 +526,7 @@ TEST_P(say_encodings, ReadAsTheirText)
 {
     const Encoded &c = GetParam();
     const TempFolder temp;
-    std::ofstream(temp.path() / "plain.txt", std::ios::binary) << kPangram;
+    std::ofstream(temp.path() / "plain.txt", std::ios::binary) << c.text;
     std::ofstream(temp.path() / "old.txt", std::ios::binary) << c.bytes;
     const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
     std::vector<std::string> args = {"--codes"};
@@ -553,7 +554,32 @@ INSTANTIATE_TEST_SUITE_P(
         Encoded{"windows_1251_told_on_standard_input", encoded(kPangram, "CP1251"), {"--encoding", "CP1251"}, false, ""},
         Encoded{"utf_16_by_its_mark", encoded(kPangram, "UTF-16"), {}, true, ""},
         Encoded{"utf_32_big_endian_by_its_mark", std::string("\x00\x00\xFE\xFF", 4) + encoded(kPangram, "UTF-32BE"), {},
-                false, ""}),
+                false, ""},
+        // Each Cyrillic encoding, told from the text alone.
+        Encoded{"koi8_u", encoded(kPangram, "KOI8-U"), {}, true, "slogofon-say: old.txt: not UTF-8; read as KOI8-R" + kTaken},
+        Encoded{"ibm866", encoded(kPangram, "CP866"), {}, true, "slogofon-say: old.txt: not UTF-8; read as IBM866" + kTaken},
+        Encoded{"iso_8859_5", encoded(kPangram, "ISO-8859-5"), {}, true,
+                "slogofon-say: old.txt: not UTF-8; read as ISO-8859-5" + kTaken},
+        Encoded{"mac_cyrillic", encoded(kPangram, "MAC-CYRILLIC"), {}, true,
+                "slogofon-say: old.txt: not UTF-8; read as MAC-CYRILLIC" + kTaken},
+        // Short texts, which a detector of many languages read as Greek and Latin.
+        Encoded{"koi8_r_pangram_not_greek", encoded("Съешь же ещё этих мягких булок\n", "KOI8-R"), {}, true,
+                "slogofon-say: old.txt: not UTF-8; read as KOI8-R" + kTaken, "Съешь же ещё этих мягких булок\n"},
+        Encoded{"koi8_r_da", encoded("да\n", "KOI8-R"), {}, false,
+                "slogofon-say: standard input: not UTF-8; read as KOI8-R" + kTaken, "да\n"},
+        Encoded{"windows_1251_ya", encoded("я\n", "CP1251"), {}, false,
+                "slogofon-say: standard input: not UTF-8; read as WINDOWS-1251" + kTaken, "я\n"},
+        Encoded{"ibm866_valid_as_utf8", encoded("рад\n", "CP866"), {}, true,
+                "slogofon-say: old.txt: not UTF-8; read as IBM866" + kTaken, "рад\n"},
+        // Greek only when asked for.
+        Encoded{"greek_told", encoded("Καλημέρα\n", "ISO-8859-7"), {"--encoding=ISO-8859-7"}, true, "", "Καλημέρα\n"},
+        // UTF-16 and UTF-32 without a mark.
+        Encoded{"utf_16le_without_mark", encoded(kPangram, "UTF-16LE"), {}, true,
+                "slogofon-say: old.txt: not UTF-8; read as UTF-16LE" + kTaken},
+        Encoded{"utf_16be_without_mark", encoded(kPangram, "UTF-16BE"), {}, false,
+                "slogofon-say: standard input: not UTF-8; read as UTF-16BE" + kTaken},
+        Encoded{"utf_32le_without_mark", encoded(kPangram, "UTF-32LE"), {}, true,
+                "slogofon-say: old.txt: not UTF-8; read as UTF-32LE" + kTaken}),
     [](const auto &info) { return info.param.name; });
 
 // Said once for the whole file, however many blocks it is read in.
@@ -592,6 +618,117 @@ TEST(say_encodings_once, UnknownEncodingIsRefused)
                                                            "cannot be told; give it with --encoding=NAME"});
         EXPECT_FALSE(fs::exists(temp.path() / "out.wav"));
     }
+}
+
+// UTF-8 but for a byte: the line it is on is named, the others are read,
+// and the status says that one was not.
+TEST(say_encodings_once, MostlyValidUtf8StaysUtf8)
+{
+    const TempFolder temp;
+    std::ofstream(temp.path() / "plain.txt", std::ios::binary) << "Съешь же ещё этих мягких булок\nПривет, мир!\n";
+    std::ofstream(temp.path() / "old.txt", std::ios::binary)
+        << "Съешь же ещё этих мягких булок\nда\xFFнет\nПривет, мир!\n";
+    const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
+    for (const bool fromFile : {true, false}) {
+        const Ran ran = fromFile ? run(launchOf({"--codes", "-f", "old.txt"}, "", temp.path()))
+                                 : run(launchOf({"--codes"}, readFile(temp.path() / "old.txt"), temp.path()));
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.out, plain.out);
+        EXPECT_EQ(ran.errLines(), std::vector<std::string>{std::string("slogofon-say: ") + (fromFile ? "old.txt: " : "") +
+                                                           "line 2: not valid UTF-8 (byte 5)"});
+    }
+}
+
+// An unpaired surrogate of UTF-16 is named with its line; the text after it
+// stays aligned, with its mark and without.
+TEST(say_encodings_once, UnpairedSurrogateNamesItsLine)
+{
+    const TempFolder temp;
+    std::ofstream(temp.path() / "plain.txt", std::ios::binary) << "привет\nмир\n";
+    const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
+    const std::string lone("\x00\xD8", 2);
+    for (const auto &[mark, name] : {std::pair<std::string, std::string>{"\xFF\xFE", "UTF-16"},
+                                     std::pair<std::string, std::string>{"", "UTF-16LE"}}) {
+        std::ofstream(temp.path() / "old.txt", std::ios::binary)
+            << mark + encoded("привет\n", "UTF-16LE") + lone + encoded("да\nмир\n", "UTF-16LE");
+        const Ran ran = run(launchOf({"--codes", "-f", "old.txt"}, "", temp.path()));
+        EXPECT_EQ(ran.status, 2) << name;
+        EXPECT_EQ(ran.out, plain.out) << name;
+        std::vector<std::string> said;
+        if (mark.empty())
+            said.push_back("slogofon-say: old.txt: not UTF-8; read as UTF-16LE" + kTaken);
+        said.push_back("slogofon-say: old.txt: line 2: not valid " + name);
+        EXPECT_EQ(ran.errLines(), said);
+    }
+}
+
+// UTF-16 without a mark that reads as no text is refused, not spoken as
+// what its bytes are in another encoding.
+TEST(say_encodings_once, UnreadableUtf16IsRefused)
+{
+    const TempFolder temp;
+    std::ofstream(temp.path() / "old.txt", std::ios::binary) << encoded("Ωμέγα Ωμέγα\n", "UTF-16LE");
+    const Ran ran = run(launchOf({"--codes", "-f", "old.txt"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: old.txt: not UTF-8, and which encoding it is "
+                                                       "cannot be told; give it with --encoding=NAME"});
+}
+
+// A stream's first line, short and read alone, does not fix the encoding of
+// the lines after it: they are read in the one they all read best in.
+TEST(say_encodings_once, ShortFirstLineOfAStreamFixesNothing)
+{
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        for (const int fd : {in[0], in[1], out[0], out[1]})
+            ::close(fd);
+        ::execl(SLOGOFON_SAY, SLOGOFON_SAY, "--codes", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    const auto readCodes = [&] {
+        std::string codes;
+        char buffer[4096];
+        for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            codes.append(buffer, static_cast<std::size_t>(got));
+        return codes;
+    };
+    const std::string first = encoded("Ёж\n", "CP1251");
+    ASSERT_EQ(::write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    // Its codes come before the rest is written: the first line was read alone.
+    pollfd ready{out[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 20000), 1);
+    char buffer[64];
+    ASSERT_GT(::read(out[0], buffer, sizeof buffer), 0);
+    const std::string rest = encoded(kPangram, "CP1251");
+    ASSERT_EQ(::write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    ::close(in[1]);
+    const std::string codes = readCodes();
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(codes, run(launchOf({"--codes"}, kPangram)).out);
+}
+
+// The bound is a line's, not the stream's: far more than the longest line
+// allowed, in short lines, is read to its end.
+TEST(say_codes, StreamLongerThanALineMayBeIsReadWhole)
+{
+    std::string lines;
+    for (std::size_t i = 0; lines.size() <= (std::size_t{66} << 20); ++i)
+        lines += "да\n";
+    const Ran ran = run(launchOf({"--codes"}, lines));
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_TRUE(ran.out == lines) << ran.out.size() << " bytes of codes";
 }
 
 TEST(say_messages, BinaryFileIsNamedInAFewLines)

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -201,6 +204,66 @@ TEST(say_schedule_log, InterruptedClockStopsTheRunAtOnce)
     EXPECT_EQ(polls, 0);
 }
 
+// The loop's ticks are due where the clock puts them on the steady clock;
+// Ctrl+C closes the players at once, not at the time of the tick it was
+// waiting for.
+TEST(say_schedule_log, TicksAreDueOnTheClockAndAnInterruptCutsNow)
+{
+    class Interrupted final : public playback::RunClock {
+    public:
+        void begin() override {}
+        bool waitUntil(std::chrono::milliseconds at) override { return at < std::chrono::milliseconds(600); }
+        std::optional<std::chrono::steady_clock::time_point> steadyTimeOf(std::chrono::milliseconds at) const override
+        {
+            return std::chrono::steady_clock::time_point(std::chrono::milliseconds(1000) + at);
+        }
+    } clock;
+    Lines lines;
+    DueLog mp("mp", lines);
+    DueLog mp1("mp1", lines);
+    const playback::RunResult result = playback::RunLoop(mp, mp1, clock, "sounds").run(U"абвг", {});
+    EXPECT_TRUE(result.interrupted);
+    EXPECT_EQ(lines, (Lines{"mp1 open @1000", "mp1 play @1000", "mp open @1300", "mp play @1300", "mp close @now",
+                            "mp1 close @now"}));
+}
+
+// The loop asks before each tick whether to go on: held, what was played
+// rings out as at the end; stopped, both players are silenced at once.
+TEST(say_schedule_log, TickHookHoldsOrStopsTheRunBeforeItsTick)
+{
+    const struct {
+        playback::AtTick at;
+        Lines log;
+        bool held;
+        bool interrupted;
+        int polls;
+    } cases[] = {
+        {playback::AtTick::hold, {"0 mp1 open sounds/а.wav", "0 mp1 play"}, true, false, 1},
+        {playback::AtTick::stop, {"0 mp1 open sounds/а.wav", "0 mp1 play", "300 mp1 close"}, false,
+         true, 0},
+    };
+    for (const auto &c : cases) {
+        OperationLog log;
+        const std::set<std::string> missing;
+        FakePlayer mp("mp", log, missing);
+        FakePlayer mp1("mp1", log, missing);
+        TimeOfLog clock(log);
+        int polls = 0;
+        std::vector<std::int32_t> asked;
+        const playback::RunResult result = playback::RunLoop(mp, mp1, clock, "sounds")
+                                               .run(U"абв", {}, {[&] { return ++polls < 0; }, {}}, nullptr,
+                                                    [&](std::int32_t position) {
+                                                        asked.push_back(position);
+                                                        return position == 1 ? c.at : playback::AtTick::go;
+                                                    });
+        EXPECT_EQ(log.lines, c.log);
+        EXPECT_EQ(asked, (std::vector<std::int32_t>{0, 1}));
+        EXPECT_EQ(result.held, c.held);
+        EXPECT_EQ(result.interrupted, c.interrupted);
+        EXPECT_EQ(polls, c.polls) << "the ring-out is awaited only when held";
+    }
+}
+
 // The run returns once the players say they are silent and the output has
 // had its time to sound the rest, as long as it takes then: the output may
 // have been opened anew while the run played, with another latency.
@@ -226,6 +289,41 @@ TEST(say_schedule_log, WaitsForTheRingOutAndTheDrain)
     EXPECT_LE(log.now, kTickMs + 3 * 10 + 100);
 }
 
+// Each line comes at its time; waiting for one lets the time pass.
+class TimedLines final : public playback::SoundFeed {
+public:
+    TimedLines(OperationLog &log, std::vector<std::pair<int, std::u32string>> lines)
+        : log_(log), lines_(std::move(lines))
+    {
+    }
+    std::optional<std::u32string> next() override
+    {
+        if (lines_.empty() || lines_.front().first > log_.now)
+            return std::nullopt;
+        return take();
+    }
+    std::optional<std::u32string> awaitNext() override
+    {
+        if (lines_.empty())
+            return std::nullopt;
+        log_.now = std::max(log_.now, lines_.front().first);
+        return take();
+    }
+    const std::u32string &between() const override { return between_; }
+    void stop() override {}
+
+private:
+    std::u32string take()
+    {
+        std::u32string codes = lines_.front().second;
+        lines_.erase(lines_.begin());
+        return codes;
+    }
+    OperationLog &log_;
+    std::vector<std::pair<int, std::u32string>> lines_;
+    std::u32string between_ = U"-";
+};
+
 // Standard input spoken as it comes: lines that come while the run plays
 // follow on its grid, a pause between; a line that comes after the run has
 // ended starts at once, or where it would have started had it come in
@@ -246,43 +344,12 @@ TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
         OperationLog &log_;
         int origin_ = 0;
     };
-    // Each line comes at its time; waiting for one lets the time pass.
-    class Lines final : public playback::SoundFeed {
-    public:
-        Lines(OperationLog &log, std::vector<std::pair<int, std::u32string>> lines) : log_(log), lines_(std::move(lines)) {}
-        std::optional<std::u32string> next() override
-        {
-            if (lines_.empty() || lines_.front().first > log_.now)
-                return std::nullopt;
-            return take();
-        }
-        std::optional<std::u32string> awaitNext() override
-        {
-            if (lines_.empty())
-                return std::nullopt;
-            log_.now = std::max(log_.now, lines_.front().first);
-            return take();
-        }
-        const std::u32string &between() const override { return between_; }
-        void stop() override {}
-
-    private:
-        std::u32string take()
-        {
-            std::u32string codes = lines_.front().second;
-            lines_.erase(lines_.begin());
-            return codes;
-        }
-        OperationLog &log_;
-        std::vector<std::pair<int, std::u32string>> lines_;
-        std::u32string between_ = U"-";
-    };
     OperationLog log;
     const std::set<std::string> missing;
     FakePlayer mp("mp", log, missing);
     FakePlayer mp1("mp1", log, missing);
     GoingOn clock(log);
-    Lines feed(log, {{0, U"аб"}, {100, U"в"}, {5000, U"г"}, {5200, U"д"}, {9000, U"е-"}, {9100, U"-ж"}});
+    TimedLines feed(log, {{0, U"аб"}, {100, U"в"}, {5000, U"г"}, {5200, U"д"}, {9000, U"е-"}, {9100, U"-ж"}});
     const playback::RunResult result = playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed);
     EXPECT_FALSE(result.interrupted);
     EXPECT_EQ(log.lines, (std::vector<std::string>{
@@ -299,6 +366,58 @@ TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
                              "9300 mp close", "9300 mp open sounds/-.wav", "9300 mp play", "9600 mp1 close",
                              "9600 mp1 open sounds/-.wav", "9600 mp1 play", "9900 mp close",
                              "9900 mp open sounds/ж.wav", "9900 mp play"}));
+}
+
+// A run that begins afresh begins its lead-in before now, the whole grid
+// with it: the first line, and a line that comes after its place on the
+// grid has passed; a line that comes in time keeps the grid. The lead-in is
+// asked of the first code's file. Times are those the ticks were due at.
+TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
+{
+    class DueTimes final : public playback::RunClock {
+    public:
+        explicit DueTimes(OperationLog &log) : log_(log) {}
+        void begin() override { origin_ = now_ = std::max(now_, log_.now); }
+        // The time goes on, also as lines are waited for; the log shows when each tick was due.
+        bool waitUntil(std::chrono::milliseconds at) override
+        {
+            const int due = origin_ + static_cast<int>(at.count());
+            now_ = std::max({now_, log_.now, due});
+            log_.now = due;
+            return true;
+        }
+        bool passed(std::chrono::milliseconds at) const override
+        {
+            return std::max(now_, log_.now) >= origin_ + at.count();
+        }
+
+    private:
+        OperationLog &log_;
+        int origin_ = 0;
+        int now_ = 0;
+    };
+    OperationLog log;
+    const std::set<std::string> missing;
+    FakePlayer mp("mp", log, missing);
+    FakePlayer mp1("mp1", log, missing);
+    DueTimes clock(log);
+    TimedLines feed(log, {{0, U"аб"}, {100, U"в"}, {5000, U"г"}, {5200, U"д"}});
+    std::vector<std::string> asked;
+    const playback::LeadIn leadIn = [&](const playback::SoundFile &first) {
+        asked.push_back(first.shownPath());
+        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 80);
+    };
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, {}, leadIn);
+    EXPECT_EQ(asked, (std::vector<std::string>{"sounds/а.wav", "sounds/г.wav"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "-120 mp1 open sounds/а.wav", "-120 mp1 play", "180 mp open sounds/б.wav", "180 mp play",
+                             // In time: on the grid, not begun again.
+                             "480 mp1 close", "480 mp1 open sounds/-.wav", "480 mp1 play", "780 mp close",
+                             "780 mp open sounds/в.wav", "780 mp play",
+                             // Long after: afresh.
+                             "4920 mp1 close", "4920 mp1 open sounds/г.wav", "4920 mp1 play",
+                             // In time after "г".
+                             "5520 mp1 close", "5520 mp1 open sounds/д.wav", "5520 mp1 play"}));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
+#include "decomposed_texts.h"
 #include "hostile_lines.h"
+#include "playback/tick.h"
 #include "say_fixture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -412,6 +415,30 @@ TEST(say_options, CodesPrintTheSoundStringOfEachLine)
     EXPECT_EQ(lines.errLines(), std::vector<std::string>{"slogofon-say: line 2: not valid UTF-8 (byte 1)"});
 }
 
+TEST(say_options, LatinReadsLatinWordsInRussianLetters)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string codes;
+    };
+    const Case cases[] = {
+        {{"--codes", "--latin", "README"}, "", "ридми\n"},
+        {{"--codes", "--latin", "Hello", "мир"}, "", "хелоу-мир\n"},
+        {{"--codes", "--latin"}, "Downloads\nняня\n", "даунлоудс\nnаnа\n"},
+        {{"--codes", "--latin", "-f", "-"}, "Hello world\n", "хелоу-уорлд\n"},
+    };
+    for (const Case &c : cases) {
+        const Ran ran = run(launchOf(c.args, c.input));
+        EXPECT_EQ(ran.status, 0) << c.args[2];
+        EXPECT_EQ(ran.out, c.codes) << c.args[2];
+    }
+    const Ran window = run(launchOf({"--codes", "README"}));
+    EXPECT_EQ(window.status, 0);
+    EXPECT_NE(window.out, "ридми\n") << "without --latin the window's conversion";
+    EXPECT_EQ(window.out.find("ри"), std::string::npos);
+}
+
 TEST(say_options, EndOfOptionsLetsATextStartWithADash)
 {
     const Ran ran = run(launchOf({"--codes", "--", "-w"}));
@@ -456,9 +483,29 @@ TEST(say_options, HelpAndManualPageNameEveryOption)
     ASSERT_FALSE(manual.empty());
     const std::set<std::string> options = {"file", "write", "type", "rate", "channels", "sounds",
                                            "voice", "list-voices", "verbose", "speed", "amplitude", "quiet",
-                                           "encoding", "codes", "help", "version"};
+                                           "encoding", "latin", "codes", "help", "version"};
     EXPECT_EQ(longOptionsIn(help.out, "  ", "--"), options);
     EXPECT_EQ(longOptionsIn(manual, ".B", "\\-\\-"), options);
+}
+
+// The help names the program's tick, in English and in Russian.
+TEST(say_options, HelpNamesTheTick)
+{
+    const std::string tick = std::to_string(playback::kTickInterval.count());
+    const struct {
+        std::string language;
+        std::string names;
+    } cases[] = {
+        {"en", "one recording every " + tick + " ms, on"},
+        {"ru", "одна запись каждые " + tick + " мс,"},
+    };
+    for (const auto &c : cases) {
+        Launch launch = launchOf({"--help"});
+        launch.env = {{"LANGUAGE", c.language}, {"LC_ALL", "C.UTF-8"}};
+        const Ran help = run(launch);
+        ASSERT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find(c.names), std::string::npos) << c.language << ":\n" << help.out;
+    }
 }
 
 // The types the help lists come from the program's table of them; the
@@ -786,6 +833,26 @@ TEST_P(say_hostile, LineGivesItsWholeSoundString)
 INSTANTIATE_TEST_SUITE_P(Lines, say_hostile, ::testing::ValuesIn(hostileLines()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// As a text on the command line, and, where it is one line, as a line read.
+class say_decomposed : public ::testing::TestWithParam<DecomposedText> {};
+
+TEST_P(say_decomposed, IsHeardAsTheComposedLetters)
+{
+    const DecomposedText &text = GetParam();
+    const Ran argument = run(launchOf({"--codes", text.utf8}));
+    EXPECT_EQ(argument.status, 0);
+    EXPECT_EQ(argument.err, "");
+    EXPECT_EQ(argument.out, text.sounds + "\n");
+    if (text.utf8.find_first_of("\r\n") == std::string::npos) {
+        const Ran line = run(launchOf({"--codes"}, text.utf8 + "\n"));
+        EXPECT_EQ(line.status, 0);
+        EXPECT_EQ(line.out, text.sounds + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, say_decomposed, ::testing::ValuesIn(decomposedTexts()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(say_huge, MegabyteLineLosesNothing)
 {
     const std::string text = megabyteOfProse();
@@ -876,6 +943,29 @@ TEST(say_speak, CtrlCStopsAtOnceWithStatus130)
     EXPECT_EQ(ran.err, "");
     // Twenty codes would take over six seconds.
     EXPECT_LT(ran.took, 3000ms);
+}
+
+// -q checks the recordings as a render does: a code with none is named,
+// with how many times it was needed, and the status says so; speaking and
+// rendering the same text tell the same.
+TEST(say_speak, QuietNamesCodesWithoutARecording)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    const std::vector<std::string> missing = {
+        "slogofon-say: Cannot open \"tones/\U0001F600.wav\": No such file or directory (needed 2 times)"};
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"-q", "--sounds", "tones", "а\U0001F600б\U0001F600"},
+          std::vector<std::string>{"-w", "out.wav", "--sounds", "tones", "а\U0001F600б\U0001F600"}}) {
+        Launch launch = launchOf(args, "", temp.path());
+        launch.env["SDL_AUDIODRIVER"] = "no_such_driver";
+        const Ran ran = run(launch);
+        EXPECT_EQ(ran.status, 1) << args.front();
+        EXPECT_EQ(ran.errLines(), missing) << args.front();
+    }
+    const Ran whole = run(launchOf({"-q", "--sounds", "tones", "аб"}, "", temp.path()));
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
 }
 
 TEST(say_speak, NoSoundCardIsReportedOnce)
@@ -986,6 +1076,42 @@ TEST(say_stream, LineThatIsNotTextIsNamed)
     const Ran ran = run(launch);
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.errLines(), std::vector<std::string>{"slogofon-say: line 2: not valid UTF-8 (byte 1)"});
+}
+
+// Lines come far faster than they are spoken: the program reads only a
+// little ahead, and the writer waits on the pipe rather than the program's
+// memory holding all it wrote.
+TEST(say_stream, FastWriterWaitsOnThePipe)
+{
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    Launch launch = speakingFrom(temp, tones);
+    launch.interruptAfter = 3000ms;
+    // A write after the program has ended fails, rather than ending the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<std::size_t> written{0};
+    std::thread writer([&] {
+        const int fd = ::open((temp.path() / "input").c_str(), O_WRONLY);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        std::string lines;
+        while (lines.size() < 65536)
+            lines += "а б\n";
+        // 32 MiB, or as much as the pipe takes before the program is interrupted.
+        while (written < (std::size_t{32} << 20)) {
+            const ssize_t put = ::write(fd, lines.data(), lines.size());
+            if (put > 0)
+                written += static_cast<std::size_t>(put);
+            else if (errno != EAGAIN)
+                break;
+            else
+                std::this_thread::sleep_for(5ms);
+        }
+        ::close(fd);
+    });
+    const Ran ran = run(launch);
+    writer.join();
+    EXPECT_EQ(ran.status, 130) << ran.err;
+    EXPECT_LT(written.load(), std::size_t{1} << 20) << "the program read all it was given";
 }
 
 TEST(say_render_interrupt, CtrlCDuringALongRenderLeavesNoFile)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -248,6 +250,67 @@ TEST(Scheduler, LengthenedStringIsPlayedOn)
     });
     EXPECT_EQ(run.log.lines[run.log.lines.size() - 2], "900 mp1 open sounds/в.wav");
     EXPECT_FALSE(run.tmr.enabled());
+}
+
+// Each tick tells the player it uses the time it was due, for what it does in it,
+// and "now" once it is over, a failing open included: Стоп after a tick cuts
+// at once, not at the time of the tick before.
+TEST(Scheduler, TicksTellThePlayersWhenTheyWereDueAndNoneAfter)
+{
+    Lines lines;
+    DueLog mp("mp", lines);
+    struct FailingOpen final : playback::Player {
+        explicit FailingOpen(Lines &lines) : log("mp1", lines) {}
+        void setFileName(const playback::SoundFile &file) override { log.setFileName(file); }
+        void open() override
+        {
+            log.open();
+            throw playback::cannotOpen(playback::soundFileOf("а"), messages::systemReason(ENOENT));
+        }
+        void play() override { log.play(); }
+        void close() override { log.close(); }
+        void setTickDue(std::optional<std::chrono::steady_clock::time_point> due) override { log.setTickDue(due); }
+        DueLog log;
+    } mp1(lines);
+    const std::u32string sounds = U"аба";
+    playback::Scheduler scheduler(mp, mp1, sounds);
+    scheduler.start();
+    const std::chrono::steady_clock::time_point origin;
+    EXPECT_THROW(scheduler.tick(origin + std::chrono::milliseconds(300)), playback::PlaybackError);
+    EXPECT_TRUE(scheduler.running()) << "a failing code is not the end of the run";
+    EXPECT_TRUE(scheduler.tick(origin + std::chrono::milliseconds(600)));
+    scheduler.stop();
+    EXPECT_FALSE(scheduler.running());
+    EXPECT_EQ(lines, (Lines{"mp1 open @300", "mp open @600", "mp play @600", "mp close @now", "mp1 close @now"}));
+}
+
+// A schedule with no timer of its own says at each tick whether the run goes on.
+TEST(Scheduler, TickSaysWhetherTheRunGoesOn)
+{
+    const struct {
+        std::u32string sounds;
+        std::vector<bool> goesOn; // after each tick
+    } cases[] = {
+        {U"а", {false}},
+        {U"аб", {true, false}},
+        {U"абв", {true, true, false}},
+    };
+    for (const auto &c : cases) {
+        OperationLog log;
+        const std::set<std::string> missing;
+        FakePlayer mp("mp", log, missing);
+        FakePlayer mp1("mp1", log, missing);
+        playback::Scheduler scheduler(mp, mp1, c.sounds);
+        EXPECT_FALSE(scheduler.running()) << "no run before start";
+        scheduler.start();
+        EXPECT_TRUE(scheduler.running());
+        std::vector<bool> goesOn;
+        for (std::size_t tick = 0; tick < c.sounds.size(); ++tick)
+            goesOn.push_back(scheduler.tick());
+        EXPECT_EQ(goesOn, c.goesOn) << c.sounds.size() << " codes";
+        EXPECT_FALSE(scheduler.running());
+        EXPECT_EQ(scheduler.playPos(), 0);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "code_sources_check.h"
+#include "convert/sound_stream.h"
 #include "convert/sound_string.h"
 #include "convert/sound_tables.h"
 #include "convert/utf8.h"
@@ -135,6 +136,22 @@ TEST_P(SoundStringTest, EveryCodeComesFromTheLettersThatMadeIt)
 {
     const std::u32string text = convert::decodeUtf8(GetParam().text);
     EXPECT_EQ(codeSourcesFault(text, convert::toTracedSoundString(text)), "") << "text: \"" << GetParam().text << '"';
+}
+
+// The one way from text to sounds follows the same rules, whole, in pieces
+// cut at every byte, and in the window's traced form.
+TEST_P(SoundStringTest, TheOneWayGivesTheSameCodes)
+{
+    const std::string text = GetParam().text;
+    EXPECT_EQ(convert::soundsOf(text), GetParam().sounds) << "text: \"" << text << '"';
+    convert::SoundStream stream;
+    std::string sounds;
+    for (const char byte : text)
+        ASSERT_FALSE(stream.add(std::string_view(&byte, 1), sounds, true));
+    ASSERT_FALSE(stream.finish(sounds));
+    EXPECT_EQ(sounds, GetParam().sounds) << "byte by byte: \"" << text << '"';
+    EXPECT_EQ(convert::encodeUtf8(convert::tracedSoundsOf(convert::decodeUtf8(text)).codes), GetParam().sounds)
+        << "traced: \"" << text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SoundStringTest, ::testing::ValuesIn(cases));

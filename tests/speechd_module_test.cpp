@@ -1,21 +1,29 @@
-// The parts of sd_slogofon under its protocol: the rate and volume as the
-// schedule takes them, where index marks fall in a sound string, the voices
-// it finds and its configuration, and the events of a message's run.
+// The parts of sd_slogofon under its protocol: the rate, pitch and volume as
+// the schedule takes them, where index marks fall in a sound string, what
+// each kind of message says, the voices it finds and its configuration, and
+// the events of a message's run.
 
+#include "decomposed_texts.h"
 #include "fake_playback.h"
 #include "temp_folder.h"
 
-#include "speechd/installed_voices.h"
-#include "speechd/mark_positions.h"
 #include "speechd/message_run.h"
 #include "speechd/module_config.h"
 #include "speechd/speech_pace.h"
+#include "speechd/utterance_plan.h"
 
+#include "convert/latin_words.h"
+#include "convert/nfc.h"
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
+#include "messages/speech_names.h"
 
 #include <gtest/gtest.h>
 
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -41,6 +49,209 @@ TEST(SpeechPaceTest, VolumeIsNeverLouderThanRecorded)
         EXPECT_FLOAT_EQ(volumeGain(volume), gain) << volume;
 }
 
+TEST(SpeechPaceTest, PitchIsAFifthUpOrDownAtTheEnds)
+{
+    const std::pair<int, double> cases[] = {{0, 1.0},           {100, 1.5},  {-100, 1 / 1.5},
+                                            {50, std::sqrt(1.5)}, {300, 1.5}, {-300, 1 / 1.5}};
+    for (const auto &[pitch, factor] : cases)
+        EXPECT_NEAR(pitchFactor(pitch), factor, 1e-9) << pitch;
+    for (int pitch = -100; pitch < 100; ++pitch)
+        EXPECT_LT(pitchFactor(pitch), pitchFactor(pitch + 1)) << "higher at every step: " << pitch;
+}
+
+Utterance utteranceOf(Utterance::Kind kind, const std::string &text)
+{
+    Utterance utterance;
+    utterance.kind = kind;
+    utterance.text.text = text;
+    return utterance;
+}
+
+// The sound string a message of `kind` plays (none for an icon that has its file).
+std::u32string soundsOf(Utterance::Kind kind, const std::string &text, const std::filesystem::path &icons = {})
+{
+    const auto plan = planOf(utteranceOf(kind, text), icons);
+    const auto *sounds = std::get_if<MessagePlan>(&plan);
+    return sounds ? sounds->sounds : U"(an icon)";
+}
+
+std::u32string codesOf(const char *russian) { return convert::toSoundString(convert::decodeUtf8(russian)); }
+
+TEST(UtterancePlanTest, SaysACharacterByItsRussianName)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"ь", "мягкий знак"}, {"ъ", "твёрдый знак"}, {"й", "и краткое"}, {"б", "бэ"},
+        {"Б", "бэ"},          {"space", "пробел"},  {".", "точка"},      {",", "запятая"},
+        {"a", "эй"},          {"B", "би"},          {"w", "дабл ю"},     {"5", "пять"},
+        {"\\", "обратная косая черта"},            {"\"", "кавычка"}, {"«", "открывающая ёлочка"},
+        {"é", "и с акутом"},  {"e\u0301", "и с акутом"},               {"Ё", "ё"},
+        {"ї", "йи"},          {"№", "номер"},      {"\u00a0", "неразрывный пробел"},
+        // No name: as text.
+        {"☃", "☃"},           {"ab", "аб"},
+    };
+    for (const auto &[character, name] : cases)
+        EXPECT_EQ(soundsOf(Utterance::Kind::character, character), codesOf(name)) << character;
+
+    // What a user checking «подъезд» against «подьезд» must hear apart.
+    const std::u32string signs[] = {soundsOf(Utterance::Kind::character, "ь"),
+                                    soundsOf(Utterance::Kind::character, "ъ"),
+                                    soundsOf(Utterance::Kind::character, "й")};
+    EXPECT_NE(signs[0], signs[1]);
+    EXPECT_NE(signs[0], signs[2]);
+    EXPECT_NE(signs[1], signs[2]);
+}
+
+TEST(UtterancePlanTest, NamesEveryLetterAndSymbolThatHasARecording)
+{
+    std::vector<std::string> unnamed;
+    int letters = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(SLOGOFON_SOUNDS_DIR)) {
+        std::string file = entry.path().filename().string();
+        if (!file.ends_with(".wav"))
+            continue;
+        file.resize(file.size() - 4);
+        const std::u32string code = file.starts_with("U+") ? std::u32string(1, static_cast<char32_t>(std::stoul(file.substr(2), nullptr, 16)))
+                                                           : convert::decodeUtf8(file);
+        if (code.size() != 1)
+            continue;
+        const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(code.front()));
+        const bool shown = (category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO) ||
+                           (category >= UTF8PROC_CATEGORY_ND && category <= UTF8PROC_CATEGORY_SO) ||
+                           category == UTF8PROC_CATEGORY_ZS;
+        if (!shown)
+            continue;
+        letters += category <= UTF8PROC_CATEGORY_LO ? 1 : 0;
+        const bool named = std::ranges::any_of(messages::speech::characterNames,
+                                               [&](const auto &row) { return row.character == code.front(); });
+        if (!named)
+            unnamed.push_back(file);
+    }
+    EXPECT_GT(letters, 33 + 26) << "the folder was read";
+    EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " without a name, the first " << unnamed.front();
+    for (const messages::speech::CharacterName &row : messages::speech::characterNames) {
+        EXPECT_FALSE(convert::toSoundString(convert::decodeUtf8(row.name.source)).empty()) << row.name.source;
+        EXPECT_EQ(utf8proc_tolower(static_cast<utf8proc_int32_t>(row.character)), static_cast<utf8proc_int32_t>(row.character))
+            << row.name.source << ": a row for the small letter serves its capital";
+    }
+}
+
+TEST(UtterancePlanTest, SaysAKeyByItsRussianWordsAndACombinationByItsParts)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"shift_a", "шифт эй"},
+        {"shift_A", "шифт эй"},
+        {"control_x", "контрол экс"},
+        {"enter", "ввод"},
+        {"space", "пробел"},
+        {"up", "стрелка вверх"},
+        {"control_alt_delete", "контрол альт делит"},
+        {"shift_kp-enter", "шифт цифровой ввод"},
+        {"f12", "эф двенадцать"},
+        {"$", "доллар"},
+        {"ú", "ю с акутом"},
+        {"я", "я"},
+        {"underscore", "подчёркивание"},
+        {"_", "подчёркивание"},
+        // Not on SSIP's list: as text.
+        {"volume-up", "волюм-уп"},
+    };
+    for (const auto &[key, words] : cases)
+        EXPECT_EQ(soundsOf(Utterance::Kind::key, key), codesOf(words)) << key;
+
+    // SSIP's list of key names.
+    std::vector<std::string> ssip = {"space", "underscore", "double-quote", "alt", "control", "hyper", "meta",
+                                     "shift", "super", "backspace", "break", "delete", "down", "end", "enter",
+                                     "escape", "home", "insert", "kp-*", "kp-+", "kp--", "kp-.", "kp-/",
+                                     "kp-enter", "left", "menu", "next", "num-lock", "pause", "print", "prior",
+                                     "return", "right", "scroll-lock", "tab", "up", "window"};
+    for (int i = 1; i <= 24; ++i)
+        ssip.push_back("f" + std::to_string(i));
+    for (int i = 0; i <= 9; ++i)
+        ssip.push_back("kp-" + std::to_string(i));
+    for (const std::string &key : ssip) {
+        const bool named = std::ranges::any_of(messages::speech::keyNames,
+                                               [&](const auto &row) { return key == row.key; });
+        EXPECT_TRUE(named) << key;
+    }
+    EXPECT_NE(soundsOf(Utterance::Kind::key, "kp-1"), soundsOf(Utterance::Kind::key, "1"));
+}
+
+TEST(UtterancePlanTest, HandsAnIconWithAFileToTheServerAndSaysTheOthers)
+{
+    const TempFolder icons;
+    std::ofstream(icons.path() / "message-sent") << "RIFF";
+    std::filesystem::create_directories(icons.path() / "a-folder");
+    const auto plan = planOf(utteranceOf(Utterance::Kind::icon, "message-sent"), icons.path());
+    ASSERT_TRUE(std::holds_alternative<IconFile>(plan));
+    EXPECT_EQ(std::get<IconFile>(plan).path, std::filesystem::absolute(icons.path() / "message-sent"));
+    EXPECT_TRUE(std::get<IconFile>(plan).path.is_absolute());
+
+    const std::pair<const char *, const char *> spoken[] = {
+        {"new-mail", "нью мэйл"},
+        {"a-folder", "а фолдер"},
+        {"../" , "../"},
+    };
+    for (const auto &[name, words] : spoken)
+        EXPECT_EQ(soundsOf(Utterance::Kind::icon, name, icons.path()), codesOf(words)) << name;
+    EXPECT_EQ(soundsOf(Utterance::Kind::icon, "message-sent", icons.path() / "nowhere"), codesOf("месэйдж сент"));
+}
+
+class UtterancePlanDecomposed : public ::testing::TestWithParam<DecomposedText> {};
+
+// As the other programs hear them.
+TEST_P(UtterancePlanDecomposed, IsHeardAsTheComposedLetters)
+{
+    const DecomposedText &text = GetParam();
+    EXPECT_EQ(convert::encodeUtf8(soundsOf(Utterance::Kind::text, text.utf8)), text.sounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UtterancePlanDecomposed, ::testing::ValuesIn(decomposedTexts()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(UtterancePlanTest, ReadsLatinWordsOfATextInRussianLettersAndKeepsItsMarks)
+{
+    Utterance text = utteranceOf(Utterance::Kind::text, "Hello world, мир");
+    text.text.marks = {{5, "after-hello"}};
+    const auto plan = std::get<MessagePlan>(planOf(text, {}));
+    EXPECT_EQ(plan.sounds, codesOf("хелоу уорлд, мир"));
+    ASSERT_EQ(plan.marks.size(), 1u);
+    EXPECT_EQ(plan.marks[0].position, codesOf("хелоу").size());
+}
+
+TEST(LatinWordsTest, AreWrittenAsARussianReaderSaysThem)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"README", "ридми"},
+        {"Downloads", "даунлоудс"},
+        {"Hello world", "хелоу уорлд"},
+        {"name file home", "нэйм файл хоум"},
+        {"JavaScript", "джаваскрипт"},
+        {"the page", "ти пэйдж"},
+        {"Windows", "виндоус"},
+        {"knight", "найт"},
+        {"Привет, Slack!", "Привет, слак!"},
+        {"café", "каф" "é"},
+        {"мама", "мама"},
+        {"", ""},
+        {"x", "кс"},
+    };
+    for (const auto &[latin, russian] : cases)
+        EXPECT_EQ(convert::encodeUtf8(convert::latinWordsInRussian(convert::decodeUtf8(latin))), russian) << latin;
+}
+
+// A message with its marks from a text with '|' for each.
+Utterance markedText(const std::string &marked)
+{
+    Utterance utterance = utteranceOf(Utterance::Kind::text, "");
+    for (const char c : marked) {
+        if (c == '|')
+            utterance.text.marks.push_back({utterance.text.text.size(), "m" + std::to_string(utterance.text.marks.size())});
+        else
+            utterance.text.text += c;
+    }
+    return utterance;
+}
+
 TEST(MarkPositionsTest, FallWhereTheTextBeforeThemEndsInTheWholeSoundString)
 {
     // Each mark, in the text with '|', against the conversion of the text before it.
@@ -50,55 +261,30 @@ TEST(MarkPositionsTest, FallWhereTheTextBeforeThemEndsInTheWholeSoundString)
         "ня|ня",
         "сто|ит ноль|ноль 100|500 %| ааааа|аааа",
         "съ|ешь| ещё| этих| мягких| французских| булок|",
-        "a|b|c||d",
+        "а|б|в||г",
         "",
     };
     for (const char *marked : cases) {
-        std::u32string text;
-        std::vector<std::size_t> offsets;
-        std::vector<std::size_t> expected;
-        for (const char32_t c : convert::decodeUtf8(marked)) {
-            if (c == U'|') {
-                offsets.push_back(text.size());
-                expected.push_back(convert::toSoundString(text).size());
-            } else {
-                text += c;
-            }
+        const Utterance utterance = markedText(marked);
+        const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+        EXPECT_EQ(plan.sounds, codesOf(utterance.text.text.c_str())) << marked;
+        ASSERT_EQ(plan.marks.size(), utterance.text.marks.size()) << marked;
+        for (std::size_t i = 0; i < plan.marks.size(); ++i) {
+            const std::string before = utterance.text.text.substr(0, utterance.text.marks[i].offset);
+            EXPECT_EQ(plan.marks[i].position, codesOf(before.c_str()).size()) << marked << " mark " << i;
+            EXPECT_EQ(plan.marks[i].name, utterance.text.marks[i].name);
         }
-        EXPECT_EQ(markPositions(text, offsets), expected) << marked;
     }
     // A long text with a mark after every sentence, as speech-dispatcher marks them.
-    std::u32string text;
-    std::vector<std::size_t> offsets;
-    for (int i = 0; i < 300; ++i) {
-        text += U"Мягкий знак, ёлка и 25 ящиков! ";
-        offsets.push_back(text.size() - 1);
-    }
-    const std::vector<std::size_t> positions = markPositions(text, offsets);
-    ASSERT_EQ(positions.size(), offsets.size());
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "Мягкий знак, ёлка и 25 ящиков!| ";
+    const Utterance utterance = markedText(text);
+    const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+    ASSERT_EQ(plan.marks.size(), 300U);
     for (const std::size_t i : {std::size_t{0}, std::size_t{150}, std::size_t{299}})
-        EXPECT_EQ(positions[i], convert::toSoundString(text.substr(0, offsets[i])).size()) << i;
-}
-
-TEST(InstalledVoicesTest, ListsTheDefaultVoiceFirstAndFindsOthersByName)
-{
-    const TempFolder data;
-    std::filesystem::create_directories(data.path() / "sounds");
-    for (const char *voice : {"zeta", "espeak", "default"})
-        std::filesystem::create_directories(data.path() / "voices" / voice / "sounds");
-    std::filesystem::create_directories(data.path() / "voices" / "empty");
-    const InstalledVoices voices(data.path());
-    std::vector<std::string> names;
-    for (const InstalledVoice &voice : voices.list())
-        names.push_back(voice.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"default", "espeak", "zeta"}))
-        << "a folder without sounds/ is no voice, and 'default' is the data's own";
-    EXPECT_EQ(voices.find("espeak")->sounds, data.path() / "voices" / "espeak" / "sounds");
-    EXPECT_EQ(voices.find("default")->sounds, data.path() / "sounds");
-    EXPECT_EQ(voices.find("no such voice")->sounds, data.path() / "sounds");
-    EXPECT_EQ(voices.find("../voices/zeta")->sounds, data.path() / "sounds") << "only a name from the list";
-    EXPECT_TRUE(InstalledVoices(std::nullopt).list().empty());
-    EXPECT_FALSE(InstalledVoices(data.path() / "nowhere").find("default"));
+        EXPECT_EQ(plan.marks[i].position, codesOf(utterance.text.text.substr(0, utterance.text.marks[i].offset).c_str()).size())
+            << i;
 }
 
 TEST(ModuleConfigTest, ReadsTheDefaultVoice)
@@ -107,6 +293,9 @@ TEST(ModuleConfigTest, ReadsTheDefaultVoice)
     const auto file = folder.path() / "slogofon.conf";
     std::ofstream(file) << "# DefaultVoice \"commented\"\n\nSomethingElse 3\nDefaultVoice   \"espeak\"  \n";
     EXPECT_EQ(readModuleConfig(file).defaultVoice, "espeak");
+    EXPECT_EQ(readModuleConfig(file).soundIconFolder, "/usr/share/sounds/sound-icons") << "Debian's sound icons";
+    std::ofstream(file) << "SoundIconFolder \"/my icons/\"\n";
+    EXPECT_EQ(readModuleConfig(file).soundIconFolder, "/my icons/");
     std::ofstream(file) << "DefaultVoice zeta\n";
     EXPECT_EQ(readModuleConfig(file).defaultVoice, "zeta");
     EXPECT_EQ(readModuleConfig(folder.path() / "missing.conf").defaultVoice, "");
@@ -157,6 +346,39 @@ TEST_F(MessageRunTest, BeginsPassesItsMarksAndEnds)
     EXPECT_EQ(failures, 1) << "a missing recording is told and the run goes on";
 }
 
+TEST_F(MessageRunTest, BeginsWhenTheFirstCodeIsHeard)
+{
+    // BEGIN written into the log of the players, and when.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point begun;
+    ModuleOutput timed{[&](std::string_view text) {
+        if (text.starts_with("701 BEGIN")) {
+            begun = Clock::now();
+            log.add("BEGIN");
+        }
+    }};
+    constexpr milliseconds kLatency{120};
+    for (const std::u32string sounds : {U"аб", U"а"}) {
+        log.lines.clear();
+        MessagePlan heard = plan(sounds, {{0, "start"}});
+        heard.interval = milliseconds(300);
+        MessageRun run(mp, mp1, std::move(heard), timed.startMessage(), MessageRun::Output{{}, {}, [] { return kLatency; }, {}},
+                       {});
+        const Clock::time_point started = Clock::now();
+        run.run();
+        EXPECT_GE(begun - started, kLatency) << "not before its sound leaves the program";
+        std::vector<std::string> order;
+        for (const std::string &line : log.lines)
+            order.push_back(line.substr(line.find(' ') + 1));
+        const std::vector<std::string> expected =
+            sounds.size() == 2 ? std::vector<std::string>{"mp1 open sounds/а.wav", "mp1 play", "BEGIN", "mp open sounds/б.wav", "mp play"}
+                               : std::vector<std::string>{"mp1 open sounds/а.wav", "mp1 play", "BEGIN"};
+        EXPECT_EQ(order, expected) << "after the first code starts, before the second";
+        mp.close();
+        mp1.close();
+    }
+}
+
 TEST_F(MessageRunTest, AnEmptyMessageBeginsAndEnds)
 {
     auto run = runOf(plan(U"", {{0, "__spd_0"}}));
@@ -187,7 +409,7 @@ TEST_F(MessageRunTest, EndsWithStopWhenTheOutputCannotOpen)
 {
     events = output.startMessage();
     written.clear();
-    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}};
+    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}, {}};
     MessageRun run(mp, mp1, plan(U"абв", {{1, "__spd_0"}}), events, none,
                    [this](const playback::PlaybackError &) { ++failures; });
     run.run();

@@ -74,9 +74,15 @@ TEST_F(ProtocolTest, AnswersEachCommandAsTheProtocolHasIt)
         {"LIST VOICES\n", "200-default\tru\tnone\n200-espeak\tru\tnone\n200 OK VOICE LIST SENT\n"},
         {"AUDIO\naudio_output_method=pulse\naudio_pulse_device=default\n.\n",
          "207 OK RECEIVING AUDIO SETTINGS\n203 OK AUDIO INITIALIZED\n"},
-        {"AUDIO\naudio_output_method=server\n.\n", "207 OK RECEIVING AUDIO SETTINGS\n203 OK AUDIO INITIALIZED\n"},
+        // The server offers its own audio first; refused, it falls back to the next method.
+        {"AUDIO\naudio_output_method=server\n.\n",
+         "207 OK RECEIVING AUDIO SETTINGS\n300-the module plays its sound itself, not through the server\n"
+         "300 MODULE ERROR\n"},
+        {"AUDIO\naudio_output_method=alsa\naudio_alsa_device=default\n.\n",
+         "207 OK RECEIVING AUDIO SETTINGS\n203 OK AUDIO INITIALIZED\n"},
         {"LOGLEVEL\nlog_level=5\n.\n", "207 OK RECEIVING LOGLEVEL SETTINGS\n203 OK LOGLEVEL SET\n"},
         {"LOGLEVEL\nlog_level=9\n.\n", "207 OK RECEIVING LOGLEVEL SETTINGS\n303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"LOGLEVEL\nlog_level=+-3\n.\n", "207 OK RECEIVING LOGLEVEL SETTINGS\n303 ERROR INVALID PARAMETER OR VALUE\n"},
         {"DEBUG ON /tmp/x\n", "200 OK DEBUGGING ON\n"},
         {"DEBUG OFF\n", "200 OK DEBUGGING OFF\n"},
         {"SPEAKING\n", "300 ERR UNKNOWN COMMAND\n"},
@@ -127,6 +133,14 @@ TEST_F(ProtocolTest, TakesSettingsWholeOrNotAtAll)
         {"rate=20\npitch=abc\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
         {"rate=20\nrate=\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
         {"rate=20\nrate=5x\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"rate=20\nrate=+-5\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"rate=20\nrate=-+5\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"rate=20\nrate=++5\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"rate=20\nrate=--5\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"rate=20\nrate=+\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"rate=20\nrate=-\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"rate=20\nrate= 5\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
+        {"rate=20\nrate=+ 5\n", "303 ERROR INVALID PARAMETER OR VALUE\n"},
         {"rate=20\nnoequals\n", "302 ERROR BAD SYNTAX\n"},
         {"rate=20\n=3\n", "302 ERROR BAD SYNTAX\n"},
         {"rate=20\nlanguage=" + std::string(5000, 'x') + "\n", "302 ERROR BAD SYNTAX\n"},
@@ -239,12 +253,17 @@ TEST_F(ProtocolTest, AnswersBadMessagesWithTheProtocolsErrorAndGoesOn)
     EXPECT_EQ(synthesizer.spoken.size(), 1u);
 }
 
-TEST_F(ProtocolTest, HandsSoundIconsToTheServer)
+TEST_F(ProtocolTest, HandsSoundIconsToTheVoiceAndTheirFilesToTheServer)
 {
-    EXPECT_EQ(send("SOUND_ICON\nbell\n.\n"),
-              "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n701 BEGIN\n706-bell\n706 ICON\n702 END\n");
+    EXPECT_EQ(send("SOUND_ICON\nbell\n.\n"), "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n");
+    ASSERT_EQ(synthesizer.spoken.size(), 1u);
+    EXPECT_EQ(synthesizer.spoken[0].kind, Utterance::Kind::icon) << "the voice finds its file or says its name";
+    EXPECT_EQ(synthesizer.spoken[0].text.text, "bell");
+    written.clear();
+    synthesizer.events[0].icon("/usr/share/sounds/sound-icons/bell");
+    synthesizer.events[0].end();
+    EXPECT_EQ(written, "701 BEGIN\n706-/usr/share/sounds/sound-icons/bell\n706 ICON\n702 END\n");
     EXPECT_FALSE(output.speaking());
-    EXPECT_TRUE(synthesizer.spoken.empty());
 }
 
 TEST_F(ProtocolTest, SpeaksKeysByTheirNames)
@@ -276,6 +295,10 @@ TEST(SsmlTest, ReadsThePlainTextAndTheMarks)
         {"<?xml version=\"1.0\"?><!DOCTYPE speak><speak><!-- скажи --><![CDATA[<x> & y]]></speak>", "<x> & y", {}},
         {"<speak><emphasis>о</emphasis><prosody rate=\"fast\">чень</prosody></speak>", "очень", {}},
         {"<speak><s>конец</s><mark name=\"end\"/></speak>", "конец", {{10, "end"}}},
+        {"&&&amp;&;&x;& &lt", "&&&&;&x;& &lt", {}},
+        {"&x&amp; &&#1087;", "&x& &п", {}},
+        {"&aaaaaaaaaaaaaaaaaaaa; &#x10FFFF0000000000;", "&aaaaaaaaaaaaaaaaaaaa; &#x10FFFF0000000000;", {}},
+        {"&&&&&&&&&&&&&&&&&&&&&&&&&&&&&lt;&gt;", "&&&&&&&&&&&&&&&&&&&&&&&&&&&&<>", {}},
         {"просто текст", "просто текст", {}},
         {"", "", {}},
     };

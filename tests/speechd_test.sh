@@ -16,8 +16,12 @@
 #  - P: a message paused during its first sentence (SSIP's PAUSE) and
 #    resumed: the first sentence whole, silence, then the rest, each as
 #    rendered;
+#  - R: eight messages paused and resumed in one server, at different
+#    points, each told and ended; the server still speaks after them; the
+#    module refuses the server's own audio;
 #  - bad input straight to the module: an unknown command, text that is not
-#    UTF-8, a message of 64 MiB; each gets the protocol's error, and the
+#    UTF-8, a message of 64 MiB, one of 4 MiB of '&' stopped at once; each
+#    gets the protocol's error or its STOP, and the
 #    module goes on and ends when told.
 #
 # Usage: tests/speechd_test.sh BUILD_DIR SOURCE_DIR
@@ -31,7 +35,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 build=$(realpath "${1:?usage: speechd_test.sh BUILD_DIR SOURCE_DIR}")
 source=$(realpath "${2:?usage: speechd_test.sh BUILD_DIR SOURCE_DIR}")
-for tool in speech-dispatcher spd-say parec; do
+for tool in speech-dispatcher spd-say parec /usr/lib/speech-dispatcher-modules/sd_espeak-ng; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps test)"; exit 0; }
 done
 start_test
@@ -59,8 +63,10 @@ wait_until 5 sink_caught_up || give_up "the null sink did not catch up with the 
 # --- speech-dispatcher, with the module in a folder of modules and Debian's speechd.conf ---
 mkdir -p "$tmp/modules" "$tmp/config/modules"
 ln -s "$build/sd_slogofon" "$tmp/modules/sd_slogofon"
+# Another module beside it, as a desktop has.
+ln -s /usr/lib/speech-dispatcher-modules/sd_espeak-ng "$tmp/modules/sd_espeak-ng"
 cp /etc/speech-dispatcher/speechd.conf "$tmp/config/"
-cp "$source/data/speech-dispatcher/slogofon.conf" "$tmp/config/modules/"
+cp "$source/data/speech-dispatcher/slogofon.conf" /etc/speech-dispatcher/modules/espeak-ng.conf "$tmp/config/modules/"
 no_add_module() { ! grep -q '^[[:space:]]*AddModule' "$tmp/config/speechd.conf"; }
 check "Debian's speechd.conf names no module: speech-dispatcher is left to find them" no_add_module
 start_speechd "$tmp/modules" "$tmp/config" || give_up "speech-dispatcher did not answer"
@@ -154,6 +160,92 @@ echo $? >"$tmp/p.status"
 sleep 0.5
 stop_recorder
 
+# --- R: paused and resumed again and again in one server ---
+# A pause at different points of the first sentence, a resume at once or
+# later; each pause must be told (704) and each resumed message end (702),
+# and the server must still speak, through this module and through another.
+timeout 150 python3 - "${SPEECHD_ADDRESS#unix_socket:}" >"$tmp/r.out" 2>&1 <<'EOF'
+import select
+import socket
+import sys
+import time
+
+connection = socket.socket(socket.AF_UNIX)
+connection.connect(sys.argv[1])
+pending = b''
+events = []
+
+
+def line(deadline):
+    """The server's next line, or None once the deadline has passed."""
+    global pending
+    while b'\n' not in pending:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([connection], [], [], left)[0]:
+            return None
+        data = connection.recv(4096)
+        if not data:
+            return None
+        pending += data
+    text, pending = pending.split(b'\n', 1)
+    return text.decode().rstrip('\r')
+
+
+def send(*lines):
+    """The last line of the reply; events met meanwhile are kept."""
+    for text in lines:
+        connection.sendall(text.encode() + b'\r\n')
+    deadline = time.monotonic() + 10
+    while (reply := line(deadline)) is not None:
+        if reply.startswith('7'):
+            events.append(reply)
+        elif len(reply) < 4 or reply[3] == ' ':
+            return reply
+    return 'no reply'
+
+
+def event(codes, seconds):
+    """The first event among `codes` within `seconds`, those before it dropped."""
+    deadline = time.monotonic() + seconds
+    while True:
+        while events:
+            code = events.pop(0)[:3]
+            if code in codes:
+                return code
+        got = line(deadline)
+        if got is None:
+            return 'none'
+        events.append(got)
+
+
+send('SET self CLIENT_NAME test:speechd:cycles')
+send('SET self OUTPUT_MODULE slogofon')
+send('SET self NOTIFICATION all on')
+for cycle, (pause_after, resume_after) in enumerate([(0, 0), (0.05, 0.2), (0.3, 0.5), (0.6, 0), (0, 0.5),
+                                                      (0.02, 0), (0.4, 0.2), (0, 0)]):
+    send('SPEAK')
+    send('Раз. Два. Три.', '.')
+    began = event({'701'}, 10)
+    time.sleep(pause_after)
+    send('PAUSE self')
+    paused = event({'704', '702', '703'}, 10)
+    time.sleep(resume_after)
+    send('RESUME self')
+    ended = event({'702', '703'}, 15)
+    print('cycle', cycle, began, paused, ended, flush=True)
+send('SET self OUTPUT_MODULE espeak-ng')
+send('SPEAK')
+send('after', '.')
+print('other module', event({'701'}, 10), event({'702', '703'}, 15), flush=True)
+send('QUIT')
+EOF
+sed 's/^/  /' "$tmp/r.out"
+all_cycles() { [ "$(grep -c '^cycle [0-9]* 701 704 702$' "$tmp/r.out")" -eq 8 ]; }
+check "R: eight pauses in one server, each told and each resumed message spoken to its end" all_cycles
+check "R: after them the server still speaks through another module" grep -qx 'other module 701 702' "$tmp/r.out"
+no_server_audio() { ! grep -q 'Initialized for server audio for slogofon' "$tmp/speechd-log/speech-dispatcher.log"; }
+check "R: the module refuses the server's audio, so that the server does not pause a queue it never fed" no_server_audio
+
 PYTHONPATH=$lib python3 "$here/speechd_heard.py" "$tmp" "$tmp/speechd-log/slogofon.log"
 heard=$?
 
@@ -162,6 +254,13 @@ heard=$?
     printf 'INIT\nNO SUCH COMMAND\nSPEAK\n<speak>\xff\xfe</speak>\n.\nSPEAK\n'
     head -c $((64 << 20)) /dev/zero | tr '\0' 'a'
     printf '\n.\nSET\nrate=1000\n.\nSPEAK\nда\n.\n'
+    sleep 2
+    # 4 MiB of '&', each of which might start an entity, then its STOP.
+    printf 'SPEAK\n'
+    head -c $((4 << 20)) /dev/zero | tr '\0' '&'
+    printf '\n.\nSTOP\n'
+    sleep 1
+    printf 'SPEAK\nда\n.\n'
     sleep 2
     printf 'QUIT\n'
 } | /usr/bin/time -f '%M' -o "$tmp/module.rss" timeout 60 "$build/sd_slogofon" "$tmp/config/modules/slogofon.conf" \
@@ -174,10 +273,12 @@ replies_right() {
         "202 OK RECEIVING MESSAGE" "301-the message is not valid UTF-8 (byte 8)" "301 ERROR CANT SPEAK" \
         "202 OK RECEIVING MESSAGE" "301-the message is longer than 8 MiB" "301 ERROR CANT SPEAK" \
         "203 OK RECEIVING SETTINGS" "303 ERROR INVALID PARAMETER OR VALUE" \
+        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "702 END" \
+        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "703 STOP" \
         "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "702 END" "210 OK QUIT")
     [ "$(cat "$tmp/module.out")" = "$expected" ]
 }
-check "bad input gets the protocol's error, and the module speaks the next message and quits when told" replies_right
+check "bad input gets the protocol's error, a message of 4 MiB of '&' is stopped, and the module speaks the next message and quits when told" replies_right
 check "the module ended with status 0" test "$(cat "$tmp/module.status")" = 0
 check "the 64 MiB message did not fill the memory ($(cat "$tmp/module.rss") KiB at most)" \
     test "$(cat "$tmp/module.rss")" -lt $((128 << 10))

@@ -10,6 +10,7 @@ TEST(Utf8, RoundTripsEveryLength)
     std::optional<convert::Utf8Error> error;
     EXPECT_EQ(convert::decodeUtf8(convert::encodeUtf8(text), &error), text);
     EXPECT_FALSE(error);
+    EXPECT_FALSE(convert::findUtf8Error(convert::encodeUtf8(text))) << "a check alone finds it valid too";
 }
 
 struct Invalid {
@@ -28,6 +29,9 @@ TEST_P(Utf8Invalid, ReportsWhereItStops)
     convert::decodeUtf8(GetParam().bytes, &error);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->offset, GetParam().offset);
+    const auto found = convert::findUtf8Error(GetParam().bytes);
+    ASSERT_TRUE(found) << "a check alone stops there too";
+    EXPECT_EQ(found->offset, GetParam().offset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, Utf8Invalid,

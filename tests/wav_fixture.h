@@ -3,7 +3,9 @@
 // RIFF WAV files for the tests to write as recordings, built byte by byte so
 // that a test can also state sizes and encodings no encoder would write.
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,6 +71,51 @@ inline std::string pcm16Wav(const std::vector<std::int16_t> &samples, int rate, 
     for (const std::int16_t sample : samples)
         put16(data, static_cast<std::uint16_t>(sample));
     const Format format{"", 1, static_cast<std::uint16_t>(channels), static_cast<std::uint32_t>(rate), 16};
+    return wavFile(format, data, static_cast<std::uint32_t>(data.size()));
+}
+
+// The samples of a 440 Hz tone at half strength, `frames` long, as `format`
+// stores them (any byte is a sample of the two laws; IMA ADPCM in blocks).
+inline std::string toneData(const Format &format, std::uint32_t frames)
+{
+    std::string data;
+    if (format.tag == 0x11) {
+        // Blocks of 256 bytes per channel, each opening with a silent predictor.
+        const std::uint32_t blocks = frames / 505 + 1;
+        for (std::uint32_t b = 0; b < blocks; ++b) {
+            for (int c = 0; c < format.channels; ++c)
+                data.append(4, '\0');
+            for (int i = 0; i < 252 * format.channels; ++i)
+                data += static_cast<char>(i % 2 == 0 ? 0x17 : 0x9A);
+        }
+        return data;
+    }
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        const double s = 0.5 * std::sin(2 * M_PI * 440 * frame / format.rate);
+        for (int c = 0; c < format.channels; ++c) {
+            if (format.tag == 3) {
+                const float value = static_cast<float>(s);
+                std::uint32_t bitsOfValue = 0;
+                std::memcpy(&bitsOfValue, &value, sizeof value);
+                put32(data, bitsOfValue);
+            } else if (format.tag != 1) {
+                data += static_cast<char>(frame * 37 % 256);
+            } else if (format.bits == 8) {
+                data += static_cast<char>(128 + std::lround(127 * s));
+            } else {
+                const auto value = static_cast<std::int32_t>(std::llround(s * (std::ldexp(1.0, format.bits - 1) - 1)));
+                for (int byte = 0; byte < format.bits / 8; ++byte)
+                    data += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * byte)) & 0xFF);
+            }
+        }
+    }
+    return data;
+}
+
+// A whole WAV file of that tone, `seconds` long.
+inline std::string toneWav(const Format &format, double seconds)
+{
+    const std::string data = toneData(format, static_cast<std::uint32_t>(seconds * format.rate));
     return wavFile(format, data, static_cast<std::uint32_t>(data.size()));
 }
 

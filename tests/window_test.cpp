@@ -1,4 +1,6 @@
+#include "decomposed_texts.h"
 #include "window_fixture.h"
+#include "playback/installed/installed_data.h"
 
 #include <QAccessible>
 
@@ -244,6 +246,20 @@ TEST_F(WindowTest, DecomposedLettersSoundAsTheLetterAndStayAsTyped)
     EXPECT_EQ(field("txtWords")->text(), typed);
 }
 
+class WindowDecomposed : public WindowTest, public ::testing::WithParamInterface<DecomposedText> {};
+
+TEST_P(WindowDecomposed, IsHeardAsTheComposedLetters)
+{
+    const QString typed = QString::fromStdString(GetParam().utf8);
+    field("txtWords")->setText(typed);
+    button("btnSpeak")->click();
+    EXPECT_EQ(field("txtText")->text().toStdString(), GetParam().sounds);
+    EXPECT_EQ(field("txtWords")->text(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WindowDecomposed, ::testing::ValuesIn(decomposedTexts()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // Over either players, the same words: the box of a recording that cannot be
 // opened is Russian, as the window is, with the folder in full and the
 // alphabet of the code; and the run goes on to its end.
@@ -284,6 +300,21 @@ TEST_F(WindowTest, ClearEmptiesTheInputAndLeavesTheRunPlaying)
     EXPECT_TRUE(window->timer().enabled());
     EXPECT_EQ(playToTheEnd(10), (std::vector<std::string>{"sounds/а.wav", "sounds/м.wav", "sounds/а.wav"}))
         << "the run goes on from its second code";
+}
+
+// Очистить sets the field's text, as a program would: typed or pasted, the
+// text leaves nothing behind in the field's undo history, which keeps a
+// step for each letter and would hold ten times a long text's size.
+TEST_F(WindowTest, ClearLeavesNoHistoryOfTheTextBehind)
+{
+    QLineEdit *words = field("txtWords");
+    words->insert(QStringLiteral("мама мыла раму"));
+    ASSERT_TRUE(words->isUndoAvailable());
+    button("btnClear")->click();
+    EXPECT_EQ(words->text(), QString());
+    EXPECT_FALSE(words->isUndoAvailable());
+    words->undo();
+    EXPECT_EQ(words->text(), QString());
 }
 
 // Each blink would repaint the whole text and hold the ticks back.
@@ -462,6 +493,52 @@ TEST_F(WindowTest, TicksGoOnBehindStackedErrorBoxes)
     EXPECT_EQ(log.lines.size(), 4u) << "every code was tried while the boxes stood";
     QTest::qWait(400);
     EXPECT_TRUE(openBoxes().empty()) << "no box after the last code";
+}
+
+// Started where there is no sounds/ (the repository's root, say), the window
+// speaks with the installed voice, as slogofon-say does; a sounds/ here is
+// taken whatever it lacks, and each code it lacks still gets its box.
+TEST(window_sounds, WithoutSoundsHereTheInstalledVoiceSpeaks)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const TempFolder empty("no-sounds");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(empty.path());
+    const auto boxesOfARun = [](const QString &text) {
+        auto output = std::make_shared<playback::DeviceOutput>();
+        auto mp1 = std::make_unique<playback::LivePlayer>(output);
+        const playback::LivePlayer *first = mp1.get();
+        TForm1 window(std::make_unique<playback::LivePlayer>(output), std::move(mp1), std::make_unique<FakeTimer>(),
+                      playback::soundsHereOrInstalled());
+        window.show();
+        window.findChild<QLineEdit *>(QStringLiteral("txtWords"))->setText(text);
+        window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();
+        BoxCloser boxes;
+        window.tmrTimer();
+        const bool firstSounds = first->sounding();
+        while (window.timer().enabled())
+            window.tmrTimer();
+        waitUntil([] { return openBoxes().empty(); });
+        QApplication::processEvents();
+        return std::make_pair(firstSounds, boxes.shown);
+    };
+
+    const auto [installedSounds, installedBoxes] = boxesOfARun(QStringLiteral("мама"));
+    EXPECT_TRUE(installedSounds) << "the first code of the installed voice";
+    EXPECT_TRUE(installedBoxes.empty()) << installedBoxes.join(u'|').toStdString();
+
+    std::filesystem::create_directory(empty.path() / "sounds");
+    std::ofstream(empty.path() / "sounds" / "м.wav", std::ios::binary)
+        << wav_fixture::pcm16Wav(std::vector<std::int16_t>(2205, 3000), 22050, 1);
+    const auto [ownSounds, ownBoxes] = boxesOfARun(QStringLiteral("мама"));
+    EXPECT_TRUE(ownSounds);
+    ASSERT_EQ(ownBoxes.size(), 2) << ownBoxes.join(u'|').toStdString();
+    const QString here = QString::fromStdString((empty.path() / "sounds").string());
+    for (const QString &box : ownBoxes) {
+        EXPECT_TRUE(box.contains(QStringLiteral("«а.wav»")) && box.contains(QStringLiteral("«%1»").arg(here)))
+            << box.toStdString();
+    }
+    std::filesystem::current_path(previous);
 }
 
 } // namespace

@@ -74,13 +74,12 @@ int main(int argc, char **argv)
     Clock clock;
     GridPlayer mp(0, clock);
     GridPlayer mp1(1, clock);
-    playback::SwitchTimer tmr;
-    playback::Scheduler run(mp, mp1, tmr, sounds);
+    playback::Scheduler run(mp, mp1, sounds);
 
     const long rssAtStart = statusKiB("VmRSS");
     run.start();
     long played = 0;
-    while (tmr.enabled()) {
+    while (run.running()) {
         clock.now += kTickMs;
         run.tick();
         ++played;

@@ -119,9 +119,7 @@ int main(int argc, char **argv)
     const long rssAtStart = rssKiB();
     const long filesAtStart = openFiles();
     auto device = std::make_shared<playback::DeviceOutput>();
-    playback::WindowPlayers players(device);
-    TForm1 window(std::move(players.mp), std::move(players.mp1));
-    players.follow(window.timer());
+    TForm1 window(std::make_unique<playback::LivePlayer>(device), std::make_unique<playback::LivePlayer>(device));
     window.show();
     TickWatch watch;
     app.installEventFilter(&watch);

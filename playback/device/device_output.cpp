@@ -1,10 +1,14 @@
 #include "device_output.h"
 
 #include "messages/player_texts.h"
+#include "playback/lead_in.h"
 #include "playback/playback_error.h"
 #include "sound_ways.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <string_view>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -33,15 +37,32 @@ PlaybackError noAudioDevice(messages::Message reason, bool serverGone)
         messages::Message(serverGone ? texts::soundServerGone : texts::noAudioDevice, {std::move(reason)}));
 }
 
+// The ways a stream is opened on in a protocol of their own, each by its
+// way's name; every other way is one of SDL's drivers.
+struct OwnWay {
+    std::string_view way;
+    std::unique_ptr<OutputStream> (*open)(WayFailures &failures);
+};
+constexpr OwnWay kOwnWays[] = {
+    {"pulseaudio", openPulseStream},
+};
+
+// The first of the machine's ways that opens: those of their own first, then
+// SDL's drivers in one go (SDL has one audio subsystem per process).
 std::unique_ptr<OutputStream> openStream(WayFailures &failures)
 {
-    std::vector<std::string> ways = soundWays();
-    if (ways.front() == "pulseaudio") {
-        if (auto stream = openPulseStream(failures))
+    std::vector<std::string> throughSdl;
+    for (const std::string &way : soundWays()) {
+        const auto own = std::find_if(std::begin(kOwnWays), std::end(kOwnWays),
+                                      [&way](const OwnWay &known) { return known.way == way; });
+        if (own == std::end(kOwnWays)) {
+            throughSdl.push_back(way);
+            continue;
+        }
+        if (auto stream = own->open(failures))
             return stream;
-        ways.erase(ways.begin());
     }
-    return ways.empty() ? nullptr : openSdlStream(ways, failures);
+    return throughSdl.empty() ? nullptr : openSdlStream(throughSdl, failures);
 }
 
 } // namespace
@@ -115,7 +136,7 @@ void DeviceOutput::watch()
             wanted_ = false;
             openLocked(lock);
             if (stream_)
-                recordings_.prepare(std::exchange(run_, {}), stream_->format());
+                recordings_.prepare(std::exchange(run_, {}), stream_->format(), pitch_);
             lastUse_ = Clock::now();
             continue;
         }
@@ -159,7 +180,13 @@ MixFormat DeviceOutput::open()
 
 std::shared_ptr<const Recording> DeviceOutput::load(const SoundFile &file)
 {
-    return recordings_.load(file, open());
+    const MixFormat format = open();
+    double pitch = 1.0;
+    {
+        const std::lock_guard lock(mutex_);
+        pitch = pitch_;
+    }
+    return recordings_.load(file, format, pitch);
 }
 
 Mixer::VoiceId DeviceOutput::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
@@ -193,6 +220,12 @@ void DeviceOutput::setGain(float gain)
         stream_->setGain(gain_);
 }
 
+void DeviceOutput::setPitch(double pitch)
+{
+    const std::lock_guard lock(mutex_);
+    pitch_ = pitch;
+}
+
 bool DeviceOutput::sounding() const
 {
     const std::lock_guard lock(mutex_);
@@ -211,10 +244,39 @@ DeviceOutput::Clock::duration DeviceOutput::latency() const
     return stream_ ? stream_->latency() : Clock::duration{};
 }
 
-RingOut ringOutOf(const std::shared_ptr<const DeviceOutput> &output)
+DeviceOutput::Clock::duration DeviceOutput::headroom()
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ ? stream_->headroom() : Clock::duration{};
+}
+
+std::optional<DeviceOutput::Clock::duration> DeviceOutput::untilHeard()
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ ? stream_->untilHeard() : std::nullopt;
+}
+
+RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output)
 {
     return {[output] { return output->sounding(); },
-            [output] { return std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kCardDrain; }};
+            [output] {
+                using std::chrono::milliseconds;
+                const auto most = std::chrono::duration_cast<milliseconds>(output->latency()) + kCardDrain;
+                const auto left = output->untilHeard();
+                return left ? std::min(std::chrono::ceil<milliseconds>(*left), most) : most;
+            }};
+}
+
+LeadIn runLeadOf(const std::shared_ptr<DeviceOutput> &output)
+{
+    return [output](const SoundFile &first) {
+        try {
+            const auto recording = output->load(first);
+            return std::chrono::floor<std::chrono::milliseconds>(leadInOf(*recording) + output->headroom());
+        } catch (const PlaybackError &) {
+            return std::chrono::milliseconds{0};
+        }
+    };
 }
 
 } // namespace playback

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output_stream.h"
 #include "playback/recording_cache.h"
 #include "playback/run_loop.h"
 #include "playback/sound_output.h"
@@ -38,12 +39,18 @@ public:
 
     // The gain of the mix (see Mixer), kept for a stream opened again.
     void setGain(float gain);
+    // How much higher than recorded the recordings loaded from now on sound
+    // (see Recording); 1, as recorded, unless set.
+    void setPitch(double pitch);
 
     // Whether anything still sounds, or is yet to.
     bool sounding() const;
     bool isOpen() const;
     // The time from a start to its first sample leaving the program.
     Clock::duration latency() const;
+    // As OutputStream's; nothing while closed.
+    Clock::duration headroom();
+    std::optional<Clock::duration> untilHeard();
 
 private:
     // Opens unless open; `lock` holds mutex_, and is let go while opening.
@@ -62,13 +69,20 @@ private:
     std::vector<SoundFile> run_;               // what it asked to be decoded
     bool quitting_ = false;
     float gain_ = 1.0F;
+    double pitch_ = 1.0;
     Clock::time_point lastUse_;
     std::thread watcher_;
     RecordingCache recordings_;
 };
 
-// How a run on `output` rings out: until it sounds no more, then its latency
-// and the time the card may take to sound the last samples.
-RingOut ringOutOf(const std::shared_ptr<const DeviceOutput> &output);
+// How a run on `output` rings out: until it sounds no more, then until the
+// device has played the last of it, by its own clock where it tells it, at
+// most its latency and the time a card may take to sound the last samples.
+RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output);
+
+// How long before now a run may begin on `output`: the lead-in of its first
+// recording and the output's headroom (none when the recording cannot be
+// opened: its tick tells why).
+LeadIn runLeadOf(const std::shared_ptr<DeviceOutput> &output);
 
 } // namespace playback

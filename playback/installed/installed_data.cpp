@@ -36,6 +36,16 @@ std::optional<fs::path> runningProgramFolder()
     return program.parent_path();
 }
 
+fs::path soundsHereOrInstalled()
+{
+    if (holdsSounds(""))
+        return kSoundsFolder;
+    const auto program = runningProgramFolder();
+    if (const auto data = program ? dataFolderFrom(*program) : std::nullopt)
+        return *data / kSoundsFolder;
+    return kSoundsFolder;
+}
+
 std::vector<std::string> voiceNames(const fs::path &data)
 {
     std::vector<std::string> names;

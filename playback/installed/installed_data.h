@@ -17,6 +17,12 @@ std::optional<std::filesystem::path> dataFolderFrom(const std::filesystem::path 
 // Whether `folder` holds a sounds/ folder of recordings (the current one for "").
 bool holdsSounds(const std::filesystem::path &folder);
 
+// The recordings a program takes when none are named: sounds/ here, as the
+// window has always taken them, else the installed default set, so that a
+// program started in any other folder still speaks; sounds/ again when
+// neither is there, so that what is missing is named as sounds/CODE.wav.
+std::filesystem::path soundsHereOrInstalled();
+
 // The folder of the running program; none when the system does not tell it.
 std::optional<std::filesystem::path> runningProgramFolder();
 

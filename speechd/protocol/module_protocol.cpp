@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <optional>
 
 namespace speechd {
@@ -182,9 +181,7 @@ void ModuleProtocol::endMessage(Block block)
         refuseMessage(told(Message(texts::messageTooLong, {Message(std::to_string(longestMessage_ >> 20))})));
         return;
     }
-    std::optional<convert::Utf8Error> error;
-    (void)convert::decodeUtf8(body_, &error);
-    if (error) {
+    if (const auto error = convert::findUtf8Error(body_)) {
         refuseMessage(told(Message(texts::messageNotUtf8, {Message(std::to_string(error->offset + 1))})));
         return;
     }
@@ -209,19 +206,15 @@ void ModuleProtocol::endMessage(Block block)
                                                                   : texts::iconOneLine)));
             return;
         }
-        utterance.kind = block == Block::character ? Utterance::Kind::character : Utterance::Kind::key;
+        utterance.kind = block == Block::character ? Utterance::Kind::character
+                         : block == Block::key     ? Utterance::Kind::key
+                                                   : Utterance::Kind::icon;
         utterance.text.text = body_;
         break;
     default:
         return;
     }
     MessageEvents events = output_.startMessage();
-    if (block == Block::icon) {
-        // The recordings hold no icons: the server plays it.
-        events.icon(body_);
-        events.end();
-        return;
-    }
     synthesizer_.speak(utterance, settings_, events);
 }
 
@@ -231,29 +224,31 @@ void ModuleProtocol::endSettings(Block block)
     SpeechSettings settings = settings_;
     int logLevel = logLevel_;
     for (const std::string &line : settingLines_) {
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos || equals == 0) {
+        const auto setting = readSetting(line);
+        if (!setting) {
             output_.reply(reply::badSyntax);
             return;
         }
-        const std::string_view name = std::string_view(line).substr(0, equals);
-        const std::string_view value = std::string_view(line).substr(equals + 1);
         if (block == Block::settings) {
-            const SettingVerdict verdict = applySetting(settings, line);
-            if (verdict != SettingVerdict::ok) {
-                output_.reply(verdict == SettingVerdict::badSyntax ? reply::badSyntax : reply::invalidValue);
-                return;
-            }
-        } else if (block == Block::logLevel && name == "log_level") {
-            int level = -1;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), level);
-            if (error != std::errc() || end != value.data() + value.size() || level < 0 || level > 5) {
+            if (applySetting(settings, *setting) != SettingVerdict::ok) {
                 output_.reply(reply::invalidValue);
                 return;
             }
-            logLevel = level;
+        } else if (block == Block::logLevel && setting->name == "log_level") {
+            const auto level = wholeNumber(setting->value, 0, 5);
+            if (!level) {
+                output_.reply(reply::invalidValue);
+                return;
+            }
+            logLevel = *level;
+        } else if (block == Block::audio && setting->name == "audio_output_method" && setting->value == "server") {
+            // The module plays its sound itself. Taking the server's audio
+            // would have the server pause a queue that never held it, which
+            // can hang the server; refused, it offers the next method.
+            output_.reply(withReason(told(messages::Message(messages::speechd::noServerAudio)), reply::audioRefused));
+            return;
         }
-        // AUDIO: the module plays through its own output, whichever the server names.
+        // Any other AUDIO: the module plays through its own output, whichever the server names.
     }
     settings_ = std::move(settings);
     logLevel_ = logLevel;

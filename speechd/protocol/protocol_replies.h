@@ -17,6 +17,7 @@ inline constexpr std::string_view receivingSettings = "203 OK RECEIVING SETTINGS
 inline constexpr std::string_view settingsReceived = "203 OK SETTINGS RECEIVED\n";
 inline constexpr std::string_view receivingAudio = "207 OK RECEIVING AUDIO SETTINGS\n";
 inline constexpr std::string_view audioInitialized = "203 OK AUDIO INITIALIZED\n";
+inline constexpr std::string_view audioRefused = "300 MODULE ERROR\n";
 inline constexpr std::string_view receivingLogLevel = "207 OK RECEIVING LOGLEVEL SETTINGS\n";
 inline constexpr std::string_view logLevelSet = "203 OK LOGLEVEL SET\n";
 inline constexpr std::string_view badSyntax = "302 ERROR BAD SYNTAX\n";

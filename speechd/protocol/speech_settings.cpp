@@ -1,32 +1,35 @@
 #include "speech_settings.h"
 
 #include <charconv>
-#include <optional>
 
 namespace speechd {
 
-namespace {
-
-std::optional<int> percentage(std::string_view value)
+std::optional<Setting> readSetting(std::string_view line)
 {
-    int number = 0;
-    if (!value.empty() && value.front() == '+')
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+        return std::nullopt;
+    return Setting{line.substr(0, equals), line.substr(equals + 1)};
+}
+
+std::optional<int> wholeNumber(std::string_view value, int least, int most)
+{
+    // from_chars takes a '-' but not a '+': a '+' is taken here, before a digit only.
+    const bool plus = value.starts_with('+');
+    if (plus)
         value.remove_prefix(1);
+    if (plus && (value.empty() || value.front() < '0' || value.front() > '9'))
+        return std::nullopt;
+    int number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < -100 || number > 100)
+    if (error != std::errc() || end != value.data() + value.size() || number < least || number > most)
         return std::nullopt;
     return number;
 }
 
-} // namespace
-
-SettingVerdict applySetting(SpeechSettings &settings, std::string_view line)
+SettingVerdict applySetting(SpeechSettings &settings, Setting setting)
 {
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || equals == 0)
-        return SettingVerdict::badSyntax;
-    const std::string_view name = line.substr(0, equals);
-    const std::string_view value = line.substr(equals + 1);
+    const auto [name, value] = setting;
     const bool unset = value == "NULL";
 
     struct Number {
@@ -43,7 +46,7 @@ SettingVerdict applySetting(SpeechSettings &settings, std::string_view line)
             settings.*number.field = number.fallback;
             return SettingVerdict::ok;
         }
-        const auto parsed = percentage(value);
+        const auto parsed = wholeNumber(value, -100, 100);
         if (!parsed)
             return SettingVerdict::invalidValue;
         settings.*number.field = *parsed;

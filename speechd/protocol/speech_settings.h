@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,24 @@ struct SpeechSettings {
     std::string capitalLetters;
 };
 
-enum class SettingVerdict { ok, badSyntax, invalidValue };
+// One "name=value" line of a block of settings (SET, AUDIO, LOGLEVEL).
+struct Setting {
+    std::string_view name;
+    std::string_view value;
+};
 
-// Takes one "name=value" line of a SET block into `settings`. A name the
-// module does not know is taken and ignored, so that a newer server's
-// parameters do not fail the ones that follow.
-SettingVerdict applySetting(SpeechSettings &settings, std::string_view line);
+// None when the line is not "name=value" with a name.
+std::optional<Setting> readSetting(std::string_view line);
+
+// A whole decimal number, with at most one sign ("+5", "-5"; not "+-5",
+// " 5" or "5x"); none when it is not one or is outside [least, most].
+std::optional<int> wholeNumber(std::string_view value, int least, int most);
+
+enum class SettingVerdict { ok, invalidValue };
+
+// Takes one setting of a SET block into `settings`. A name the module does
+// not know is taken and ignored, so that a newer server's parameters do not
+// fail the ones that follow.
+SettingVerdict applySetting(SpeechSettings &settings, Setting setting);
 
 } // namespace speechd

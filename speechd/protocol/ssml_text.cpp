@@ -67,6 +67,9 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
     return std::nullopt;
 }
 
+// From '&' to ';': "&#x10FFFF;" and then some.
+constexpr std::size_t kLongestEntity = 12;
+
 // Appends `text` with its entities decoded; one that is not known stays as it stands.
 void appendDecoded(std::string &out, std::string_view text)
 {
@@ -78,35 +81,44 @@ void appendDecoded(std::string &out, std::string_view text)
         out.append(text.substr(at, amp - at));
         if (amp == std::string_view::npos)
             return;
+        // An entity is a few characters: an '&' further than that before
+        // the next ';' starts none, and the run up to where one could is
+        // taken whole, so that any text is read in one pass.
         const std::size_t semicolon = text.find(';', amp);
-        if (semicolon == std::string_view::npos || semicolon - amp > 12) {
-            out += '&';
-            at = amp + 1;
+        if (semicolon == std::string_view::npos) {
+            out.append(text.substr(amp));
+            return;
+        }
+        if (semicolon - amp > kLongestEntity) {
+            at = semicolon - kLongestEntity;
+            out.append(text.substr(amp, at - amp));
             continue;
         }
-        const std::string_view entity = text.substr(amp + 1, semicolon - amp - 1);
-        std::optional<std::string> decoded;
+        // The entity is the last '&' before its ';': "&&lt;" is "&<".
+        const std::size_t start = text.rfind('&', semicolon);
+        out.append(text.substr(amp, start - amp));
+        const std::string_view entity = text.substr(start + 1, semicolon - start - 1);
+        bool decoded = false;
         for (const auto &[name, value] : named) {
-            if (entity == name)
-                decoded = std::string(value);
+            if (entity == name) {
+                out.append(value);
+                decoded = true;
+            }
         }
         if (!decoded && entity.size() > 1 && entity[0] == '#') {
             const bool hex = entity[1] == 'x' || entity[1] == 'X';
             const std::string_view digits = entity.substr(hex ? 2 : 1);
             std::uint32_t code = 0;
             const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-            const bool valid = !digits.empty() && error == std::errc() && end == digits.data() + digits.size() &&
-                               code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-            if (valid) {
+            decoded = !digits.empty() && error == std::errc() && end == digits.data() + digits.size() && code > 0 &&
+                      code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+            if (decoded) {
                 const char32_t c = code;
-                decoded = convert::encodeUtf8(std::u32string_view(&c, 1));
+                out.append(convert::encodeUtf8(std::u32string_view(&c, 1)));
             }
         }
-        if (decoded) {
-            out += *decoded;
-        } else {
-            out.append(text.substr(amp, semicolon - amp + 1));
-        }
+        if (!decoded)
+            out.append(text.substr(start, semicolon - start + 1));
         at = semicolon + 1;
     }
 }

@@ -18,9 +18,9 @@ struct VoiceEntry {
 };
 
 // What is to be said: a message's plain text with its index marks, one
-// character, or the name of a key.
+// character, the name of a key, or the name of a sound icon.
 struct Utterance {
-    enum class Kind { text, character, key };
+    enum class Kind { text, character, key, icon };
     Kind kind = Kind::text;
     SsmlText text;
 };

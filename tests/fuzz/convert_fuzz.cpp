@@ -4,9 +4,13 @@
 // must be the one that the rules, followed step by step as they are written
 // here with their tables, give; and made only of sound codes and the
 // characters of the text. The traced conversion must give the same codes,
-// each from the characters that made it.
+// each from the characters that made it. The one way from text to sounds
+// must give, whole, in pieces cut anywhere and traced, the codes of the text
+// composed and its lines joined, and stop at the byte the decoding stops at.
 
 #include "../code_sources_check.h"
+#include "convert/nfc.h"
+#include "convert/sound_stream.h"
 #include "convert/sound_string.h"
 #include "convert/utf8.h"
 
@@ -116,6 +120,52 @@ void checkSounds(std::u32string_view text)
         broken(sourcesFault.c_str());
 }
 
+// The longest run of characters that may join the one before: past the
+// pieces normalisation is cut into, whole-text normalisation may differ.
+std::size_t longestJoiningRun(std::u32string_view text)
+{
+    convert::Nfc nfc;
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const char32_t c : text) {
+        run = nfc.standsAlone(c) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+void checkOneWay(std::string_view bytes, std::optional<convert::Utf8Error> decodingError, std::u32string_view decoded)
+{
+    std::optional<convert::Utf8Error> error;
+    const std::string whole = convert::soundsOf(bytes, &error);
+    if (error.has_value() != decodingError.has_value() || (error && error->offset != decodingError->offset))
+        broken("the one way stops at another byte than the decoding");
+    if (error)
+        return;
+    // In pieces cut where the bytes themselves say.
+    convert::SoundStream stream;
+    std::string pieces;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t size = 1 + static_cast<unsigned char>(bytes[at]) % 7;
+        if (stream.add(bytes.substr(at, size), pieces, true))
+            broken("a piece of valid UTF-8 is refused");
+        at += size;
+    }
+    if (stream.finish(pieces))
+        broken("valid UTF-8 ends inside a character");
+    if (pieces != whole)
+        broken("the codes in pieces are not those of the whole text");
+    if (convert::encodeUtf8(convert::tracedSoundsOf(decoded).codes) != whole)
+        broken("the traced codes are not those of the one way");
+    if (longestJoiningRun(decoded) < convert::Nfc::kLongestPiece) {
+        std::u32string text = convert::toNfc(std::u32string(decoded));
+        for (char32_t &c : text)
+            c = c == U'\n' || c == U'\r' ? U' ' : c;
+        if (convert::encodeUtf8(byTheRules(text)) != whole)
+            broken("the one way is not the rules of the text composed, its lines joined");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -124,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::optional<convert::Utf8Error> error;
     const std::u32string decoded = convert::decodeUtf8(bytes, &error);
+    checkOneWay(bytes, error, decoded);
     if (error) {
         if (error->offset >= size)
             broken("a decoding error lies past the end of the bytes");
@@ -143,6 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                        static_cast<std::uint32_t>(data[4 * i + 3]) << 24);
     }
     checkSounds(raw);
+    if (convert::soundCodesOf(raw) != convert::tracedSoundsOf(raw).codes)
+        broken("code points of any value: the traced codes are not those of the one way");
     const bool encodable = std::all_of(raw.begin(), raw.end(), [](char32_t c) {
         return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
     });

@@ -1,18 +1,17 @@
-"""The program's tick (kTickInterval of playback/tick.h), read from
-there, so that the tests and benchmarks follow it: one code starts every
-TICK_MS."""
+"""The program's tick, from the one file the build reads it from too
+(playback/tick_ms.txt), so that the tests and benchmarks follow it: one code
+starts every TICK_MS."""
 import os
-import re
 
-_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'playback', 'tick.h')
+_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'playback', 'tick_ms.txt')
 
 
 def _read_tick_ms():
-    with open(_HEADER, encoding='utf-8') as f:
-        found = re.search(r'kTickInterval\{(\d+)\}', f.read())
-    if not found:
-        raise SystemExit(f'{_HEADER}: no kTickInterval{{...}} in it')
-    return int(found.group(1))
+    with open(_FILE, encoding='utf-8') as f:
+        text = f.read().strip()
+    if not text.isdigit() or int(text) <= 0:
+        raise SystemExit(f'{_FILE}: no tick in milliseconds in it: {text!r}')
+    return int(text)
 
 
 TICK_MS = _read_tick_ms()

@@ -1,6 +1,6 @@
 #include "messages/system_reason.h"
 #include "playback/device/loaded_library.h"
-#include "playback/sound_output.h"
+#include "playback/device/output_stream.h"
 #include "playback/device/sound_ways.h"
 
 #include <SDL.h>
@@ -90,6 +90,9 @@ public:
     void setGain(float gain) override { mixer_->setGain(gain); }
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return mixer_->latency(); }
+    Clock::duration headroom() override { return mixer_->headroom(); }
+    // SDL tells nothing of what the device has played.
+    std::optional<Clock::duration> untilHeard() override { return std::nullopt; }
     // SDL marks a device that went away as stopped.
     bool lost() const override { return sdl_.SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 

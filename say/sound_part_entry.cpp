@@ -2,10 +2,11 @@
 // only to speak or render, so that --codes, --help and --version never load
 // the sound libraries.
 
+#include "check.h"
 #include "exit_status.h"
-#include "render.h"
+#include "render_to_file.h"
 #include "report.h"
-#include "sound_job.h"
+#include "sound_part.h"
 #include "speak.h"
 
 #include <exception>
@@ -14,7 +15,9 @@ extern "C" __attribute__((visibility("default"))) int slogofon_say_run_sound_job
 {
     try {
         if (job.output)
-            return say::render(job);
+            return say::renderToFile(job);
+        if (job.check)
+            return say::check(job);
         if (job.sounds.empty() && !job.feed)
             return say::statusOk;
         return say::speak(job);

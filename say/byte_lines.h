@@ -20,25 +20,22 @@ public:
     const messages::Message &reason() const { return message(); }
 };
 
-// The one way slogofon-say reads text: a file or standard input, block by
-// block, cut into lines as people save them. LF, CR LF and CR alone each end
-// a line; a UTF-8 byte-order mark at the start is not text. Bounded, so that
-// a device that never ends (/dev/zero) cannot fill the memory.
-class LineReader {
+// A file or standard input read block by block, only as far as the lines
+// asked for need, and cut into lines of bytes as people save them. LF, CR LF
+// and CR alone each end a line; a UTF-8 byte-order mark at the start is not
+// text. A line is bounded, so that a device that never ends (/dev/zero)
+// cannot fill the memory; a stream of lines is not.
+class ByteLines {
 public:
-    // Far more than anyone speaks, and still read in a moment.
-    static constexpr std::size_t kLargestInput = std::size_t{64} << 20;
+    // Far more than anyone speaks on one line, and still read in a moment.
+    static constexpr std::size_t kLongestLine = std::size_t{64} << 20;
 
-    // Reads `fd`, which stays the caller's, as UTF-8 (a byte-order mark of
-    // UTF-16 or UTF-32 is followed); a text whose first block is not UTF-8
-    // is read in the encoding it is detected to be in, which is told with
-    // `name`, the input as messages name it. With `encoding` (iconv's name),
-    // in that encoding.
-    explicit LineReader(int fd, std::optional<std::string> encoding = std::nullopt,
-                        messages::Message name = messages::Message(std::string()))
-        : fd_(fd), encodingName_(std::move(encoding)), name_(std::move(name))
-    {
-    }
+    // Reads `fd`, which stays the caller's, as it is, or turned into UTF-8
+    // from UTF-16 or UTF-32 when a byte-order mark or the bytes themselves
+    // tell so (which is told with `name`, the input as messages name it).
+    // With `encoding` (iconv's name), turned into UTF-8 from that.
+    explicit ByteLines(int fd, std::optional<std::string> encoding = std::nullopt,
+                       messages::Message name = messages::Message(std::string()));
 
     // The next line, without its ending, valid until the next call; false at
     // the end of the input. Throws InputError.
@@ -48,11 +45,17 @@ public:
     // Whether the lines given so far are all the input has brought: the
     // next call may wait for more, so what they produced is due now.
     bool caughtUp() const { return start_ == size_; }
+    // What has been read after the line next() gave last.
+    std::string_view ahead() const { return buffered().substr(start_); }
+    // The encoding the input is turned into UTF-8 from; nothing when it is
+    // read as it is.
+    const TextEncoding *encoding() const { return encoding_.get(); }
 
 private:
     // Appends what the next read brings; false at the end of the input.
     bool fill();
-    // Chooses how the input is decoded, from its first block.
+    // Chooses how the input is decoded, from its first block: as it is, or
+    // from the encoding it names or is found in.
     void chooseEncoding(std::string_view first);
 
     std::string_view buffered() const { return {buffer_.get(), size_}; }
@@ -65,7 +68,6 @@ private:
     std::size_t start_ = 0; // of the part not yet given out
     static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
     std::size_t lineFeed_ = kNotKnown; // the next LF from where lines are looked for, or size_: none yet
-    std::size_t total_ = 0;
     std::size_t number_ = 0;
     bool ended_ = false;
     bool started_ = false;   // the byte-order mark has been looked for

@@ -1,4 +1,4 @@
-#include "render.h"
+#include "render_to_file.h"
 
 #include "exit_status.h"
 #include "failure_tally.h"
@@ -71,7 +71,7 @@ private:
 
 } // namespace
 
-int render(const SoundJob &job)
+int renderToFile(const SoundJob &job)
 {
     const std::u32string &sounds = job.sounds;
     const OutputFormat &format = *job.format;
@@ -136,7 +136,7 @@ int render(const SoundJob &job)
         }
         writer.finish();
         output->finish();
-    } catch (const WriteError &error) {
+    } catch (const SoundWriteError &error) {
         const messages::Message reason =
             error.error() != 0 ? messages::systemReason(error.error()) : messages::soundFileReason(error.what());
         tell(messages::Message(texts::cannotWrite, {output->name(), reason}));

@@ -1,4 +1,6 @@
-#include "line_reader.h"
+#include "byte_lines.h"
+
+#include "encoding_guess.h"
 
 #include "report.h"
 
@@ -20,10 +22,18 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
-bool LineReader::fill()
+ByteLines::ByteLines(int fd, std::optional<std::string> encoding, messages::Message name)
+    : fd_(fd), encodingName_(std::move(encoding)), name_(std::move(name))
+{
+}
+
+bool ByteLines::fill()
 {
     if (ended_)
         return false;
+    // Called only while the line is not whole.
+    if (size_ - start_ > kLongestLine)
+        throw InputError(messages::Message(messages::say::longerThan, {std::to_string(kLongestLine >> 20)}));
     // What was given out is no longer needed.
     // Before the first read there is no buffer at all, and nothing to move.
     if (size_ > start_)
@@ -44,9 +54,6 @@ bool LineReader::fill()
     } while (count < 0 && errno == EINTR);
     if (count < 0)
         throw InputError(messages::systemReason(errno));
-    total_ += static_cast<std::size_t>(count);
-    if (total_ > kLargestInput)
-        throw InputError(messages::Message(messages::say::longerThan, {std::to_string(kLargestInput >> 20)}));
     ended_ = count == 0;
     const std::string_view read(buffer_.get() + size_, static_cast<std::size_t>(count));
     if (!encodingChosen_)
@@ -68,38 +75,30 @@ bool LineReader::fill()
     return !ended_;
 }
 
-void LineReader::chooseEncoding(std::string_view first)
+void ByteLines::chooseEncoding(std::string_view first)
 {
     encodingChosen_ = true;
     try {
         if (encodingName_) {
-            encoding_ = std::make_unique<TextEncoding>(*encodingName_);
+            // UTF-8 is read as it is, so that a bad byte is named where it is.
+            if (!isUtf8Name(*encodingName_))
+                encoding_ = std::make_unique<TextEncoding>(*encodingName_);
             return;
         }
         if (const auto marked = encodingByMark(first)) {
             encoding_ = std::make_unique<TextEncoding>(*marked);
             return;
         }
+        if (const auto wide = wideEncodingOf(first)) {
+            encoding_ = std::make_unique<TextEncoding>(*wide);
+            tell(messages::Message(messages::say::encodingTaken, {name_, *wide}));
+        }
     } catch (const messages::Error &unknown) {
         throw InputError(unknown.message());
     }
-    if (looksLikeUtf8(first))
-        return;
-    const auto detected = detectedEncoding(first);
-    if (!detected)
-        throw InputError(messages::Message(messages::say::encodingUnknown));
-    // UTF-8 with bytes astray: the lines they are on are named.
-    if (*detected == "UTF-8" || *detected == "ASCII")
-        return;
-    try {
-        encoding_ = std::make_unique<TextEncoding>(*detected);
-    } catch (const messages::Error &) {
-        throw InputError(messages::Message(messages::say::encodingUnknown));
-    }
-    tell(messages::Message(messages::say::encodingTaken, {name_, *detected}));
 }
 
-bool LineReader::next(std::string_view &line)
+bool ByteLines::next(std::string_view &line)
 {
     if (!started_) {
         while (size_ < kByteOrderMark.size() && kByteOrderMark.starts_with(buffered()) && fill()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound_job.h"
+#include "sound_part.h"
 
 #include <cstdint>
 
@@ -15,6 +15,6 @@ inline constexpr std::int64_t kBlockFrames = std::int64_t{1} << 17;
 // empty run needs no folder. The file has the rate and layout of the
 // recordings when they all agree, and the format's own otherwise, unless
 // the job chooses.
-int render(const SoundJob &job);
+int renderToFile(const SoundJob &job);
 
 } // namespace say

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "message_run.h"
+
+#include "speechd/protocol/synthesizer.h"
+
+#include <filesystem>
+#include <variant>
+
+namespace speechd {
+
+// A sound icon for the server to play: its file.
+struct IconFile {
+    std::filesystem::path path;
+};
+
+// What a message of each kind becomes: the sound string to play, with its
+// marks (text as the window converts it, Latin words in Russian letters;
+// a character or a key by its Russian name; an icon that has no file by its
+// name), or the file of a sound icon in `iconFolder`, which the server plays.
+// Only the sounds and the marks of the plan are filled in.
+std::variant<MessagePlan, IconFile> planOf(const Utterance &utterance, const std::filesystem::path &iconFolder);
+
+} // namespace speechd
