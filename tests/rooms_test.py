@@ -21,6 +21,7 @@ MAY_USE = {
     'convert': set(),
     'messages': set(),
     'voice': set(),
+    'files': set(),
     'playback': {'convert', 'messages'},
     'playback/installed': {'playback'},
     'playback/device': {'playback', 'convert', 'messages'},
@@ -28,10 +29,11 @@ MAY_USE = {
     'playback/device/sdl': {'playback/device', 'playback', 'convert', 'messages'},
     'gui': {'playback', 'messages'},
     'app': {'gui', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
-    'say': {'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
-    'record': {'gui', 'voice', 'playback/installed', 'playback/device/sdl', 'playback/device', 'playback', 'convert',
-               'messages'},
-    'speechd': {'speechd/protocol', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'say': {'files', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'record': {'files', 'gui', 'voice', 'playback/installed', 'playback/device/sdl', 'playback/device', 'playback',
+               'convert', 'messages'},
+    'speechd': {'files', 'speechd/protocol', 'playback/installed', 'playback/device', 'playback', 'convert',
+                'messages'},
     'speechd/protocol': {'convert', 'messages'},
 }
 SERVES = {'playback/device/pulse': 'playback/device', 'speechd/protocol': 'speechd'}
