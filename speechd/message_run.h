@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -41,7 +42,7 @@ struct MessagePlan {
 // output's latency after), each mark as the
 // run passes it, and END once the last recordings have rung out; STOP
 // after stop(), PAUSE after pause(), and STOP when the output cannot be
-// opened. run() blocks; stop() and pause() may
+// opened or goes away during the message. run() blocks; stop() and pause() may
 // come from any thread.
 class MessageRun final {
 public:
@@ -54,6 +55,9 @@ public:
         playback::RingOut ringOut;
         std::function<std::chrono::milliseconds()> latency;
         playback::LeadIn leadIn;
+        // How many times the output has gone away (a sound server killed):
+        // a change during the message ends it with STOP, as not heard.
+        std::function<std::uint64_t()> losses;
     };
     using ErrorSink = std::function<void(const playback::PlaybackError &)>;
 
@@ -73,6 +77,8 @@ private:
     bool passMarks(std::size_t position);
     // Told STOP or PAUSE once the cut has been heard out.
     void silenced();
+    // Whether the output went away since `before`; then it is logged, and the message is stopped.
+    bool lostSince(std::uint64_t before);
 
     playback::Player &mp_;
     playback::Player &mp1_;

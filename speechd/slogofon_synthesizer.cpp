@@ -96,7 +96,8 @@ void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings 
     const MessageRun::Output output{
         [out = output_] { out->open(); }, playback::ringOutOf(output_),
         [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); },
-        playback::runLeadOf(output_)};
+        playback::runLeadOf(output_),
+        [out = output_] { return out->losses(); }};
     MessageRun *run = nullptr;
     {
         const std::lock_guard lock(mutex_);
@@ -117,8 +118,9 @@ void SlogofonSynthesizer::stop()
 {
     // On the steady clock, so that the silence after it can be timed from outside.
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    log("STOP at " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
-        " us of the steady clock");
+    if (logEachStop_)
+        log("STOP at " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
+            " us of the steady clock");
     silence();
 }
 

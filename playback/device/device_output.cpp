@@ -100,8 +100,10 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     // A device that went away: start again on whatever there is now.
     if (stream_ && !stream_->lost())
         return;
-    if (stream_)
+    if (stream_) {
         lost_ = true;
+        countLossLocked();
+    }
     std::unique_ptr<OutputStream> gone = std::move(stream_);
     // An open takes a sound server's round trips: what the players ask
     // meanwhile (a press of Сказать, Стоп) does not wait for it.
@@ -113,6 +115,7 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     lock.lock();
     opening_ = false;
     stream_ = std::move(opened);
+    lossCounted_ = false;
     wake_.notify_all();
     if (!stream_) {
         failure_ = failures.line();
@@ -125,6 +128,8 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
 
 void DeviceOutput::closeLocked()
 {
+    // A stream that went away is a loss, also when it is closed as idle first.
+    countLossLocked();
     stream_.reset();
 }
 
@@ -236,6 +241,21 @@ bool DeviceOutput::isOpen() const
 {
     const std::lock_guard lock(mutex_);
     return stream_ != nullptr;
+}
+
+void DeviceOutput::countLossLocked()
+{
+    if (stream_ && !lossCounted_ && stream_->lost()) {
+        lossCounted_ = true;
+        ++losses_;
+    }
+}
+
+std::uint64_t DeviceOutput::losses()
+{
+    const std::lock_guard lock(mutex_);
+    countLossLocked();
+    return losses_;
 }
 
 DeviceOutput::Clock::duration DeviceOutput::latency() const
