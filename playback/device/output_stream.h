@@ -35,6 +35,13 @@ public:
     virtual std::optional<Clock::time_point> soundsUntil() const = 0;
     // The time from a start to its first sample leaving the program.
     virtual Clock::duration latency() const = 0;
+    // How long before now a start may be due and still be heard from its
+    // first frame: a start placed in the normal course has the latency for
+    // it, one the output still lets be written over what it holds has more.
+    virtual Clock::duration headroom() = 0;
+    // How long until the last of what was mixed has been heard, by the
+    // device's own clock; none when it cannot tell.
+    virtual std::optional<Clock::duration> untilHeard() = 0;
     // The device went away (a sound server that quit, a card unplugged).
     virtual bool lost() const = 0;
 };
