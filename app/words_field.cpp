@@ -19,7 +19,7 @@ constexpr int kMarkLineWidth = 2;
 
 } // namespace
 
-WordsField::WordsField(QWidget *parent) : QLineEdit(parent) {}
+WordsField::WordsField(QWidget *parent) : LongPasteField(parent) {}
 
 void WordsField::setMark(std::optional<FieldLetters> letters)
 {
@@ -31,7 +31,7 @@ void WordsField::setMark(std::optional<FieldLetters> letters)
 
 void WordsField::paintEvent(QPaintEvent *event)
 {
-    QLineEdit::paintEvent(event);
+    LongPasteField::paintEvent(event);
     if (mark_ && !composing_ && mark_->from < mark_->to && mark_->to <= displayText().size())
         drawMark(*mark_);
 }
@@ -44,7 +44,7 @@ void WordsField::inputMethodEvent(QInputMethodEvent *event)
         composing_ = composing;
         update();
     }
-    QLineEdit::inputMethodEvent(event);
+    LongPasteField::inputMethodEvent(event);
 }
 
 void WordsField::drawMark(const FieldLetters &letters)

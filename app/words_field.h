@@ -1,8 +1,7 @@
 #pragma once
 
+#include "long_paste_field.h"
 #include "spoken_text.h"
-
-#include <QLineEdit>
 
 #include <optional>
 
@@ -10,7 +9,7 @@
 // drawn over the field, as a finger under the line, it is neither a
 // selection nor an edit, and keys, the cursor, the selection and the
 // clipboard behave as though it were not there.
-class WordsField : public QLineEdit {
+class WordsField : public LongPasteField {
     Q_OBJECT
 
 public:

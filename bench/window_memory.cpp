@@ -11,7 +11,9 @@
 #include "playback/live_player.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -89,9 +91,11 @@ int main(int argc, char **argv)
     settle(300);
     const double base = residentMiB();
     {
-        // As a paste: an edit, which the field's undo history keeps.
-        const QString text = textOf(argv[3], megabytes);
-        field->insert(text);
+        // Pasted by Ctrl+V, as a user does; the clipboard is another program's.
+        QGuiApplication::clipboard()->setText(textOf(argv[3], megabytes));
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(field, &paste);
+        QGuiApplication::clipboard()->clear();
     }
     settle(300);
     const double pasted = residentMiB();

@@ -1,5 +1,7 @@
 #include "live_mixer.h"
 
+#include "lead_in.h"
+
 #include <algorithm>
 
 namespace playback {
@@ -17,15 +19,21 @@ constexpr auto kMostDrift = 25ms;
 constexpr auto kNewRun = 1s;
 // How far back the asks tell the output's clock.
 constexpr auto kClockWindow = 1s;
-// A start due this long ago was held up (by an output that woke slowly, say),
-// not merely late: it starts now, whole, rather than mostly cut away.
-constexpr auto kHeldUp = 100ms;
+// A start that would lose more of its sound than this, mixed already where
+// nothing can be written again, was held up (by an output that woke slowly,
+// say), not merely late: it starts now, whole, rather than mostly cut away.
+constexpr auto kHeldUp = 50ms;
 // The longest a sound server is waited for once it took our stream.
 constexpr auto kLongestWake = 2500ms;
 
 std::chrono::nanoseconds durationOf(std::int64_t frames, int rate)
 {
     return std::chrono::nanoseconds(frames * 1'000'000'000 / rate);
+}
+
+std::int64_t framesIn(std::chrono::nanoseconds duration, int rate)
+{
+    return duration.count() * rate / 1'000'000'000;
 }
 
 } // namespace
@@ -47,9 +55,8 @@ void LiveMixer::setLatency(Clock::duration latency)
     latency_ = latency;
 }
 
-std::int64_t LiveMixer::frameAt(Clock::time_point at)
+LiveMixer::Clock::time_point LiveMixer::originAt(Clock::time_point now) const
 {
-    const auto now = now_();
     // Nothing asked yet: the next frame goes now.
     Clock::time_point clock = now - durationOf(next_, format_.rate);
     if (!recentAsks_.empty())
@@ -58,11 +65,39 @@ std::int64_t LiveMixer::frameAt(Clock::time_point at)
                 })->second;
     const bool newRun = !lastEvent_ || now - *lastEvent_ > kNewRun;
     if (!origin_ || newRun || *origin_ - clock > kMostDrift || clock - *origin_ > kMostDrift)
-        origin_ = clock;
+        return clock;
+    return *origin_;
+}
+
+std::int64_t LiveMixer::frameOf(Clock::time_point at, Clock::time_point origin) const
+{
+    const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at + latency_ - origin).count();
+    // Rounded to the nearest frame, so that a grid of whole frames stays
+    // exact; before frame 0 too (a run begun in the past).
+    const std::int64_t scaled = ns * format_.rate + 500'000'000;
+    return (scaled - (scaled < 0 ? 999'999'999 : 0)) / 1'000'000'000;
+}
+
+std::int64_t LiveMixer::frameAt(Clock::time_point at)
+{
+    const auto now = now_();
+    origin_ = originAt(now);
     lastEvent_ = now;
-    const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at + latency_ - *origin_).count();
-    // Rounded to the nearest frame, so that a grid of whole frames stays exact.
-    return (ns * format_.rate + 500'000'000) / 1'000'000'000;
+    return frameOf(at, *origin_);
+}
+
+LiveMixer::Clock::duration LiveMixer::headroom(std::optional<std::int64_t> replaceableFrom) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto now = now_();
+    const auto earliestDue = originAt(now) + durationOf(earliest(replaceableFrom), format_.rate) - latency_;
+    return std::max(Clock::duration{}, now - earliestDue);
+}
+
+bool LiveMixer::mixedPast(Clock::time_point at) const
+{
+    const std::lock_guard lock(mutex_);
+    return frameOf(at, originAt(now_())) < next_;
 }
 
 LiveMixer::Clock::time_point LiveMixer::timeOf(std::int64_t frame) const
@@ -96,11 +131,15 @@ Mixer::VoiceId LiveMixer::start(std::shared_ptr<const Recording> recording, Cloc
     const std::lock_guard lock(mutex_);
     if (!recording || recording->format() != format_)
         return 0;
-    // A start already mixed past (the caller ran later than the latency)
-    // keeps its place: what is left of the recording sounds on the grid.
-    const auto now = now_();
-    const std::int64_t frame = frameAt(now - at > kHeldUp ? now : at);
-    changed(std::max(frame, earliest(replaceableFrom)));
+    // A start already mixed past (the caller ran later than the latency, or
+    // let the recording's lead-in go unheard) keeps its place: what is left
+    // of the recording sounds on the grid.
+    std::int64_t frame = frameAt(at);
+    const std::int64_t first = earliest(replaceableFrom);
+    const std::int64_t sound = frame + leadInFrames(*recording);
+    if (first - sound > framesIn(kHeldUp, format_.rate))
+        frame = frameAt(now_());
+    changed(std::max(frame, first));
     return mixer_.start(std::move(recording), frame);
 }
 

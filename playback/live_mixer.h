@@ -55,6 +55,13 @@ public:
     // `at` none: as soon as the output can.
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at,
              std::optional<std::int64_t> replaceableFrom = std::nullopt);
+    // How long before now a start may be due and still sound from its
+    // first frame, given `replaceableFrom` as for start(): a run that begins
+    // that much in the past is heard at once, its grid kept.
+    Clock::duration headroom(std::optional<std::int64_t> replaceableFrom = std::nullopt) const;
+    // Whether a start due at `at` would fall before the frames not yet
+    // mixed, where only an output that can replace them hears it.
+    bool mixedPast(Clock::time_point at) const;
     // What the starts and cuts since the last call changed of the frames
     // mixed already; none when they changed nothing mixed.
     std::optional<Rewrite> takeRewrite();
@@ -77,7 +84,10 @@ public:
     void awaitFlow(std::int64_t asks, std::int64_t untold);
 
 private:
+    // Frame 0 in steady time for an event now, as frameAt() places it.
+    Clock::time_point originAt(Clock::time_point now) const;
     std::int64_t frameAt(Clock::time_point at);
+    std::int64_t frameOf(Clock::time_point at, Clock::time_point origin) const;
     std::int64_t earliest(std::optional<std::int64_t> replaceableFrom) const;
     void changed(std::int64_t from);
     Clock::time_point timeOf(std::int64_t frame) const;

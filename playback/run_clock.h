@@ -25,6 +25,13 @@ public:
         (void)at;
         return std::nullopt;
     }
+    // Whether `at` after time 0 has passed; always, on a clock of its own
+    // that does not say otherwise.
+    virtual bool passed(std::chrono::milliseconds at) const
+    {
+        const auto when = steadyTimeOf(at);
+        return !when || *when <= std::chrono::steady_clock::now();
+    }
 };
 
 // The wall clock. Waits on the steady clock to the grid of time 0, so that
@@ -50,6 +57,7 @@ class VirtualClock final : public RunClock {
 public:
     void begin() override { now_ = {}; }
     bool waitUntil(std::chrono::milliseconds at) override;
+    bool passed(std::chrono::milliseconds at) const override { return now_ >= at; }
     std::chrono::milliseconds now() const { return now_; }
     // Makes the next wait fail; callable from any thread.
     void interrupt() { interrupted_ = true; }

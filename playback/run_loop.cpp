@@ -2,6 +2,8 @@
 
 #include "scheduler.h"
 
+#include "convert/utf8.h"
+
 namespace playback {
 
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
@@ -11,7 +13,7 @@ RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path
 }
 
 RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut,
-                       SoundFeed *feed, const TickHook &atTick)
+                       SoundFeed *feed, const TickHook &atTick, const LeadIn &leadIn)
 {
     RunResult result;
     auto interrupted = [&] {
@@ -43,11 +45,15 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         segment = *first;
     }
     std::chrono::milliseconds at{0};
+    bool afresh = true;
     for (;;) {
         Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
-        clock_.begin();
         schedule.start();
-        for (at = std::chrono::milliseconds{0}; schedule.running(); at += interval_) {
+        const std::chrono::milliseconds lead =
+            afresh && leadIn ? leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_))
+                             : std::chrono::milliseconds{0};
+        clock_.begin();
+        for (at = -lead; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
             const AtTick step = atTick ? atTick(schedule.playPos()) : AtTick::go;
@@ -57,8 +63,9 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 result.held = true;
                 break;
             }
-            // Before the tick, which ends the run when it takes the last code.
-            while (feed) {
+            // Before the tick, which ends the run when it takes the last code;
+            // no sooner, so that lines wait in the feed rather than here.
+            while (feed && static_cast<std::size_t>(schedule.playPos()) + 1 >= segment.size()) {
                 const auto line = feed->next();
                 if (!line)
                     break;
@@ -82,7 +89,9 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         if (!line)
             break;
         const auto between = needsBetween(segment, *line) ? static_cast<int>(feed->between().size()) : 0;
-        if (!clock_.waitUntil(at + (1 + between) * interval_))
+        const auto next = at + (1 + between) * interval_;
+        afresh = clock_.passed(next);
+        if (!clock_.waitUntil(next))
             return interrupted();
         segment = *line;
     }

@@ -4,6 +4,7 @@
 #include "player.h"
 #include "ring_out.h"
 #include "run_clock.h"
+#include "sound_file.h"
 #include "sound_feed.h"
 #include "tick.h"
 
@@ -15,6 +16,13 @@
 #include <string>
 
 namespace playback {
+
+// How long before now a run that begins afresh may begin, given the file
+// of its first code: that recording's lead-in (a consonant's closure) goes
+// unheard, and a start due that far back is still heard at once, so that
+// the first sound comes as soon as the output can sound it and the grid
+// after it is kept. None: the run begins now.
+using LeadIn = std::function<std::chrono::milliseconds(const SoundFile &first)>;
 
 struct RunResult {
     std::size_t failures = 0; // codes whose recording could not be opened
@@ -45,9 +53,11 @@ public:
     // With a `feed`, the lines it brings follow on the same grid; a line that comes after the run
     // has ended starts at once, or where it would have started had it come
     // in time; the run ends when the feed does.
-    // With `atTick`, the run holds or stops where it says.
+    // With `atTick`, the run holds or stops where it says. A run that
+    // begins afresh (the first line, and each that comes after its place on
+    // the grid has passed) begins `leadIn` before now.
     RunResult run(const std::u32string &sounds, const ErrorSink &onError, const RingOut &ringOut = RingOut(),
-                  SoundFeed *feed = nullptr, const TickHook &atTick = {});
+                  SoundFeed *feed = nullptr, const TickHook &atTick = {}, const LeadIn &leadIn = {});
 
 private:
     std::chrono::milliseconds interval_;

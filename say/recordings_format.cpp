@@ -27,9 +27,10 @@ RecordingsFormat recordingsFormat(const std::u32string &sounds, const std::files
     RecordingsFormat found;
     bool differ = false;
     const playback::RecordingFolder recordings(folder);
+    std::set<std::filesystem::path> paths; // a capital's file is its small letter's
     for (const char32_t code : std::set<char32_t>(sounds.begin(), sounds.end())) {
         const auto path = recordings.pathOf(playback::soundFileOf(convert::encodeUtf8(std::u32string(1, code)), folder).name);
-        if (!path)
+        if (!path || !paths.insert(*path).second)
             continue;
         // Never a pipe, which would wait: the run refuses those.
         const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

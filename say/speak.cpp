@@ -44,7 +44,7 @@ int speak(const SoundJob &job)
     playback::RunLoop loop(mp, mp1, clock, *job.folder, job.interval);
     const playback::RunResult result =
         loop.run(job.sounds, [&failures](const playback::PlaybackError &error) { failures.add(error); },
-                 playback::ringOutOf(output), job.feed);
+                 playback::ringOutOf(output), job.feed, {}, playback::runLeadOf(output));
     failures.tellAll();
     if (result.interrupted)
         return 128 + interrupts.received();

@@ -1,5 +1,7 @@
 #include "message_run.h"
 
+#include "messages/speechd_texts.h"
+
 #include "playback/run_loop.h"
 
 #include <thread>
@@ -52,6 +54,24 @@ bool MessageRun::passMarks(std::size_t position)
         }
     }
     return pauseHere;
+}
+
+bool MessageRun::lostSince(std::uint64_t before)
+{
+    if (!output_.losses || output_.losses() == before)
+        return false;
+    stopping_ = true;
+    if (onError_) {
+        onError_(playback::PlaybackError(messages::Message(messages::speechd::soundLost)));
+        // Why it cannot be had again, if it cannot.
+        try {
+            if (output_.open)
+                output_.open();
+        } catch (const playback::PlaybackError &error) {
+            onError_(error);
+        }
+    }
+    return true;
 }
 
 void MessageRun::silenced()
@@ -118,11 +138,19 @@ void MessageRun::run()
     const std::chrono::milliseconds latency = output_.latency ? output_.latency() : std::chrono::milliseconds{0};
     if (plan_.icon)
         return playIcon(latency);
+    const std::uint64_t losses = output_.losses ? output_.losses() : 0;
     playback::RunLoop loop(mp_, mp1_, heard_, plan_.soundsFolder, plan_.interval);
-    const auto atTick = [this, latency](std::int32_t position) {
+    std::chrono::milliseconds lead{0};
+    playback::LeadIn leadIn;
+    if (output_.leadIn)
+        leadIn = [this, &lead](const playback::SoundFile &first) { return lead = output_.leadIn(first); };
+    const auto atTick = [this, latency, &lead, losses](std::int32_t position) {
+        if (lostSince(losses))
+            return playback::AtTick::stop;
         if (position == 0) {
-            // BEGIN when the first code is heard, and the marks before it with it.
-            heard_.setMoment(latency, [this] {
+            // BEGIN when the first code is heard, and the marks before it
+            // with it: the lead goes unheard.
+            heard_.setMoment(latency - lead, [this] {
                 events_.begin();
                 return !passMarks(0);
             });
@@ -134,11 +162,14 @@ void MessageRun::run()
             return playback::AtTick::hold;
         return pausing_ && pauseMarksAhead_ == 0 ? playback::AtTick::stop : playback::AtTick::go;
     };
-    const playback::RunResult result = loop.run(plan_.sounds, onError_, output_.ringOut, nullptr, atTick);
+    const playback::RunResult result = loop.run(plan_.sounds, onError_, output_.ringOut, nullptr, atTick, leadIn);
     if (result.interrupted || !heard_.reachMoment())
         return silenced();
     if (result.held)
         return events_.paused();
+    // Gone while the last codes rang out: not heard to the end either.
+    if (lostSince(losses))
+        return events_.stopped();
     // The marks after the last code are reached with the end.
     passMarks(plan_.sounds.size());
     events_.end();

@@ -8,10 +8,12 @@
 #include "playback/player.h"
 #include "playback/ring_out.h"
 #include "playback/run_clock.h"
+#include "playback/run_loop.h"
 #include "playback/tick.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -43,17 +45,22 @@ struct MessagePlan {
 // output's latency after), each mark as the
 // run passes it, and END once the last recordings have rung out; STOP
 // after stop(), PAUSE after pause(), and STOP when the output cannot be
-// opened. run() blocks; stop() and pause() may
+// opened or goes away during the message. run() blocks; stop() and pause() may
 // come from any thread.
 class MessageRun final {
 public:
     // Opens the output (throws PlaybackError when it cannot), how the
-    // end of a message on it is awaited, and the time from a start to its
-    // sound (none: at once), asked once it is open.
+    // end of a message on it is awaited, the time from a start to its
+    // sound (none: at once), asked once it is open, and how long before now
+    // a message may begin on it.
     struct Output {
         std::function<void()> open;
         playback::RingOut ringOut;
         std::function<std::chrono::milliseconds()> latency;
+        playback::LeadIn leadIn;
+        // How many times the output has gone away (a sound server killed):
+        // a change during the message ends it with STOP, as not heard.
+        std::function<std::uint64_t()> losses;
     };
     using ErrorSink = std::function<void(const playback::PlaybackError &)>;
 
@@ -75,6 +82,8 @@ private:
     void silenced();
     // The plan's icon, on the first player.
     void playIcon(std::chrono::milliseconds latency);
+    // Whether the output went away since `before`; then it is logged, and the message is stopped.
+    bool lostSince(std::uint64_t before);
 
     playback::Player &mp_;
     playback::Player &mp1_;

@@ -17,7 +17,7 @@ void log(const std::string &line) { std::cerr << "sd_slogofon: " << line << std:
 
 } // namespace
 
-SlogofonSynthesizer::SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice,
+SlogofonSynthesizer::SlogofonSynthesizer(playback::InstalledVoices voices, std::string defaultVoice,
                                          std::filesystem::path iconFolder)
     : voices_(std::move(voices)), defaultVoice_(std::move(defaultVoice)), iconFolder_(std::move(iconFolder)),
       output_(std::make_shared<playback::DeviceOutput>()), mp_(output_), mp1_(output_)
@@ -50,7 +50,7 @@ std::optional<std::string> SlogofonSynthesizer::init()
 std::vector<VoiceEntry> SlogofonSynthesizer::voices()
 {
     std::vector<VoiceEntry> entries;
-    for (const InstalledVoice &voice : voices_.list())
+    for (const playback::InstalledVoice &voice : voices_.list())
         entries.push_back({voice.name, "ru", "none"});
     return entries;
 }
@@ -98,7 +98,9 @@ void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings 
     };
     const MessageRun::Output output{
         [out = output_] { out->open(); }, playback::ringOutOf(output_),
-        [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); }};
+        [out = output_] { return std::chrono::duration_cast<std::chrono::milliseconds>(out->latency()); },
+        playback::runLeadOf(output_),
+        [out = output_] { return out->losses(); }};
     MessageRun *run = nullptr;
     {
         const std::lock_guard lock(mutex_);
@@ -119,8 +121,9 @@ void SlogofonSynthesizer::stop()
 {
     // On the steady clock, so that the silence after it can be timed from outside.
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    log("STOP at " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
-        " us of the steady clock");
+    if (logEachStop_)
+        log("STOP at " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
+            " us of the steady clock");
     silence();
 }
 

@@ -6,6 +6,7 @@
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
 #include "playback/device/device_output.h"
+#include "playback/device/sound_ways.h"
 #include "wav_fixture.h"
 
 #include <gmock/gmock.h>
@@ -23,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +208,52 @@ TEST_F(device_output, MissingDeviceFailsUntilOneAppears)
     ASSERT_NO_THROW(mp_.open());
     mp_.play();
     EXPECT_TRUE(playing(mp_));
+}
+
+// Each way is tried once, in its own way: PulseAudio in its own protocol
+// (not again through SDL's driver for it), the others through SDL. With
+// no server to be had, the line names each way tried once.
+TEST_F(device_output, EachWayIsTriedOnce)
+{
+    const struct {
+        std::string driver;
+        std::string line; // after "No audio device: "
+    } cases[] = {
+        {"pulseaudio", "PulseAudio: "},
+        {"no_such_driver", "no_such_driver: "},
+    };
+    ASSERT_EQ(setenv("PULSE_SERVER", "unix:/nonexistent/slogofon-test", 1), 0);
+    for (const auto &c : cases) {
+        ASSERT_EQ(setenv("SDL_AUDIODRIVER", c.driver.c_str(), 1), 0);
+        try {
+            device_->open();
+            ADD_FAILURE() << c.driver << ": open() did not throw";
+        } catch (const PlaybackError &error) {
+            const std::string what = error.what();
+            EXPECT_THAT(what, StartsWith("No audio device: " + c.line)) << c.driver;
+            EXPECT_EQ(what.find(';'), std::string::npos) << c.driver << ": one way, one reason: " << what;
+        }
+    }
+    ASSERT_EQ(unsetenv("PULSE_SERVER"), 0);
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+}
+
+// The machine's ways in the order they are tried, unless SDL_AUDIODRIVER
+// names one, and each as messages name it.
+TEST(device_output_ways, InTheirOrderByTheirNames)
+{
+    const char *const named = std::getenv("SDL_AUDIODRIVER");
+    const std::string restore = named ? named : "";
+    ASSERT_EQ(unsetenv("SDL_AUDIODRIVER"), 0);
+    EXPECT_EQ(playback::soundWays(), (std::vector<std::string>{"pulseaudio", "pipewire", "alsa"}));
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "alsa", 1), 0);
+    EXPECT_EQ(playback::soundWays(), (std::vector<std::string>{"alsa"}));
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", restore.c_str(), 1), 0);
+
+    const std::pair<std::string, std::string> names[] = {
+        {"pulseaudio", "PulseAudio"}, {"pipewire", "PipeWire"}, {"alsa", "ALSA"}, {"dummy", "dummy"}};
+    for (const auto &[way, shown] : names)
+        EXPECT_EQ(playback::wayName(way), shown);
 }
 
 TEST(device_output_one, OneAtATime)

@@ -3,6 +3,7 @@
 // the frame, whatever its buffer and however late the caller ran.
 
 #include "temp_folder.h"
+#include "playback/lead_in.h"
 #include "playback/live_mixer.h"
 #include "playback/mixer.h"
 #include "playback/recording.h"
@@ -576,5 +577,60 @@ TEST_P(live_mixer_late, StartsLaterThanTheLatencyKeepTheGridWhileQueued)
 
 // 40 ms is past the latency, 90 ms near what is queued as well.
 INSTANTIATE_TEST_SUITE_P(Lateness, live_mixer_late, ::testing::Values(40, 90));
+
+// A run begun its first recording's lead-in and the output's headroom
+// before now: the first sound is written over what is queued, as early as
+// the output still takes it, and every later start keeps the grid to the
+// frame: what is heard is the render from its first sound on.
+TEST(live_mixer_lead, RunBegunBeforeNowIsHeardAtOnceOnItsGrid)
+{
+    LiveMixer::Clock::time_point now{std::chrono::seconds(1000)};
+    LiveMixer live(kFormat, 30ms, [&now] { return now; });
+    QueuedOutput output(live, now, 3528); // 80 ms queued
+    Mixer render(kFormat);
+    // A closure of 200 ms before its sound, as a stop's recording has.
+    std::vector<std::int16_t> stop(static_cast<std::size_t>(kFormat.rate / 5 * 2), 0);
+    for (int n = 0; n < kFormat.rate / 2; ++n) {
+        const auto value = static_cast<std::int16_t>(std::lround(20000 * std::sin(2 * M_PI * 500 * n / kFormat.rate)));
+        stop.insert(stop.end(), {value, value});
+    }
+    const std::shared_ptr<const Recording> codes[] = {recordingOf(stop), tone(330, 0.7), tone(200, 0.7),
+                                                      tone(330, 0.7)};
+    // The tone's first sample is 0.
+    ASSERT_EQ(playback::leadInFrames(*codes[0]), kFormat.rate / 5 + 1);
+
+    output.askUntil(now + 50ms);
+    const auto begin = now;
+    const std::int64_t heardAtBegin = output.heard();
+    const auto lead = std::chrono::floor<std::chrono::milliseconds>(playback::leadInOf(*codes[0]) +
+                                                                    live.headroom(output.replaceable()));
+    EXPECT_GT(lead, 200ms + 30ms) << "no more than the lead-in and the latency";
+    Mixer::VoiceId voices[2] = {0, 0};
+    Mixer::VoiceId rendered[2] = {0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const auto due = begin - lead + kTick * k;
+        if (due > now)
+            output.askUntil(due);
+        const int player = (k + 1) % 2;
+        const std::int64_t frame = std::int64_t{k} * kTickFrames;
+        if (voices[player] != 0) {
+            live.cut(voices[player], due, output.replaceable());
+            render.cut(rendered[player], frame);
+        }
+        voices[player] = live.start(codes[k], due, output.replaceable());
+        rendered[player] = render.start(codes[k], frame);
+        output.takeRewrite();
+    }
+    output.askUntil(begin + 3s);
+
+    const std::int64_t firstSound = firstSoundFrame(output.written);
+    EXPECT_LE(firstSound - heardAtBegin, kFormat.rate * 12 / 1000) << "the first sound is not heard at once";
+    const auto wanted = mixed(render, 0, render.end());
+    const std::int64_t offset = firstSound - firstSoundFrame(wanted);
+    ASSERT_LE(static_cast<std::size_t>(offset * 2) + wanted.size(), output.written.size());
+    const auto from = static_cast<std::ptrdiff_t>(firstSoundFrame(wanted) * 2);
+    EXPECT_TRUE(std::equal(wanted.begin() + from, wanted.end(), output.written.begin() + offset * 2 + from))
+        << "not the render from its first sound on";
+}
 
 } // namespace

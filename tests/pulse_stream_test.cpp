@@ -257,6 +257,57 @@ TEST_P(StopOverQueue, CutIsWrittenOverWhatTheServerHoldsQueued)
 INSTANTIATE_TEST_SUITE_P(Servers, StopOverQueue, testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Rewinding" : "NotRewinding"; });
 
+// A run begun the stream's headroom before now is heard from the first
+// frame of its first recording as soon as the server still takes a change,
+// on both kinds of server: written over the queue, not after it. And the
+// stream tells how long until its last sound has been heard, by the
+// server's clock.
+class StartOverQueue : public testing::TestWithParam<bool> {};
+
+TEST_P(StartOverQueue, RunBegunItsHeadroomBeforeNowIsHeardFromTheReadPoint)
+{
+    FakeServer server;
+    server.rewinds = GetParam();
+    server.api.userdata = &server;
+    theServer = &server;
+    const playback::PulseLibrary pa = fakeLibpulse();
+    playback::WayFailures failures;
+    const auto stream = playback::openPulseStream(pa, failures);
+    ASSERT_TRUE(stream) << failures.line().english();
+    while (server.readFrame < 100 * kMs)
+        server.play();
+    const std::int64_t queued = server.writeFrame - server.readFrame;
+    ASSERT_GE(queued, 40 * kMs);
+
+    const auto tone = countingRecording();
+    const auto now = std::chrono::steady_clock::now();
+    const auto room = stream->headroom();
+    EXPECT_GT(room, stream->latency() - std::chrono::microseconds(queued * 1000 / kMs))
+        << "no more than the normal course";
+    const auto voice = stream->start(tone, now - room);
+    ASSERT_TRUE(stream->sounding(voice));
+    const auto firstSound = std::find_if(server.written.begin() + 2 * server.readFrame, server.written.end(),
+                                         [](auto s) { return s != 0; });
+    ASSERT_NE(firstSound, server.written.end()) << "not written over the queue";
+    const std::int64_t start = (firstSound - server.written.begin()) / 2;
+    EXPECT_LE(start - server.readFrame, 20 * kMs) << "not heard at once";
+    EXPECT_EQ(*firstSound, 1) << "its first frame was not heard";
+
+    while (server.readFrame < start + 500 * kMs)
+        server.play();
+    const auto left = stream->untilHeard();
+    ASSERT_TRUE(left);
+    EXPECT_NEAR(static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(*left).count()),
+                static_cast<double>((start + 2 * kRate - server.readFrame) * 1000 / kMs), 1000.0);
+
+    while (server.readFrame < start + 2 * kRate + 100 * kMs)
+        server.play();
+    EXPECT_EQ(stream->untilHeard(), std::chrono::steady_clock::duration{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StartOverQueue, testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Rewinding" : "NotRewinding"; });
+
 struct ServerReason {
     int error;
     const char *libpulse;

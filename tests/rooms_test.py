@@ -1,5 +1,5 @@
-"""Each room of the code uses only the rooms below it, and a room's sub-rooms
-serve that room alone. Held in the sources (what a file includes from the
+"""Each room of the code uses only the rooms below it, with no circle among
+them, and a room's sub-rooms serve that room alone. Held in the sources (what a file includes from the
 project) and in the build files (the files a room's targets compile or name,
 and the targets they link).
 
@@ -13,26 +13,30 @@ from report import Report
 
 # The rooms and what each may use; nothing uses app/, say/, record/ or
 # speechd/. A folder of a room is a room too: the programs may use those of
-# playback/ (its device and its installed data), while a sub-room that
-# serves its room (SERVES) is used by that room alone.
+# playback/ (its device and its installed data) and the recorder its SDL,
+# while a sub-room that serves its room (SERVES) is used by that room alone.
+# A room's build compiles its sub-rooms: the ways to the device implement
+# what playback/device/ declares, which never includes them.
 MAY_USE = {
     'convert': set(),
     'messages': set(),
     'voice': set(),
-    'playback': {'playback/installed', 'playback/device', 'convert', 'messages'},
+    'files': set(),
+    'playback': {'convert', 'messages'},
     'playback/installed': {'playback'},
-    'playback/device': {'playback/device/pulse', 'playback/device/sdl', 'playback', 'convert', 'messages'},
+    'playback/device': {'playback', 'convert', 'messages'},
     'playback/device/pulse': {'playback/device', 'playback', 'convert', 'messages'},
     'playback/device/sdl': {'playback/device', 'playback', 'convert', 'messages'},
     'gui': {'playback', 'messages'},
     'app': {'gui', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
-    'say': {'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
-    'record': {'gui', 'voice', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
-    'speechd': {'speechd/protocol', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'say': {'files', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'record': {'files', 'gui', 'voice', 'playback/installed', 'playback/device/sdl', 'playback/device', 'playback',
+               'convert', 'messages'},
+    'speechd': {'files', 'speechd/protocol', 'playback/installed', 'playback/device', 'playback', 'convert',
+                'messages'},
     'speechd/protocol': {'convert', 'messages'},
 }
-SERVES = {'playback/device/pulse': 'playback/device', 'playback/device/sdl': 'playback/device',
-          'speechd/protocol': 'speechd'}
+SERVES = {'playback/device/pulse': 'playback/device', 'speechd/protocol': 'speechd'}
 TOP_ROOMS = [room for room in MAY_USE if '/' not in room]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The commands whose plain arguments are files beside the build file.
@@ -53,8 +57,46 @@ def room_of(top, path):
 
 def may_compile(cmake_room, room):
     """A room's build file compiles and names its own files and its sub-rooms'."""
-    own_sub_room = room is not None and room.startswith(cmake_room + '/') and room in MAY_USE[cmake_room]
-    return room is None or room == cmake_room or own_sub_room
+    return room is None or room == cmake_room or room.startswith(cmake_room + '/')
+
+
+def circle_in(uses):
+    """A circle of rooms in {room: rooms it uses}, as [a, b, ..., a]; None when there is none."""
+    state = {}
+
+    def visit(room, path):
+        state[room] = 'open'
+        for used in sorted(uses.get(room, ())):
+            if state.get(used) == 'open':
+                return path[path.index(used):] + [used]
+            if used not in state:
+                found = visit(used, path + [used])
+                if found:
+                    return found
+        state[room] = 'done'
+        return None
+
+    for room in sorted(uses):
+        if room not in state:
+            found = visit(room, [room])
+            if found:
+                return found
+    return None
+
+
+def layers_of(uses):
+    """Each room's height above the rooms that use none: what it uses lies lower."""
+    height = {}
+
+    def of(room):
+        if room not in height:
+            height[room] = 0
+            height[room] = 1 + max((of(used) for used in uses.get(room, ())), default=-1)
+        return height[room]
+
+    for room in uses:
+        of(room)
+    return height
 
 
 def without_comments(text):
@@ -171,6 +213,14 @@ def main(top):
     report.check(not lent and not unknown, 'every folder of the rooms is a room, and a sub-room serves its room alone',
                  f'{len(lent) + len(unknown)} do not' if lent or unknown else '')
 
+    circle = circle_in(MAY_USE)
+    height = layers_of(MAY_USE) if not circle else {}
+    layers = f' ({1 + max(height.values(), default=0)} layers)' if height else ''
+    report.check(not circle, f'what the rooms may use has no circle{layers}',
+                 ' -> '.join(f'{room}/' for room in circle) if circle else '')
+    # What the sources and the build files are found to use, room by room.
+    found = {room: set() for room in MAY_USE}
+
     build = BuildFiles(top)
     broken = []
     for path, room, written, named in build.named:
@@ -180,6 +230,8 @@ def main(top):
     for path, target, name in build.links:
         if target in build.targets and name in build.targets:
             room, used = build.room_of_target(target), build.room_of_target(name)
+            if used != room:
+                found[room].add(used)
             if used != room and used not in MAY_USE[room]:
                 broken.append(f'{os.path.relpath(path, top)}: {target} ({room}/) links {name} of {used}/')
     for line in broken:
@@ -204,12 +256,19 @@ def main(top):
                 for included in INCLUDE.findall(source):
                     target = resolve(top, path, included, build.include_dirs)
                     used = room_of(top, target) if target else None
+                    if used and used != own:
+                        found[own].add(used)
                     if used and used != own and used not in MAY_USE[own]:
                         broken.append(f'{os.path.relpath(path, top)} includes "{included}" of {used}/')
     for line in broken:
         print('  ' + line)
     report.check(files > 0 and not broken, f'the {files} files of the rooms include only the rooms they may',
                  f'{len(broken)} do not' if broken else '')
+
+    circle = circle_in(found)
+    arrows = sum(len(used) for used in found.values())
+    report.check(arrows > 0 and not circle, f'what the rooms use has no circle ({arrows} arrows between rooms)',
+                 ' -> '.join(f'{room}/' for room in circle) if circle else '')
     return report.finish()
 
 

@@ -12,6 +12,8 @@
 
 #include <sndfile.h>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -257,15 +259,26 @@ struct Ending {
     std::string name;
     int signal;
     std::string file;
+    // On a file system without unnamed files: the temporary has a name.
+    bool named = false;
 };
 
 void PrintTo(const Ending &c, std::ostream *out) { *out << c.name; }
+
+// Loads the file system's faults into the program, under AddressSanitizer too.
+void withFaults(Launch &launch, std::map<std::string, std::string> faults)
+{
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    launch.env = std::move(faults);
+    launch.env["LD_PRELOAD"] = FILE_SYSTEM_FAULTS;
+    launch.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+}
 
 class say_signals : public ::testing::TestWithParam<Ending> {};
 
 // Every signal that ends a program by default (Ctrl+C: say_render_interrupt)
 // ends a render with nothing half written left, the old file kept, and the
-// shell's status 128 + N.
+// shell's status 128 + N; where the temporary has a name as well.
 TEST_P(say_signals, LeaveNoPartialFile)
 {
     const Ending &c = GetParam();
@@ -274,13 +287,20 @@ TEST_P(say_signals, LeaveNoPartialFile)
     writeLongText(temp.path() / "long.txt");
     std::ofstream(temp.path() / c.file) << "old";
     Launch launch = launchOf({"--sounds", "tones", "-w", c.file, "-f", "long.txt"}, "", temp.path());
+    if (c.named)
+        withFaults(launch, {{"SLOGOFON_NO_TMPFILE", "1"}});
     launch.signal = c.signal;
-    launch.whenChild = [&temp](pid_t child) { return writesTemporaryIn(child, temp.path()); };
+    bool named = false;
+    launch.whenChild = [&](pid_t child) {
+        named = named || renderingInto(temp.path());
+        return writesTemporaryIn(child, temp.path());
+    };
     const Ran ran = run(launch);
     EXPECT_EQ(ran.status, 128 + c.signal) << ran.err;
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(readFile(temp.path() / c.file), "old");
     EXPECT_FALSE(renderingInto(temp.path()));
+    EXPECT_EQ(named, c.named) << "the temporary had a name while it was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, say_signals,
@@ -290,8 +310,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, say_signals,
                                            Ending{"alarm", SIGALRM, "out.wav"},
                                            Ending{"kill", SIGKILL, "out.wav"},
                                            Ending{"interrupt_flac", SIGINT, "out.flac"},
-                                           Ending{"terminate_mp3", SIGTERM, "out.mp3"}),
+                                           Ending{"terminate_mp3", SIGTERM, "out.mp3"},
+                                           Ending{"terminate_named", SIGTERM, "out.wav", true},
+                                           Ending{"interrupt_named", SIGINT, "out.wav", true},
+                                           Ending{"hang_up_named_flac", SIGHUP, "out.flac", true}),
                          [](const auto &info) { return info.param.name; });
+
+// A render whose temporary cannot be given its name fails with the reason,
+// and leaves the old file and nothing else; also when every name is taken.
+TEST(say_commit, LinkThatFailsFailsTheRenderAndKeepsTheFile)
+{
+    for (const auto &[error, reason] : std::vector<std::pair<int, std::string>>{
+             {ENOSPC, "No space left on device"}, {EPERM, "Operation not permitted"}, {EEXIST, "File exists"}}) {
+        const TempFolder temp;
+        const Tones tones(temp.path() / "tones");
+        std::ofstream(temp.path() / "out.wav") << "old";
+        Launch launch = launchOf({"--sounds", "tones", "-w", "out.wav", "абвг"}, "", temp.path());
+        withFaults(launch, {{"SLOGOFON_LINK_ERRNO", std::to_string(error)}});
+        const Ran ran = run(launch);
+        EXPECT_EQ(ran.status, 1) << reason;
+        EXPECT_EQ(ran.err, "slogofon-say: cannot write out.wav: " + reason + "\n");
+        EXPECT_EQ(readFile(temp.path() / "out.wav"), "old") << reason;
+        EXPECT_FALSE(renderingInto(temp.path())) << reason;
+    }
+}
 
 // The render takes the target's place only once it is on the disk and
 // closed: watched from inside the program, at the rename.
@@ -337,7 +379,8 @@ TEST(say_commit, SpoolThatCannotBeWrittenFailsAndSendsNothing)
 
 // A temporary file named by a writer that has gone (killed where the file
 // system has no unnamed files) is removed by the next render into its
-// folder; one whose writer lives, and any other file, stays.
+// folder; one whose writer lives stays, also when its number names no
+// process here (a writer in another PID namespace); any other file stays.
 TEST(say_leftovers, OfAWriterThatIsGoneAreRemoved)
 {
     const TempFolder temp;
@@ -347,12 +390,22 @@ TEST(say_leftovers, OfAWriterThatIsGoneAreRemoved)
         ::_exit(0);
     ::waitpid(gone, nullptr, 0);
     const std::string dead = ".slogofon-" + std::to_string(gone) + "-a1b2c3";
+    const std::string elsewhere = ".slogofon-" + std::to_string(gone) + "-d4e5f6";
     const std::string alive = ".slogofon-" + std::to_string(::getpid()) + "-a1b2c3";
-    for (const std::string &name : {dead, alive, std::string(".slogofon-notes")})
+    for (const std::string &name : {dead, elsewhere, alive, std::string(".slogofon-notes")})
         std::ofstream(temp.path() / name) << "half";
+    // The writers hold their temporaries, as a writer does.
+    std::vector<int> held;
+    for (const std::string &name : {elsewhere, alive}) {
+        held.push_back(::open((temp.path() / name).c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0) << name;
+    }
     const Ran ran = run(launchOf({"--sounds", "tones", "-w", "out.wav", "аб"}, "", temp.path()));
+    for (const int fd : held)
+        ::close(fd);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_FALSE(fs::exists(temp.path() / dead));
+    EXPECT_TRUE(fs::exists(temp.path() / elsewhere)) << "a live writer's, by a number that is no process here";
     EXPECT_TRUE(fs::exists(temp.path() / alive));
     EXPECT_TRUE(fs::exists(temp.path() / ".slogofon-notes"));
 }

@@ -289,63 +289,72 @@ TEST(say_schedule_log, WaitsForTheRingOutAndTheDrain)
     EXPECT_LE(log.now, kTickMs + 3 * 10 + 100);
 }
 
+// A clock that goes on from line to line: a wait moves the log's time.
+class GoingOn final : public playback::RunClock {
+public:
+    explicit GoingOn(OperationLog &log) : log_(log) {}
+    void begin() override { origin_ = log_.now; }
+    bool waitUntil(std::chrono::milliseconds at) override
+    {
+        log_.now = std::max(log_.now, origin_ + static_cast<int>(at.count()));
+        return true;
+    }
+
+private:
+    OperationLog &log_;
+    int origin_ = 0;
+};
+
+// Each line comes at its time; waiting for one lets the time pass.
+class TimedLines final : public playback::SoundFeed {
+public:
+    TimedLines(OperationLog &log, std::vector<std::pair<int, std::u32string>> lines)
+        : log_(log), lines_(std::move(lines))
+    {
+    }
+    std::optional<std::u32string> next() override
+    {
+        if (lines_.empty() || lines_.front().first > log_.now)
+            return std::nullopt;
+        return take();
+    }
+    std::optional<std::u32string> awaitNext() override
+    {
+        if (lines_.empty())
+            return std::nullopt;
+        log_.now = std::max(log_.now, lines_.front().first);
+        return take();
+    }
+    const std::u32string &between() const override { return between_; }
+    void stop() override {}
+    // When each line was taken from the feed.
+    std::vector<int> taken;
+
+private:
+    std::u32string take()
+    {
+        taken.push_back(log_.now);
+        std::u32string codes = lines_.front().second;
+        lines_.erase(lines_.begin());
+        return codes;
+    }
+    OperationLog &log_;
+    std::vector<std::pair<int, std::u32string>> lines_;
+    std::u32string between_ = U"-";
+};
+
 // Standard input spoken as it comes: lines that come while the run plays
 // follow on its grid, a pause between; a line that comes after the run has
 // ended starts at once, or where it would have started had it come in
 // time. Times are those of the clock, which goes on from line to line.
 TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
 {
-    class GoingOn final : public playback::RunClock {
-    public:
-        explicit GoingOn(OperationLog &log) : log_(log) {}
-        void begin() override { origin_ = log_.now; }
-        bool waitUntil(std::chrono::milliseconds at) override
-        {
-            log_.now = std::max(log_.now, origin_ + static_cast<int>(at.count()));
-            return true;
-        }
-
-    private:
-        OperationLog &log_;
-        int origin_ = 0;
-    };
-    // Each line comes at its time; waiting for one lets the time pass.
-    class Lines final : public playback::SoundFeed {
-    public:
-        Lines(OperationLog &log, std::vector<std::pair<int, std::u32string>> lines) : log_(log), lines_(std::move(lines)) {}
-        std::optional<std::u32string> next() override
-        {
-            if (lines_.empty() || lines_.front().first > log_.now)
-                return std::nullopt;
-            return take();
-        }
-        std::optional<std::u32string> awaitNext() override
-        {
-            if (lines_.empty())
-                return std::nullopt;
-            log_.now = std::max(log_.now, lines_.front().first);
-            return take();
-        }
-        const std::u32string &between() const override { return between_; }
-        void stop() override {}
-
-    private:
-        std::u32string take()
-        {
-            std::u32string codes = lines_.front().second;
-            lines_.erase(lines_.begin());
-            return codes;
-        }
-        OperationLog &log_;
-        std::vector<std::pair<int, std::u32string>> lines_;
-        std::u32string between_ = U"-";
-    };
     OperationLog log;
     const std::set<std::string> missing;
     FakePlayer mp("mp", log, missing);
     FakePlayer mp1("mp1", log, missing);
     GoingOn clock(log);
-    Lines feed(log, {{0, U"аб"}, {100, U"в"}, {5000, U"г"}, {5200, U"д"}, {9000, U"е-"}, {9100, U"-ж"}});
+    TimedLines feed(log, {{0, U"аб"}, {100, U"в"}, {5000, U"г"}, {5200, U"д"}, {9000, U"е-"}, {9100, U"-ж"}});
     const playback::RunResult result = playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed);
     EXPECT_FALSE(result.interrupted);
     EXPECT_EQ(log.lines, (std::vector<std::string>{
@@ -362,6 +371,77 @@ TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
                              "9300 mp close", "9300 mp open sounds/-.wav", "9300 mp play", "9600 mp1 close",
                              "9600 mp1 open sounds/-.wav", "9600 mp1 play", "9900 mp close",
                              "9900 mp open sounds/ж.wav", "9900 mp play"}));
+}
+
+// Lines that have all come are taken one by one as the run needs them, at
+// the tick before the one that would end it: they wait in the feed, which
+// is what keeps a fast writer waiting, not in the run.
+TEST(say_schedule_log, LinesWaitInTheFeedUntilTheRunNeedsThem)
+{
+    OperationLog log;
+    const std::set<std::string> missing;
+    FakePlayer mp("mp", log, missing);
+    FakePlayer mp1("mp1", log, missing);
+    GoingOn clock(log);
+    TimedLines feed(log, {{0, U"аб"}, {0, U"в"}, {0, U"г"}, {0, U"д"}});
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed);
+    // "аб" at once; "в" at the tick of "б", the run's last then; "г" at the
+    // tick of "в", two ticks after the pause; "д" likewise.
+    EXPECT_EQ(feed.taken, (std::vector<int>{0, 300, 900, 1500}));
+    // "аб-в-г-д": each code opened and played, each after the first two closing its player first.
+    EXPECT_EQ(log.lines.size(), 3u * 8 - 2);
+}
+
+// A run that begins afresh begins its lead-in before now, the whole grid
+// with it: the first line, and a line that comes after its place on the
+// grid has passed; a line that comes in time keeps the grid. The lead-in is
+// asked of the first code's file. Times are those the ticks were due at.
+TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
+{
+    class DueTimes final : public playback::RunClock {
+    public:
+        explicit DueTimes(OperationLog &log) : log_(log) {}
+        void begin() override { origin_ = now_ = std::max(now_, log_.now); }
+        // The time goes on, also as lines are waited for; the log shows when each tick was due.
+        bool waitUntil(std::chrono::milliseconds at) override
+        {
+            const int due = origin_ + static_cast<int>(at.count());
+            now_ = std::max({now_, log_.now, due});
+            log_.now = due;
+            return true;
+        }
+        bool passed(std::chrono::milliseconds at) const override
+        {
+            return std::max(now_, log_.now) >= origin_ + at.count();
+        }
+
+    private:
+        OperationLog &log_;
+        int origin_ = 0;
+        int now_ = 0;
+    };
+    OperationLog log;
+    const std::set<std::string> missing;
+    FakePlayer mp("mp", log, missing);
+    FakePlayer mp1("mp1", log, missing);
+    DueTimes clock(log);
+    TimedLines feed(log, {{0, U"аб"}, {100, U"в"}, {5000, U"г"}, {5200, U"д"}});
+    std::vector<std::string> asked;
+    const playback::LeadIn leadIn = [&](const playback::SoundFile &first) {
+        asked.push_back(first.shownPath());
+        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 80);
+    };
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, {}, leadIn);
+    EXPECT_EQ(asked, (std::vector<std::string>{"sounds/а.wav", "sounds/г.wav"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "-120 mp1 open sounds/а.wav", "-120 mp1 play", "180 mp open sounds/б.wav", "180 mp play",
+                             // In time: on the grid, not begun again.
+                             "480 mp1 close", "480 mp1 open sounds/-.wav", "480 mp1 play", "780 mp close",
+                             "780 mp open sounds/в.wav", "780 mp play",
+                             // Long after: afresh.
+                             "4920 mp1 close", "4920 mp1 open sounds/г.wav", "4920 mp1 play",
+                             // In time after "г".
+                             "5520 mp1 close", "5520 mp1 open sounds/д.wav", "5520 mp1 play"}));
 }
 
 } // namespace

@@ -6,7 +6,6 @@ is timed too).
 
 Usage: speechd_heard.py TMP MODULE_LOG
 """
-import math
 import re
 import sys
 

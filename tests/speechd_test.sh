@@ -29,7 +29,11 @@
 #  - bad input straight to the module: an unknown command, text that is not
 #    UTF-8, a message of 64 MiB, one of 4 MiB of '&' stopped at once; each
 #    gets the protocol's error or its STOP, and the
-#    module goes on and ends when told.
+#    module goes on and ends when told;
+#  - the module started with standard output closed keeps descriptor 1
+#    held, so that no file it opens takes it;
+#  - the sound server killed mid-message: STOP and the reason logged, and
+#    the next message spoken once the server is back.
 #
 # Usage: tests/speechd_test.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -74,6 +78,8 @@ ln -s "$build/sd_slogofon" "$tmp/modules/sd_slogofon"
 ln -s /usr/lib/speech-dispatcher-modules/sd_espeak-ng "$tmp/modules/sd_espeak-ng"
 cp /etc/speech-dispatcher/speechd.conf "$tmp/config/"
 cp "$source/data/speech-dispatcher/slogofon.conf" /etc/speech-dispatcher/modules/espeak-ng.conf "$tmp/config/modules/"
+# C times the silence from when the STOP came, which the module logs when asked.
+echo 'Debug 1' >>"$tmp/config/modules/slogofon.conf"
 # The icons: a tone of 880 Hz, 0.3 s, named as an icon is, without .wav.
 mkdir -p "$tmp/icons"
 echo "SoundIconFolder \"$tmp/icons\"" >>"$tmp/config/modules/slogofon.conf"
@@ -340,7 +346,7 @@ heard=$?
     printf 'SPEAK\nда\n.\n'
     sleep 2
     printf 'QUIT\n'
-} | /usr/bin/time -f '%M' -o "$tmp/module.rss" timeout 60 "$build/sd_slogofon" "$tmp/config/modules/slogofon.conf" \
+} | /usr/bin/time -f '%M' -o "$tmp/module.rss" timeout 60 "$build/sd_slogofon" "$source/data/speech-dispatcher/slogofon.conf" \
     >"$tmp/module.out" 2>"$tmp/module.log"
 echo $? >"$tmp/module.status"
 sed 's/^/  module: /' "$tmp/module.out"
@@ -357,7 +363,66 @@ replies_right() {
 }
 check "bad input gets the protocol's error, a message of 4 MiB of '&' is stopped, and the module speaks the next message and quits when told" replies_right
 check "the module ended with status 0" test "$(cat "$tmp/module.status")" = 0
+no_stop_lines() { ! grep -q 'STOP at' "$tmp/module.log"; }
+check "unless asked (Debug 1), the module's log has no line for a STOP" no_stop_lines
 check "the 64 MiB message did not fill the memory ($(cat "$tmp/module.rss") KiB at most)" \
     test "$(cat "$tmp/module.rss")" -lt $((128 << 10))
+
+# --- started with standard output closed, as a careless parent may ---
+# Its replies must not go into whatever the module opens next (libpulse's
+# pipe, a library): descriptor 1 stays held by /dev/null.
+mkfifo "$tmp/closed.in"
+"$build/sd_slogofon" "$tmp/config/modules/slogofon.conf" <"$tmp/closed.in" >&- 2>"$tmp/closed.log" &
+closed_pid=$!
+watch_pid "$closed_pid"
+exec 7>"$tmp/closed.in"
+printf 'INIT\nSPEAK\nПревысокомногорассмотрительствующий\n.\n' >&7
+sleep 1.5
+fd1=$(readlink "/proc/$closed_pid/fd/1")
+printf 'QUIT\n' >&7
+exec 7>&-
+wait_until 10 gone "$closed_pid"
+wait "$closed_pid"
+echo $? >"$tmp/closed.status"
+check "started with standard output closed, the module keeps descriptor 1 off its own files ($fd1)" \
+    test "$fd1" = /dev/null
+check "and ends with status 0 when told" test "$(cat "$tmp/closed.status")" = 0
+
+# --- the sound server killed during a message, and started again ---
+# The rest of the message is not heard: STOP, with the reason in the log,
+# not END; the next message, once the server is back, is spoken to its end.
+mkfifo "$tmp/loss.in"
+"$build/sd_slogofon" "$source/data/speech-dispatcher/slogofon.conf" <"$tmp/loss.in" >"$tmp/loss.out" 2>"$tmp/loss.log" &
+loss_pid=$!
+watch_pid "$loss_pid"
+exec 7>"$tmp/loss.in"
+printf 'INIT\nSPEAK\nПревысокомногорассмотрительствующий\n.\n' >&7
+# Killed once it is heard, a second into its 10 s.
+wait_until 15 grep -q '^701 BEGIN' "$tmp/loss.out"
+sleep 1
+stop "$pa_pid" KILL
+pa_pid=
+wait_until 5 grep -q '^703 STOP' "$tmp/loss.out"
+start_pulseaudio "$rate" || give_up "PulseAudio did not start again"
+printf 'SPEAK\nда\n.\n' >&7
+wait_until 15 grep -q '^702 END' "$tmp/loss.out"
+printf 'QUIT\n' >&7
+exec 7>&-
+wait_until 10 gone "$loss_pid"
+wait "$loss_pid"
+echo $? >"$tmp/loss.status"
+sed 's/^/  module: /' "$tmp/loss.out"
+sed 's/^/  log: /' "$tmp/loss.log"
+loss_replies() {
+    local expected
+    expected=$(printf '%s\n' "299-Slogofon is ready" "299 OK LOADED SUCCESSFULLY" \
+        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "703 STOP" \
+        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "702 END" "210 OK QUIT")
+    [ "$(cat "$tmp/loss.out")" = "$expected" ]
+}
+check "the sound server killed mid-message ends it with STOP, and the next is spoken once it is back" loss_replies
+check "the module's log says why the message stopped" \
+    grep -q 'the sound output went away during the message' "$tmp/loss.log"
+check "and the module ends with status 0" test "$(cat "$tmp/loss.status")" = 0
 
 finish "" && [ "$heard" -eq 0 ]

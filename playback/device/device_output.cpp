@@ -1,10 +1,14 @@
 #include "device_output.h"
 
 #include "messages/player_texts.h"
+#include "playback/lead_in.h"
 #include "playback/playback_error.h"
 #include "sound_ways.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <string_view>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -33,15 +37,32 @@ PlaybackError noAudioDevice(messages::Message reason, bool serverGone)
         messages::Message(serverGone ? texts::soundServerGone : texts::noAudioDevice, {std::move(reason)}));
 }
 
+// The ways a stream is opened on in a protocol of their own, each by its
+// way's name; every other way is one of SDL's drivers.
+struct OwnWay {
+    std::string_view way;
+    std::unique_ptr<OutputStream> (*open)(WayFailures &failures);
+};
+constexpr OwnWay kOwnWays[] = {
+    {"pulseaudio", openPulseStream},
+};
+
+// The first of the machine's ways that opens: those of their own first, then
+// SDL's drivers in one go (SDL has one audio subsystem per process).
 std::unique_ptr<OutputStream> openStream(WayFailures &failures)
 {
-    std::vector<std::string> ways = soundWays();
-    if (ways.front() == "pulseaudio") {
-        if (auto stream = openPulseStream(failures))
+    std::vector<std::string> throughSdl;
+    for (const std::string &way : soundWays()) {
+        const auto own = std::find_if(std::begin(kOwnWays), std::end(kOwnWays),
+                                      [&way](const OwnWay &known) { return known.way == way; });
+        if (own == std::end(kOwnWays)) {
+            throughSdl.push_back(way);
+            continue;
+        }
+        if (auto stream = own->open(failures))
             return stream;
-        ways.erase(ways.begin());
     }
-    return ways.empty() ? nullptr : openSdlStream(ways, failures);
+    return throughSdl.empty() ? nullptr : openSdlStream(throughSdl, failures);
 }
 
 } // namespace
@@ -79,8 +100,10 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     // A device that went away: start again on whatever there is now.
     if (stream_ && !stream_->lost())
         return;
-    if (stream_)
+    if (stream_) {
         lost_ = true;
+        countLossLocked();
+    }
     std::unique_ptr<OutputStream> gone = std::move(stream_);
     // An open takes a sound server's round trips: what the players ask
     // meanwhile (a press of Сказать, Стоп) does not wait for it.
@@ -92,6 +115,7 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     lock.lock();
     opening_ = false;
     stream_ = std::move(opened);
+    lossCounted_ = false;
     wake_.notify_all();
     if (!stream_) {
         failure_ = failures.line();
@@ -104,6 +128,8 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
 
 void DeviceOutput::closeLocked()
 {
+    // A stream that went away is a loss, also when it is closed as idle first.
+    countLossLocked();
     stream_.reset();
 }
 
@@ -217,16 +243,60 @@ bool DeviceOutput::isOpen() const
     return stream_ != nullptr;
 }
 
+void DeviceOutput::countLossLocked()
+{
+    if (stream_ && !lossCounted_ && stream_->lost()) {
+        lossCounted_ = true;
+        ++losses_;
+    }
+}
+
+std::uint64_t DeviceOutput::losses()
+{
+    const std::lock_guard lock(mutex_);
+    countLossLocked();
+    return losses_;
+}
+
 DeviceOutput::Clock::duration DeviceOutput::latency() const
 {
     const std::lock_guard lock(mutex_);
     return stream_ ? stream_->latency() : Clock::duration{};
 }
 
-RingOut ringOutOf(const std::shared_ptr<const DeviceOutput> &output)
+DeviceOutput::Clock::duration DeviceOutput::headroom()
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ ? stream_->headroom() : Clock::duration{};
+}
+
+std::optional<DeviceOutput::Clock::duration> DeviceOutput::untilHeard()
+{
+    const std::lock_guard lock(mutex_);
+    return stream_ ? stream_->untilHeard() : std::nullopt;
+}
+
+RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output)
 {
     return {[output] { return output->sounding(); },
-            [output] { return std::chrono::duration_cast<std::chrono::milliseconds>(output->latency()) + kCardDrain; }};
+            [output] {
+                using std::chrono::milliseconds;
+                const auto most = std::chrono::duration_cast<milliseconds>(output->latency()) + kCardDrain;
+                const auto left = output->untilHeard();
+                return left ? std::min(std::chrono::ceil<milliseconds>(*left), most) : most;
+            }};
+}
+
+LeadIn runLeadOf(const std::shared_ptr<DeviceOutput> &output)
+{
+    return [output](const SoundFile &first) {
+        try {
+            const auto recording = output->load(first);
+            return std::chrono::floor<std::chrono::milliseconds>(leadInOf(*recording) + output->headroom());
+        } catch (const PlaybackError &) {
+            return std::chrono::milliseconds{0};
+        }
+    };
 }
 
 } // namespace playback

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "output_stream.h"
 #include "playback/recording_cache.h"
 #include "playback/run_loop.h"
 #include "playback/sound_output.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,13 +47,22 @@ public:
     // Whether anything still sounds, or is yet to.
     bool sounding() const;
     bool isOpen() const;
+    // How many streams have gone away since the output was made (a sound
+    // server that quit, a card unplugged), the one open now among them when
+    // it has: a change tells that what was played meanwhile may not be heard.
+    std::uint64_t losses();
     // The time from a start to its first sample leaving the program.
     Clock::duration latency() const;
+    // As OutputStream's; nothing while closed.
+    Clock::duration headroom();
+    std::optional<Clock::duration> untilHeard();
 
 private:
     // Opens unless open; `lock` holds mutex_, and is let go while opening.
     void openLocked(std::unique_lock<std::mutex> &lock);
     void closeLocked();
+    // Counts the open stream in losses_ once it has gone away.
+    void countLossLocked();
     void watch();
     void touch();
 
@@ -61,6 +72,8 @@ private:
     std::optional<messages::Message> failure_; // why the latest open failed
     bool opening_ = false;                     // a thread is opening, the lock let go
     bool lost_ = false;                        // the stream went away, and none opened since
+    std::uint64_t losses_ = 0;                 // streams that went away
+    bool lossCounted_ = false;                 // the open one among them
     bool wanted_ = false;                      // prepare() asked for an open
     std::vector<SoundFile> run_;               // what it asked to be decoded
     bool quitting_ = false;
@@ -71,8 +84,14 @@ private:
     RecordingCache recordings_;
 };
 
-// How a run on `output` rings out: until it sounds no more, then its latency
-// and the time the card may take to sound the last samples.
-RingOut ringOutOf(const std::shared_ptr<const DeviceOutput> &output);
+// How a run on `output` rings out: until it sounds no more, then until the
+// device has played the last of it, by its own clock where it tells it, at
+// most its latency and the time a card may take to sound the last samples.
+RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output);
+
+// How long before now a run may begin on `output`: the lead-in of its first
+// recording and the output's headroom (none when the recording cannot be
+// opened: its tick tells why).
+LeadIn runLeadOf(const std::shared_ptr<DeviceOutput> &output);
 
 } // namespace playback

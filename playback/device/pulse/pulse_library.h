@@ -1,7 +1,7 @@
 #pragma once
 
 #include "playback/device/loaded_library.h"
-#include "playback/sound_output.h"
+#include "playback/device/output_stream.h"
 
 #include <pulse/pulseaudio.h>
 

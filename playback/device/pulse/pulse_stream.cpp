@@ -3,6 +3,7 @@
 #include "messages/system_reason.h"
 #include "playback/device/pulse/pulse_reason.h"
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -38,6 +39,9 @@ constexpr auto kRewriteAhead = 10ms;
 // a time, and may have read the next one by the time a change arrives: a
 // change is written from a cycle and this much past what it said it read.
 constexpr auto kPastRead = 2ms;
+// What a start written over the queue leaves between itself and what the
+// server reads, for the time it takes to come.
+constexpr auto kStartMargin = 4ms;
 constexpr int kChannels = 2;
 constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
 
@@ -74,6 +78,8 @@ public:
     void setGain(float gain) override { mixer_->setGain(gain); }
     std::optional<Clock::time_point> soundsUntil() const override { return mixer_->soundsUntil(); }
     Clock::duration latency() const override { return kLatency + queued_; }
+    Clock::duration headroom() override;
+    std::optional<Clock::duration> untilHeard() override;
     bool lost() const override;
     // The server asks for its whole queue at once, then for what it has
     // read: the second ask tells its clock.
@@ -355,9 +361,30 @@ void PulseStream::rewrite()
 Mixer::VoiceId PulseStream::start(std::shared_ptr<const Recording> recording, Clock::time_point at)
 {
     const Locked lock(*this);
-    const Mixer::VoiceId voice = mixer_->start(std::move(recording), at, replaceableFrom(false));
+    // A server that does not rewind hears a start it has not yet read only
+    // when asked how far it has read.
+    const bool overQueue = !rewinds_ && mixer_->mixedPast(at);
+    const Mixer::VoiceId voice = mixer_->start(std::move(recording), at, replaceableFrom(overQueue));
     rewrite();
     return voice;
+}
+
+PulseStream::Clock::duration PulseStream::headroom()
+{
+    const Locked lock(*this);
+    // Less the time the start may take to come, and the server to read on meanwhile.
+    return std::max(Clock::duration{}, mixer_->headroom(replaceableFrom(!rewinds_)) - kStartMargin);
+}
+
+std::optional<PulseStream::Clock::duration> PulseStream::untilHeard()
+{
+    const Locked lock(*this);
+    refreshTiming();
+    const auto heard = heardFrame();
+    if (!heard)
+        return std::nullopt;
+    const std::int64_t left = std::max<std::int64_t>(0, mixer_->soundEnd() - *heard);
+    return std::chrono::microseconds(left * 1'000'000 / mixer_->format().rate);
 }
 
 void PulseStream::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at)
