@@ -26,8 +26,9 @@ static_assert(std::size(kPairCost) == kOtherMark + 1);
 constexpr int kStrange = -1;
 // A character of none of the classes costs more than the rarest pair.
 constexpr long kStrangeCost = 100;
-// What a letter costs on average in real Russian text is about 22 eighths;
-// text read in the wrong encoding costs 40 and more.
+// A character of real Russian text costs about 24 eighths on average; read
+// in a wrong Cyrillic encoding 45 and more (in Mac Cyrillic, whose small
+// letters are Windows-1251's, about 27).
 constexpr long kPlainCost = 32;
 
 bool isSpace(char32_t c)
