@@ -40,6 +40,11 @@ public:
     // The next line, without its ending, valid until the next call; false at
     // the end of the input. Throws InputError.
     bool next(std::string_view &line);
+    // The same in pieces, so that a long line needs no more memory than a
+    // piece: the next piece of a line, `ends` when it is the line's last.
+    bool nextPiece(std::string_view &piece, bool &ends);
+    // The longest piece nextPiece gives.
+    static constexpr std::size_t kLongestPiece = std::size_t{1} << 18;
     // 1-based number of the line next() gave last.
     std::size_t lineNumber() const { return number_; }
     // Whether the lines given so far are all the input has brought: the
@@ -52,6 +57,8 @@ public:
     const TextEncoding *encoding() const { return encoding_.get(); }
 
 private:
+    // The next line, or the next piece of it of at most `longest` bytes.
+    bool take(std::string_view &part, bool &ends, std::size_t longest);
     // Appends what the next read brings; false at the end of the input.
     bool fill();
     // Chooses how the input is decoded, from its first block: as it is, or
@@ -69,6 +76,8 @@ private:
     static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
     std::size_t lineFeed_ = kNotKnown; // the next LF from where lines are looked for, or size_: none yet
     std::size_t number_ = 0;
+    std::size_t lineBefore_ = 0; // bytes of the line given out in pieces before
+    bool inLine_ = false;        // a piece of the line is given out
     bool ended_ = false;
     bool started_ = false;   // the byte-order mark has been looked for
     bool skipLineFeed_ = false; // a CR ended the last line: a LF after it belongs to it

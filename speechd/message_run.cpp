@@ -20,7 +20,7 @@ bool isPausePlace(const std::string &name) { return name.starts_with("__spd_"); 
 
 MessageRun::MessageRun(playback::Player &mp, playback::Player &mp1, MessagePlan plan, MessageEvents events,
                        Output output, ErrorSink onError)
-    : mp_(mp), mp1_(mp1), plan_(std::move(plan)), events_(events), output_(std::move(output)),
+    : mp_(mp), mp1_(mp1), plan_(std::move(plan)), events_(std::move(events)), output_(std::move(output)),
       onError_(std::move(onError))
 {
     std::size_t places = 0;

@@ -101,6 +101,24 @@ TEST_F(device_output, FailedOpenLeavesThePlayerHoldingNothing)
     mp_.close();
 }
 
+// A run looks at its files from its start on, however soon its first load
+// comes: a recording replaced between two plays of it is heard as it is now.
+TEST_F(device_output, RunThatStartsLooksAtItsFilesAnew)
+{
+    const auto level = [this](std::int16_t value) {
+        const fs::path part = folder_ / "a.wav.new";
+        std::ofstream(part, std::ios::binary) << wav_fixture::pcm16Wav(std::vector<std::int16_t>(2205, value), 22050, 1);
+        fs::rename(part, folder_ / "a.wav");
+    };
+    for (const std::int16_t value : {1000, 2000, 3000}) {
+        level(value);
+        device_->prepare({file("a.wav")});
+        const auto recording = device_->load(file("a.wav"));
+        const auto samples = recording->samples();
+        EXPECT_NEAR(samples[samples.size() / 2], value, 2) << "the recording as it was before";
+    }
+}
+
 TEST_F(device_output, PlayStartsItsOwnVoiceAndCloseStopsIt)
 {
     openTone(mp_);

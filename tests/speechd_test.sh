@@ -261,13 +261,6 @@ heard=$?
     head -c $((64 << 20)) /dev/zero | tr '\0' 'a'
     printf '\n.\nSET\nrate=1000\n.\nSPEAK\nда\n.\n'
     sleep 2
-    # 4 MiB of '&', each of which might start an entity, then its STOP.
-    printf 'SPEAK\n'
-    head -c $((4 << 20)) /dev/zero | tr '\0' '&'
-    printf '\n.\nSTOP\n'
-    sleep 1
-    printf 'SPEAK\nда\n.\n'
-    sleep 2
     printf 'QUIT\n'
 } | /usr/bin/time -f '%M' -o "$tmp/module.rss" timeout 60 "$build/sd_slogofon" "$source/data/speech-dispatcher/slogofon.conf" \
     >"$tmp/module.out" 2>"$tmp/module.log"
@@ -279,14 +272,33 @@ replies_right() {
         "202 OK RECEIVING MESSAGE" "301-the message is not valid UTF-8 (byte 8)" "301 ERROR CANT SPEAK" \
         "202 OK RECEIVING MESSAGE" "301-the message is longer than 8 MiB" "301 ERROR CANT SPEAK" \
         "203 OK RECEIVING SETTINGS" "303 ERROR INVALID PARAMETER OR VALUE" \
-        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "702 END" \
-        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "703 STOP" \
         "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "702 END" "210 OK QUIT")
     [ "$(cat "$tmp/module.out")" = "$expected" ]
 }
-check "bad input gets the protocol's error, a message of 4 MiB of '&' is stopped, and the module speaks the next message and quits when told" replies_right
+check "bad input gets the protocol's error, and the module speaks the next message and quits when told" replies_right
 check "the module ended with status 0" test "$(cat "$tmp/module.status")" = 0
-no_stop_lines() { ! grep -q 'STOP at' "$tmp/module.log"; }
+
+# 4 MiB of '&', each of which might start an entity, then its STOP at once:
+# stopped, and the next message spoken, well within the timeout.
+{
+    printf 'INIT\nSPEAK\n'
+    head -c $((4 << 20)) /dev/zero | tr '\0' '&'
+    printf '\n.\nSTOP\n'
+    sleep 1
+    printf 'SPEAK\nда\n.\n'
+    sleep 2
+    printf 'QUIT\n'
+} | timeout 30 "$build/sd_slogofon" "$source/data/speech-dispatcher/slogofon.conf" >"$tmp/amp.out" 2>"$tmp/amp.log"
+sed 's/^/  module: /' "$tmp/amp.out"
+amp_replies() {
+    local expected
+    expected=$(printf '%s\n' "299-Slogofon is ready" "299 OK LOADED SUCCESSFULLY" \
+        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "703 STOP" \
+        "202 OK RECEIVING MESSAGE" "200 OK SPEAKING" "701 BEGIN" "702 END" "210 OK QUIT")
+    [ "$(cat "$tmp/amp.out")" = "$expected" ]
+}
+check "a message of 4 MiB of '&' is stopped at its STOP, and the next one is spoken" amp_replies
+no_stop_lines() { ! grep -q 'STOP at' "$tmp/amp.log"; }
 check "unless asked (Debug 1), the module's log has no line for a STOP" no_stop_lines
 check "the 64 MiB message did not fill the memory ($(cat "$tmp/module.rss") KiB at most)" \
     test "$(cat "$tmp/module.rss")" -lt $((128 << 10))

@@ -167,6 +167,9 @@ void DeviceOutput::watch()
 
 void DeviceOutput::prepare(const std::vector<SoundFile> &run)
 {
+    // At once, not when the output is open: a load that follows straight
+    // away (a single recording played) must look at its file anew.
+    recordings_.checkAgain();
     const std::lock_guard lock(mutex_);
     wanted_ = true;
     run_ = run;
