@@ -1,29 +1,20 @@
 #pragma once
 
+#include "playback/installed/installed_voices.h"
+
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace say {
 
-// The program's data (recordings, voices), found from where the program is,
-// so that the same binary works wherever it was installed or built:
+// The voices installed with the program, found from where it is, so that
+// the same binary works wherever it was installed or built:
 // <prefix>/share/slogofon for <prefix>/bin/slogofon-say, else a build tree's
 // share/slogofon beside the program.
-std::optional<std::filesystem::path> dataFolder();
+playback::InstalledVoices installedVoices();
 
 // The recordings used without --sounds or --voice: sounds/ here, else the
-// data's default set.
+// default voice's.
 std::optional<std::filesystem::path> defaultSounds();
-
-// The name --voice and --list-voices give the data's default set, as the
-// speech-dispatcher module names it too.
-inline constexpr const char *kDefaultVoice = "default";
-
-// The installed voices, by name: each a folder <data>/voices/NAME holding sounds/.
-std::vector<std::string> voiceNames();
-// The recordings of voice `name`, when it is installed.
-std::optional<std::filesystem::path> voiceSounds(const std::string &name);
 
 } // namespace say

@@ -13,6 +13,8 @@
 #include "text_input.h"
 #include "write_all.h"
 
+#include "files/standard_descriptors.h"
+
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 #include "playback/sound_file.h"
@@ -33,20 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace texts = messages::say;
 using namespace say;
-
-// A descriptor 0 to 2 that the caller closed would be taken by the next file
-// opened, and messages would land in the render. Each is held by /dev/null
-// opened the other way round, so that using it still fails as it should.
-void holdStandardDescriptors()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-            if (held != fd)
-                ::_exit(statusFailed);
-        }
-    }
-}
 
 // The folder --sounds names; nothing, reported, when it is not one.
 std::optional<fs::path> soundsOption(const std::string &name)
@@ -83,14 +71,15 @@ std::variant<std::optional<fs::path>, int> recordingsFor(const Options &options,
         return folder;
     }
     if (options.voice) {
-        if (*options.voice == kDefaultVoice) {
-            if (const auto data = dataFolder())
-                return std::optional<fs::path>(*data / playback::kSoundsFolder);
+        const playback::InstalledVoices voices = installedVoices();
+        if (const auto voice = voices.named(*options.voice))
+            return std::optional<fs::path>(voice->sounds);
+        // The further voices, the default one apart.
+        std::vector<std::string> names;
+        for (const playback::InstalledVoice &voice : voices.list()) {
+            if (voice.name != playback::InstalledVoices::kDefaultName)
+                names.push_back(voice.name);
         }
-        auto folder = voiceSounds(*options.voice);
-        if (folder)
-            return folder;
-        const std::vector<std::string> names = voiceNames();
         if (names.empty())
             tell(messages::Message(texts::noVoices, {*options.voice}));
         else
@@ -120,14 +109,9 @@ int outputFailed(int error)
 // --verbose, where it is and how many codes it has a recording for.
 int listVoices(const Options &options)
 {
-    std::vector<std::pair<std::string, fs::path>> voices;
-    if (const auto data = dataFolder())
-        voices.emplace_back(kDefaultVoice, *data / playback::kSoundsFolder);
-    for (const std::string &name : voiceNames())
-        voices.emplace_back(name, *voiceSounds(name));
     std::string text;
-    for (const auto &[name, folder] : voices) {
-        const std::string shown = name == kDefaultVoice ? name + " *" : name;
+    for (const auto &[name, folder] : installedVoices().list()) {
+        const std::string shown = name == playback::InstalledVoices::kDefaultName ? name + " *" : name;
         if (!options.verbose) {
             text += shown + "\n";
             continue;
@@ -221,7 +205,8 @@ int run(const Options &options)
 
 int main(int argc, char **argv)
 {
-    holdStandardDescriptors();
+    if (!files::holdStandardDescriptors())
+        ::_exit(statusFailed);
     const auto parsed = parseOptions(argc, argv);
     if (const int *status = std::get_if<int>(&parsed))
         return *status;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installed_voices.h"
+#include "playback/installed/installed_voices.h"
 #include "message_run.h"
 
 #include "speechd/protocol/synthesizer.h"
@@ -25,10 +25,14 @@ public:
     // `defaultVoice`: the voice taken when the server names none that is
     // installed (empty: the default one); `iconFolder`: where the server's
     // sound icons are.
-    SlogofonSynthesizer(InstalledVoices voices, std::string defaultVoice, std::filesystem::path iconFolder);
+    SlogofonSynthesizer(playback::InstalledVoices voices, std::string defaultVoice, std::filesystem::path iconFolder);
     ~SlogofonSynthesizer() override;
     SlogofonSynthesizer(const SlogofonSynthesizer &) = delete;
     SlogofonSynthesizer &operator=(const SlogofonSynthesizer &) = delete;
+
+    // Logs each STOP with the time it came, for a bench or a test to time
+    // the silence after it.
+    void logEachStop(bool on) { logEachStop_ = on; }
 
     std::optional<std::string> init() override;
     std::vector<VoiceEntry> voices() override;
@@ -42,9 +46,10 @@ private:
     void silence();
     void finishRun();
 
-    InstalledVoices voices_;
+    playback::InstalledVoices voices_;
     std::string defaultVoice_;
     std::filesystem::path iconFolder_;
+    bool logEachStop_ = false;
     std::shared_ptr<playback::DeviceOutput> output_;
     playback::LivePlayer mp_;
     playback::LivePlayer mp1_;

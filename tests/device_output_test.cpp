@@ -6,6 +6,7 @@
 #include "playback/playback_error.h"
 #include "playback/live_player.h"
 #include "playback/device/device_output.h"
+#include "playback/device/sound_ways.h"
 #include "wav_fixture.h"
 
 #include <gmock/gmock.h>
@@ -23,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +99,24 @@ TEST_F(device_output, FailedOpenLeavesThePlayerHoldingNothing)
     EXPECT_FALSE(playing(mp_));
     mp_.close();
     mp_.close();
+}
+
+// A run looks at its files from its start on, however soon its first load
+// comes: a recording replaced between two plays of it is heard as it is now.
+TEST_F(device_output, RunThatStartsLooksAtItsFilesAnew)
+{
+    const auto level = [this](std::int16_t value) {
+        const fs::path part = folder_ / "a.wav.new";
+        std::ofstream(part, std::ios::binary) << wav_fixture::pcm16Wav(std::vector<std::int16_t>(2205, value), 22050, 1);
+        fs::rename(part, folder_ / "a.wav");
+    };
+    for (const std::int16_t value : {1000, 2000, 3000}) {
+        level(value);
+        device_->prepare({file("a.wav")});
+        const auto recording = device_->load(file("a.wav"));
+        const auto samples = recording->samples();
+        EXPECT_NEAR(samples[samples.size() / 2], value, 2) << "the recording as it was before";
+    }
 }
 
 TEST_F(device_output, PlayStartsItsOwnVoiceAndCloseStopsIt)
@@ -205,6 +226,52 @@ TEST_F(device_output, MissingDeviceFailsUntilOneAppears)
     ASSERT_NO_THROW(mp_.open());
     mp_.play();
     EXPECT_TRUE(playing(mp_));
+}
+
+// Each way is tried once, in its own way: PulseAudio in its own protocol
+// (not again through SDL's driver for it), the others through SDL. With
+// no server to be had, the line names each way tried once.
+TEST_F(device_output, EachWayIsTriedOnce)
+{
+    const struct {
+        std::string driver;
+        std::string line; // after "No audio device: "
+    } cases[] = {
+        {"pulseaudio", "PulseAudio: "},
+        {"no_such_driver", "no_such_driver: "},
+    };
+    ASSERT_EQ(setenv("PULSE_SERVER", "unix:/nonexistent/slogofon-test", 1), 0);
+    for (const auto &c : cases) {
+        ASSERT_EQ(setenv("SDL_AUDIODRIVER", c.driver.c_str(), 1), 0);
+        try {
+            device_->open();
+            ADD_FAILURE() << c.driver << ": open() did not throw";
+        } catch (const PlaybackError &error) {
+            const std::string what = error.what();
+            EXPECT_THAT(what, StartsWith("No audio device: " + c.line)) << c.driver;
+            EXPECT_EQ(what.find(';'), std::string::npos) << c.driver << ": one way, one reason: " << what;
+        }
+    }
+    ASSERT_EQ(unsetenv("PULSE_SERVER"), 0);
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+}
+
+// The machine's ways in the order they are tried, unless SDL_AUDIODRIVER
+// names one, and each as messages name it.
+TEST(device_output_ways, InTheirOrderByTheirNames)
+{
+    const char *const named = std::getenv("SDL_AUDIODRIVER");
+    const std::string restore = named ? named : "";
+    ASSERT_EQ(unsetenv("SDL_AUDIODRIVER"), 0);
+    EXPECT_EQ(playback::soundWays(), (std::vector<std::string>{"pulseaudio", "pipewire", "alsa"}));
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "alsa", 1), 0);
+    EXPECT_EQ(playback::soundWays(), (std::vector<std::string>{"alsa"}));
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", restore.c_str(), 1), 0);
+
+    const std::pair<std::string, std::string> names[] = {
+        {"pulseaudio", "PulseAudio"}, {"pipewire", "PipeWire"}, {"alsa", "ALSA"}, {"dummy", "dummy"}};
+    for (const auto &[way, shown] : names)
+        EXPECT_EQ(playback::wayName(way), shown);
 }
 
 TEST(device_output_one, OneAtATime)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <string_view>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -35,15 +37,32 @@ PlaybackError noAudioDevice(messages::Message reason, bool serverGone)
         messages::Message(serverGone ? texts::soundServerGone : texts::noAudioDevice, {std::move(reason)}));
 }
 
+// The ways a stream is opened on in a protocol of their own, each by its
+// way's name; every other way is one of SDL's drivers.
+struct OwnWay {
+    std::string_view way;
+    std::unique_ptr<OutputStream> (*open)(WayFailures &failures);
+};
+constexpr OwnWay kOwnWays[] = {
+    {"pulseaudio", openPulseStream},
+};
+
+// The first of the machine's ways that opens: those of their own first, then
+// SDL's drivers in one go (SDL has one audio subsystem per process).
 std::unique_ptr<OutputStream> openStream(WayFailures &failures)
 {
-    std::vector<std::string> ways = soundWays();
-    if (ways.front() == "pulseaudio") {
-        if (auto stream = openPulseStream(failures))
+    std::vector<std::string> throughSdl;
+    for (const std::string &way : soundWays()) {
+        const auto own = std::find_if(std::begin(kOwnWays), std::end(kOwnWays),
+                                      [&way](const OwnWay &known) { return known.way == way; });
+        if (own == std::end(kOwnWays)) {
+            throughSdl.push_back(way);
+            continue;
+        }
+        if (auto stream = own->open(failures))
             return stream;
-        ways.erase(ways.begin());
     }
-    return ways.empty() ? nullptr : openSdlStream(ways, failures);
+    return throughSdl.empty() ? nullptr : openSdlStream(throughSdl, failures);
 }
 
 } // namespace
@@ -81,8 +100,10 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     // A device that went away: start again on whatever there is now.
     if (stream_ && !stream_->lost())
         return;
-    if (stream_)
+    if (stream_) {
         lost_ = true;
+        countLossLocked();
+    }
     std::unique_ptr<OutputStream> gone = std::move(stream_);
     // An open takes a sound server's round trips: what the players ask
     // meanwhile (a press of Сказать, Стоп) does not wait for it.
@@ -94,6 +115,7 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     lock.lock();
     opening_ = false;
     stream_ = std::move(opened);
+    lossCounted_ = false;
     wake_.notify_all();
     if (!stream_) {
         failure_ = failures.line();
@@ -106,6 +128,8 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
 
 void DeviceOutput::closeLocked()
 {
+    // A stream that went away is a loss, also when it is closed as idle first.
+    countLossLocked();
     stream_.reset();
 }
 
@@ -143,6 +167,9 @@ void DeviceOutput::watch()
 
 void DeviceOutput::prepare(const std::vector<SoundFile> &run)
 {
+    // At once, not when the output is open: a load that follows straight
+    // away (a single recording played) must look at its file anew.
+    recordings_.checkAgain();
     const std::lock_guard lock(mutex_);
     wanted_ = true;
     run_ = run;
@@ -217,6 +244,21 @@ bool DeviceOutput::isOpen() const
 {
     const std::lock_guard lock(mutex_);
     return stream_ != nullptr;
+}
+
+void DeviceOutput::countLossLocked()
+{
+    if (stream_ && !lossCounted_ && stream_->lost()) {
+        lossCounted_ = true;
+        ++losses_;
+    }
+}
+
+std::uint64_t DeviceOutput::losses()
+{
+    const std::lock_guard lock(mutex_);
+    countLossLocked();
+    return losses_;
 }
 
 DeviceOutput::Clock::duration DeviceOutput::latency() const

@@ -6,6 +6,7 @@
 #include "playback/sound_output.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +47,10 @@ public:
     // Whether anything still sounds, or is yet to.
     bool sounding() const;
     bool isOpen() const;
+    // How many streams have gone away since the output was made (a sound
+    // server that quit, a card unplugged), the one open now among them when
+    // it has: a change tells that what was played meanwhile may not be heard.
+    std::uint64_t losses();
     // The time from a start to its first sample leaving the program.
     Clock::duration latency() const;
     // As OutputStream's; nothing while closed.
@@ -56,6 +61,8 @@ private:
     // Opens unless open; `lock` holds mutex_, and is let go while opening.
     void openLocked(std::unique_lock<std::mutex> &lock);
     void closeLocked();
+    // Counts the open stream in losses_ once it has gone away.
+    void countLossLocked();
     void watch();
     void touch();
 
@@ -65,6 +72,8 @@ private:
     std::optional<messages::Message> failure_; // why the latest open failed
     bool opening_ = false;                     // a thread is opening, the lock let go
     bool lost_ = false;                        // the stream went away, and none opened since
+    std::uint64_t losses_ = 0;                 // streams that went away
+    bool lossCounted_ = false;                 // the open one among them
     bool wanted_ = false;                      // prepare() asked for an open
     std::vector<SoundFile> run_;               // what it asked to be decoded
     bool quitting_ = false;

@@ -10,6 +10,18 @@ namespace playback {
 
 namespace {
 
+// The ways this program knows, in the order they are tried: SDL's name for
+// each, and the name messages give it.
+struct KnownWay {
+    std::string_view name;
+    std::string_view shown;
+};
+constexpr KnownWay kKnownWays[] = {
+    {"pulseaudio", "PulseAudio"},
+    {"pipewire", "PipeWire"},
+    {"alsa", "ALSA"},
+};
+
 // The signature of snd_lib_error_handler_t.
 void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
 
@@ -32,17 +44,18 @@ std::vector<std::string> soundWays()
     if (named && *named)
         return {named};
     // SDL's own order finds no PipeWire without its pulse layer.
-    return {"pulseaudio", "pipewire", "alsa"};
+    std::vector<std::string> ways;
+    for (const KnownWay &way : kKnownWays)
+        ways.emplace_back(way.name);
+    return ways;
 }
 
 std::string wayName(std::string_view way)
 {
-    if (way == "pulseaudio")
-        return "PulseAudio";
-    if (way == "pipewire")
-        return "PipeWire";
-    if (way == "alsa")
-        return "ALSA";
+    for (const KnownWay &known : kKnownWays) {
+        if (known.name == way)
+            return std::string(known.shown);
+    }
     return std::string(way);
 }
 

@@ -189,6 +189,46 @@ def english(phones):
     return tuple(ways)
 
 
+# How each alternative is written in Russian, for a judge that reads
+# Cyrillic: festvox-ru's consonant phones, a doubled one being soft.
+LETTERS = {'b': 'б', 'v': 'в', 'g': 'г', 'd': 'д', 'zh': 'ж', 'z': 'з', 'k': 'к', 'l': 'л', 'm': 'м',
+           'n': 'н', 'p': 'п', 'r': 'р', 's': 'с', 't': 'т', 'f': 'ф', 'h': 'х', 'c': 'ц', 'sh': 'ш',
+           'ch': 'ч', 'sch': 'щ', 'j': 'й'}
+# The vowel letter after a hard consonant, after a soft one.
+VOWEL_LETTERS = {'a': 'ая', 'aa': 'ая', 'o': 'оё', 'oo': 'оё', 'u': 'ую', 'uu': 'ую', 'i': 'ыи', 'ii': 'ыи',
+                 'y': 'ыи', 'yy': 'ыи', 'e': 'эе', 'ee': 'эе'}
+# Always soft (ч щ й), or hard but written with е and и (ж ш ц).
+SOFT_ALWAYS = {'ch', 'sch', 'j'}
+WRITTEN_SOFT = {'zh', 'sh', 'c'}
+
+
+def cyrillic(phones):
+    """The spelling of festvox-ru's phones: 'pp ii ll' -> 'пиль'."""
+    out = []
+    ps = phones.split()
+    for k, p in enumerate(ps):
+        if p in VOWEL_LETTERS:
+            before = ps[k - 1] if k else ''
+            hard, soft = VOWEL_LETTERS[p]
+            if before in SOFT_ALWAYS or (before in WRITTEN_SOFT and p in ('e', 'ee', 'i', 'ii')):
+                soft = {'я': 'а', 'ё': 'о', 'ю': 'у'}.get(soft, soft)
+                out.append(soft)
+            elif before in WRITTEN_SOFT and p in ('y', 'yy'):
+                out.append('ы' if before == 'c' else 'и')
+            else:
+                out.append(soft if before[:-1] in LETTERS and before[-1:] == before[-2:-1] else hard)
+        elif p in LETTERS:
+            out.append(LETTERS[p])
+        elif p[:-1] in LETTERS and p[-1] == p[-2]:
+            out.append(LETTERS[p[:-1]])
+            following = ps[k + 1] if k + 1 < len(ps) else ''
+            if following not in VOWEL_LETTERS:
+                out.append('ь')
+        else:
+            raise ValueError('no letter for %r' % p)
+    return ''.join(out)
+
+
 class Judge:
     """pocketsphinx's English model in forced choice, one grammar per alternative."""
 
@@ -256,7 +296,12 @@ def to_judge(path, levels=LEVELS):
 def judged(judge, audio, word, phones, rivals):
     """{'word': bool, 'heard': phones, feature: [bools]}: the word heard over
     all its rivals, and over each rival alone."""
-    target, *others = judge.scores(audio, [english(phones)] + [english(r) for _, _, r in rivals])
+    return decided(word, rivals, judge.scores(audio, [english(phones)] + [english(r) for _, _, r in rivals]))
+
+
+def decided(word, rivals, scores):
+    """judged()'s result of the scores of the word and of each rival, in order."""
+    target, *others = scores
     result = {'word': True, 'heard': word}
     best = target
     for (feature, _, rival), score in zip(rivals, others):
@@ -276,12 +321,14 @@ class Tally:
         self.count = 0
         self.pairs = {f: [0, 0] for f in FEATURES}
         self.misses = []
+        self.lost = []     # (word, the phones of the rival it lost to)
 
     def add(self, word, result):
         self.count += 1
         self.words += result['word']
         if not result['word']:
             self.misses.append('%s>%s' % (word, result['heard'].replace(' ', '')))
+            self.lost.append((word, result['heard']))
         for f in FEATURES:
             for ok in result.get(f, []):
                 self.pairs[f][0] += ok
@@ -290,6 +337,14 @@ class Tally:
     def percent(self, feature):
         won, of = self.pairs[feature]
         return 100.0 * won / of if of else 0.0
+
+    def all_percent(self):
+        won = sum(w for w, _ in self.pairs.values())
+        of = sum(n for _, n in self.pairs.values())
+        return 100.0 * won / of if of else 0.0
+
+    def same(self, other):
+        return (self.words, self.pairs, self.misses) == (other.words, other.pairs, other.misses)
 
     def word_percent(self):
         return 100.0 * self.words / self.count if self.count else 0.0
