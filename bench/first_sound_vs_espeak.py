@@ -30,6 +30,8 @@ RATE = 48000
 # About -40 dBFS: the voices' quietest onsets are well above it, the silence between below.
 LOUD = 300
 PAUSE = 1.5
+# Longer than the output stays open after the last sound.
+IDLE = 4.0
 
 
 def first_loud(monitor, moment, until):
@@ -81,6 +83,12 @@ def lines(say, sounds, runs, words):
     for _ in range(runs):
         for word in words:
             moments.append(('slogofon', word, line(word)))
+            time.sleep(PAUSE)
+    # Lines far apart, as key presses may be: the output has closed between them.
+    for _ in range(max(1, runs // 2)):
+        for word in words:
+            time.sleep(IDLE)
+            moments.append(('slogofon idle', word, line(word)))
             time.sleep(PAUSE)
     program.stdin.close()
     program.wait(10)
@@ -141,15 +149,16 @@ def report(path):
     figures = [json.loads(line) for line in open(path, encoding='utf-8') if line.startswith('{')]
     print('A line to its first sound (ms; median (least-most)): a line into a running slogofon-say,')
     print('a new espeak-ng -v ru per line')
-    print(f'  {"server":10} {"word":5} {"slogofon":28} {"espeak-ng":28} ratio')
+    print(f'  {"server":10} {"word":18} {"slogofon":28} {"espeak-ng":28} ratio')
     for server in sorted({f.get('server', '?') for f in figures if f['kind'] == 'line'}):
         for word in dict.fromkeys(f['word'] for f in figures if f['kind'] == 'line'):
             got = {who: [f['first'] for f in figures if f['kind'] == 'line' and f['who'] == who
                          and f['word'] == word and f.get('server', '?') == server]
-                   for who in ('slogofon', 'espeak')}
-            ours, theirs = median(got['slogofon']), median(got['espeak'])
-            ratio = f'{ours / theirs:.1f}x' if ours is not None and theirs else '-'
-            print(f'  {server:10} {word:5} {shown(got["slogofon"]):28} {shown(got["espeak"]):28} {ratio}')
+                   for who in ('slogofon', 'slogofon idle', 'espeak')}
+            for ours_who, shown_word in (('slogofon', word), ('slogofon idle', f'{word}, after {IDLE:.0f} s idle')):
+                ours, theirs = median(got[ours_who]), median(got['espeak'])
+                ratio = f'{ours / theirs:.1f}x' if ours is not None and theirs else '-'
+                print(f'  {server:10} {shown_word:18} {shown(got[ours_who]):28} {shown(got["espeak"]):28} {ratio}')
     print('A whole run (`slogofon-say WORD`, `espeak-ng -v ru WORD`) on a fresh server and after (ms):')
     print(f'  {"server":10} {"who":9} {"run":7} {"start to first sound":28} {"last sound to exit":28} '
           'start to exit')
