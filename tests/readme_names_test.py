@@ -129,10 +129,10 @@ def main():
                  'missing: ' + ', '.join(missing) if missing else '')
 
     known = test_names(build)
-    start = readme.index('Besides the unit tests')
-    listed = set(re.findall(r'`([a-z0-9_]+)`', ''.join(TEST_HEAD.findall(readme[start:readme.index('Benchmarks are')]))))
+    tests_list = readme[readme.index('Besides the unit tests'):readme.index('Benchmarks are')]
+    listed = set(re.findall(r'`([a-z0-9_]+)`', ''.join(TEST_HEAD.findall(tests_list))))
     listed |= set(re.findall(r'`([a-z0-9_]+_test)`', readme))
-    listed |= {n for n in re.findall(r'`([a-z0-9_]+)` fails until', readme)}
+    listed |= set(re.findall(r'`([a-z0-9_]+)` fails until', readme))
     missing = sorted(listed - known)
     report.check(listed and not missing, f'the {len(listed)} tests the README names are tests',
                  'not tests: ' + ', '.join(missing) if missing else '')
