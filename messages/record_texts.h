@@ -73,6 +73,8 @@ inline constexpr Text folderArgumentHelp = fixed("папка голоса (в н
 // What the voice folder, the takes and the microphone tell.
 inline constexpr Text noDefaultSounds = fixed("Нет стандартного набора записей в %1");
 inline constexpr Text cannotMakeFolder = fixed("Не удаётся создать папку %1: %2");
+// %1 the lock file that holds the folder for one recorder.
+inline constexpr Text cannotLockFolder = fixed("Не удаётся открыть файл блокировки папки %1: %2");
 inline constexpr Text fileInTheWay = fixed("на этом месте лежит файл");
 inline constexpr Text isTheDefaultSet = fixed("В папке %1 стандартный набор записей: для своего голоса выберите другую");
 inline constexpr Text cannotWriteFolder = fixed("Не удаётся записать в папку: %1");

@@ -17,6 +17,7 @@ inline constexpr Text messageTooLong = N_("the message is longer than %1 MiB");
 inline constexpr Text messageNotUtf8 = N_("the message is not valid UTF-8 (byte %1)");
 inline constexpr Text messageNotSsml = N_("the message is not SSML: a tag is never closed");
 inline constexpr Text noServerAudio = N_("the module plays its sound itself, not through the server");
+inline constexpr Text soundLost = N_("the sound output went away during the message: the rest of it was not heard");
 inline constexpr Text characterOneLine = N_("CHAR takes one character, on one line");
 inline constexpr Text keyOneLine = N_("KEY takes one key name, on one line");
 inline constexpr Text iconOneLine = N_("SOUND_ICON takes one icon name, on one line");

@@ -63,8 +63,9 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 result.held = true;
                 break;
             }
-            // Before the tick, which ends the run when it takes the last code.
-            while (feed) {
+            // Before the tick, which ends the run when it takes the last code;
+            // no sooner, so that lines wait in the feed rather than here.
+            while (feed && static_cast<std::size_t>(schedule.playPos()) + 1 >= segment.size()) {
                 const auto line = feed->next();
                 if (!line)
                     break;

@@ -1,12 +1,15 @@
 #include "atomic_file.h"
 
+#include "files/temporary_file.h"
 #include "messages/record_texts.h"
 #include "messages/system_reason.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,20 +18,6 @@ namespace record {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The data and the name must both reach the disk, or a power cut could leave
-// a new name over empty data.
-void flushToDisk(const fs::path &path, bool directory)
-{
-    const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
-    if (fd < 0)
-        throw WriteError(path, errno);
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
-    const int error = errno;
-    ::close(fd);
-    if (!synced)
-        throw WriteError(path, error);
-}
 
 // The mode an ordinary file gets from open(2): 0666 less the umask. The
 // umask can only be read by setting it; /proc tells it without.
@@ -55,38 +44,27 @@ void replaceAtomically(const fs::path &target, const std::function<void(const fs
                        Durability durability)
 {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string pattern = (folder / (kTemporaryPrefix + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw WriteError(target, errno);
-    // mkstemp makes a file only its owner reads; a recording is an ordinary file.
-    const bool moded = ::fchmod(fd, ordinaryFileMode()) == 0;
-    const int modeError = errno;
-    ::close(fd);
-    const fs::path temporary = pattern;
+    // Named: what writes it (libsndfile, a copy) opens it by its name.
+    std::optional<files::TemporaryFile> temporary;
     try {
-        if (!moded)
-            throw WriteError(target, modeError);
-        write(temporary);
-        if (durability == Durability::onDisk)
-            flushToDisk(temporary, false);
-        std::error_code error;
-        fs::rename(temporary, target, error);
-        if (error)
-            throw WriteError(target, error.value());
-        if (durability == Durability::onDisk)
-            flushToDisk(folder, true);
+        temporary.emplace(folder, kTemporaryPrefix + target.filename().string() + ".XXXXXX",
+                          files::TemporaryFile::Naming::named);
+    } catch (const std::system_error &failure) {
+        throw WriteError(target, failure.code().value());
+    }
+    // mkstemp makes a file only its owner reads; a recording is an ordinary file.
+    if (::fchmod(temporary->fd(), ordinaryFileMode()) != 0)
+        throw WriteError(target, errno);
+    try {
+        write(temporary->path());
+        temporary->replace(target, durability == Durability::onDisk ? files::Flush::dataAndName : files::Flush::none);
+    } catch (const std::system_error &failure) {
+        throw WriteError(target, failure.code().value());
     } catch (const WriteError &) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         throw;
     } catch (const messages::Error &e) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         throw WriteError(messages::Message(messages::record::fileAndReason, {target.string(), e.message()}));
     } catch (const std::exception &e) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         throw WriteError(messages::Message(messages::record::fileAndReason, {target.string(), std::string(e.what())}));
     }
 }
@@ -114,7 +92,15 @@ void copyAtomically(const fs::path &source, const fs::path &target, Durability d
 
 void flushFolder(const fs::path &folder)
 {
-    flushToDisk(folder, true);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw WriteError(folder, errno);
+    // Some file systems cannot sync a folder.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    if (!synced)
+        throw WriteError(folder, error);
 }
 
 void removeLeftovers(const fs::path &folder)

@@ -2,9 +2,8 @@
 
 #include "messages/record_texts.h"
 #include "messages/system_reason.h"
+#include "playback/device/sdl/sdl_drivers.h"
 #include "playback/device/sound_ways.h"
-
-#include <SDL.h>
 
 #include <cstring>
 #include <optional>
@@ -19,50 +18,46 @@ constexpr int kWantedRate = 48000;
 constexpr Uint16 kBufferFrames = 1024; // about 20 ms: the meter moves smoothly
 
 // Why `driver` gave no microphone, in the table's words.
-messages::Message sdlReason(const char *driver)
+messages::Message sdlReason(const char *driver, const std::string &why)
 {
-    return messages::soundDeviceReason(driver ? playback::wayName(driver) : std::string(), SDL_GetError());
+    return messages::soundDeviceReason(driver ? playback::wayName(driver) : std::string(), why);
 }
 
 // The default input, opened to give one channel of floats; the rate may be
 // the device's own. 0 when it cannot be opened.
-SDL_AudioDeviceID openInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained)
+SDL_AudioDeviceID openInput(const playback::SdlLibrary &sdl, SDL_AudioSpec &wanted, SDL_AudioSpec &obtained)
 {
-    return SDL_OpenAudioDevice(nullptr, 1, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    return sdl.SDL_OpenAudioDevice(nullptr, 1, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
 }
 
 // The machine's ways in the output's order, each through SDL's driver for
 // it. The audio subsystem may already run for the output, with its driver.
 // Returns the device, or 0 with `reason` said.
-SDL_AudioDeviceID startInput(SDL_AudioSpec &wanted, SDL_AudioSpec &obtained, std::optional<messages::Message> &reason)
+SDL_AudioDeviceID startInput(const playback::SdlLibrary &sdl, SDL_AudioSpec &wanted, SDL_AudioSpec &obtained,
+                             std::optional<messages::Message> &reason)
 {
-    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
-        SDL_InitSubSystem(SDL_INIT_AUDIO);
-        if (const SDL_AudioDeviceID device = openInput(wanted, obtained))
+    if (sdl.SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        sdl.SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (const SDL_AudioDeviceID device = openInput(sdl, wanted, obtained))
             return device;
-        reason = sdlReason(SDL_GetCurrentAudioDriver());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        reason = sdlReason(sdl.SDL_GetCurrentAudioDriver(), sdl.SDL_GetError());
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
     }
-    for (const std::string &driver : playback::soundWays()) {
-        playback::beforeTrying(driver);
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
-        SDL_ClearError();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (!reason)
-                reason = sdlReason(driver.c_str());
-            continue;
-        }
-        if (const SDL_AudioDeviceID device = openInput(wanted, obtained)) {
-            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-            return device;
-        }
-        // A driver that started and then found no microphone says the most.
-        reason = sdlReason(driver.c_str());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    return 0;
+    SDL_AudioDeviceID device = 0;
+    playback::openOnFirstDriver(
+        sdl, playback::soundWays(),
+        [&](std::string &why) {
+            device = openInput(sdl, wanted, obtained);
+            why = device == 0 ? sdl.SDL_GetError() : "";
+            return device != 0;
+        },
+        [&reason](const std::string &driver, const std::string &why, bool started) {
+            // A driver that started and then found no microphone says the most.
+            if (started || !reason)
+                reason = sdlReason(driver.c_str(), why);
+        });
+    return device;
 }
 
 } // namespace
@@ -76,8 +71,11 @@ void SdlCapture::start()
 {
     if (device_ != 0)
         return;
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, messages::record::captureName.source);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const playback::LoadedTable<playback::SdlLibrary> &library = playback::sdl();
+    const playback::SdlLibrary *sdl = library.get();
+    if (!sdl)
+        throw CaptureError(messages::onWay("SDL", library.failure()));
+    sdl->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, messages::record::captureName.source);
     SDL_AudioSpec wanted{};
     wanted.freq = kWantedRate;
     wanted.format = AUDIO_F32SYS;
@@ -87,7 +85,7 @@ void SdlCapture::start()
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     std::optional<messages::Message> reason;
-    device_ = startInput(wanted, obtained, reason);
+    device_ = startInput(*sdl, wanted, obtained, reason);
     if (device_ == 0)
         throw CaptureError(reason.value_or(messages::soundDeviceReason(std::string(), std::string())));
     audioStarted_ = true;
@@ -96,17 +94,21 @@ void SdlCapture::start()
         const std::lock_guard lock(mutex_);
         pending_.clear();
     }
-    SDL_PauseAudioDevice(device_, 0);
+    sdl->SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlCapture::stop()
 {
+    if (device_ == 0 && !audioStarted_)
+        return;
+    // Started, so SDL was loaded.
+    const playback::SdlLibrary *sdl = playback::sdl().get();
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
+        sdl->SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
     if (audioStarted_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioStarted_ = false;
     }
 }

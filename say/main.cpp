@@ -13,6 +13,8 @@
 #include "text_input.h"
 #include "write_all.h"
 
+#include "files/standard_descriptors.h"
+
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 #include "playback/sound_file.h"
@@ -33,20 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace texts = messages::say;
 using namespace say;
-
-// A descriptor 0 to 2 that the caller closed would be taken by the next file
-// opened, and messages would land in the render. Each is held by /dev/null
-// opened the other way round, so that using it still fails as it should.
-void holdStandardDescriptors()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-            if (held != fd)
-                ::_exit(statusFailed);
-        }
-    }
-}
 
 // The folder --sounds names; nothing, reported, when it is not one.
 std::optional<fs::path> soundsOption(const std::string &name)
@@ -217,7 +205,8 @@ int run(const Options &options)
 
 int main(int argc, char **argv)
 {
-    holdStandardDescriptors();
+    if (!files::holdStandardDescriptors())
+        ::_exit(statusFailed);
     const auto parsed = parseOptions(argc, argv);
     if (const int *status = std::get_if<int>(&parsed))
         return *status;

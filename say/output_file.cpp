@@ -3,16 +3,17 @@
 #include "report.h"
 #include "write_all.h"
 
+#include "files/temporary_file.h"
+
 #include "messages/say_texts.h"
 #include "messages/system_reason.h"
 
 #include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <cstdlib>
-#include <random>
 #include <string_view>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <dirent.h>
@@ -82,15 +83,16 @@ int copyAll(int from, int to)
     }
 }
 
-// The name of a temporary file in `folder` for mkostemp: it holds the
-// writer's process number, so that a later render can tell a leftover.
-std::string temporaryPattern(const std::string &folder)
+// The name of a temporary file for mkostemp: it holds the writer's process
+// number, which tells whose it was to a person looking.
+std::string temporaryPattern()
 {
-    return folder + "/" + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX";
+    return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX";
 }
 
 // Removes the temporary files in `folder` whose writer has gone (killed
-// before it could remove them).
+// before it could remove them): those that no writer holds, in whatever
+// process it runs, seen or not from here.
 void removeLeftovers(const std::string &folder)
 {
     DIR *entries = ::opendir(folder.c_str());
@@ -100,12 +102,17 @@ void removeLeftovers(const std::string &folder)
         const std::string_view name = entry->d_name;
         if (!name.starts_with(kTemporaryPrefix))
             continue;
-        const std::string_view number = name.substr(kTemporaryPrefix.size(), name.find('-', kTemporaryPrefix.size()) - kTemporaryPrefix.size());
-        pid_t writer = 0;
+        // Ours only: the prefix, a number, '-' and six characters.
+        const std::string_view rest = name.substr(kTemporaryPrefix.size());
+        const std::size_t dash = rest.find('-');
+        const std::string_view number = rest.substr(0, dash);
+        unsigned long writer = 0;
         const auto [end, failed] = std::from_chars(number.data(), number.data() + number.size(), writer);
-        if (failed != std::errc() || end != number.data() + number.size() || writer <= 0)
+        if (failed != std::errc() || end != number.data() + number.size() || dash == std::string_view::npos ||
+            rest.size() - dash - 1 != 6)
             continue;
-        if (::kill(writer, 0) != 0 && errno == ESRCH)
+        const std::string path = folder + "/" + std::string(name);
+        if (!files::isBeingWritten(path))
             ::unlinkat(::dirfd(entries), entry->d_name, 0);
     }
     ::closedir(entries);
@@ -181,22 +188,16 @@ void OutputFile::openFile()
     const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
     folder_ = folder.empty() ? std::string(".") : folder.string();
     removeLeftovers(folder_);
-    // Unnamed, so that even SIGKILL leaves nothing; named, and so known by
-    // its writer's number, where the file system has no unnamed files.
-    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    unnamed_ = fd_ >= 0;
-    if (!unnamed_) {
-        temporary_ = temporaryPattern(folder_);
-        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    }
-    if (fd_ < 0) {
-        const int reason = errno;
-        temporary_.clear();
+    try {
+        temporary_.emplace(folder_, temporaryPattern(), files::TemporaryFile::Naming::unnamedFirst);
+    } catch (const std::system_error &failure) {
+        const int reason = failure.code().value();
         if (reason == ENOENT || reason == ENOTDIR)
             refuse(name_, reason);
         throw messages::Error(
             messages::Message(texts::noTemporaryFile, {name_, folder_, messages::systemReason(reason)}));
     }
+    fd_ = temporary_->fd();
     // As a new file would be made, or as the old one was.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -213,7 +214,7 @@ void OutputFile::openSpool()
         folder = "/tmp";
     fd_ = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-        std::string pattern = temporaryPattern(folder);
+        std::string pattern = std::string(folder) + "/" + temporaryPattern();
         fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ >= 0)
             ::unlink(pattern.c_str());
@@ -237,43 +238,34 @@ void OutputFile::finish()
         ::close(std::exchange(fd_, -1));
         return;
     }
-    if (temporary_.empty() && !unnamed_)
+    if (!temporary_)
         return;
-    // On the disk before it replaces anything, so that a crash cannot leave
-    // an empty file where the old one was.
-    if (::fdatasync(fd_) != 0 && errno != EINVAL)
-        refuse(shownName_, errno);
-    if (unnamed_) {
-        // A name of its own first: a link cannot replace the old file, a rename can.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        for (int tries = 0; temporary_.empty(); ++tries) {
-            std::string name = temporaryPattern(folder_);
-            name.replace(name.size() - 6, 6, std::to_string(std::random_device()() % 900000 + 100000));
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                temporary_ = name;
-            else if (errno != EEXIST || tries > 100)
-                refuse(shownName_, errno);
-        }
-        unnamed_ = false;
+    fd_ = -1;
+    try {
+        temporary_->replace(target_, files::Flush::data);
+    } catch (const std::system_error &failure) {
+        refuse(shownName_, failure.code().value());
     }
-    if (::close(std::exchange(fd_, -1)) != 0)
-        refuse(shownName_, errno);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        refuse(shownName_, errno);
-    temporary_.clear();
+    temporary_.reset();
 }
 
 void OutputFile::abandon()
 {
+    if (temporary_) {
+        temporary_.reset();
+        fd_ = -1;
+    }
     if (fd_ > STDERR_FILENO)
         ::close(fd_);
     fd_ = -1;
     if (ownsDestination_ && destination_ >= 0)
         ::close(destination_);
     destination_ = -1;
-    if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
-    temporary_.clear();
+}
+
+std::string OutputFile::temporary() const
+{
+    return temporary_ ? temporary_->path().string() : std::string();
 }
 
 } // namespace say

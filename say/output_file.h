@@ -1,7 +1,9 @@
 #pragma once
 
+#include "files/temporary_file.h"
 #include "messages/message.h"
 
+#include <optional>
 #include <string>
 
 namespace say {
@@ -33,8 +35,8 @@ public:
     // As messages name it.
     const std::string &name() const { return shownName_; }
     // The file half written, to remove when the program is forced out; empty
-    // when there is none.
-    const std::string &temporary() const { return temporary_; }
+    // when there is none, or while it has no name.
+    std::string temporary() const;
 
     // The output is whole: it takes its place. Throws messages::Error.
     void finish();
@@ -49,8 +51,7 @@ private:
     std::string shownName_;
     std::string target_;    // the file itself, its links followed
     std::string folder_;    // of target_
-    std::string temporary_; // beside target_, when it has a name
-    bool unnamed_ = false;  // the temporary has no name yet (O_TMPFILE)
+    std::optional<files::TemporaryFile> temporary_; // beside target_
     int fd_ = -1;
     int destination_ = -1; // a spool's: what it is copied into when whole
     bool ownsDestination_ = false;

@@ -14,8 +14,9 @@ constexpr int kLetters = 32;
 constexpr int kSpace = kLetters;
 constexpr int kDigit = kLetters + 1;
 constexpr int kLatin = kLetters + 2;
-// Each a class of its own, as tools/make-russian-pairs counts them.
-constexpr std::u32string_view kMarks = U"«»—–…№‘’“”„•·§©®°±";
+// Each a class of its own, as tools/make-russian-pairs counts them; the
+// no-break space too, which is seldom where a space is.
+constexpr std::u32string_view kMarks = U"«»—–…№‘’“”„•·§©®°±\u00A0";
 constexpr int kFirstMark = kLetters + 3;
 // Then ASCII's marks in kinds: ends of sentences and clauses, brackets that
 // open, that close, and the rest.
@@ -25,13 +26,14 @@ static_assert(std::size(kPairCost) == kOtherMark + 1);
 constexpr int kStrange = -1;
 // A character of none of the classes costs more than the rarest pair.
 constexpr long kStrangeCost = 100;
-// What a letter costs on average in real Russian text is about 22 eighths;
-// text read in the wrong encoding costs 40 and more.
+// A character of real Russian text costs about 24 eighths on average; read
+// in a wrong Cyrillic encoding 45 and more (in Mac Cyrillic, whose small
+// letters are Windows-1251's, about 27).
 constexpr long kPlainCost = 32;
 
 bool isSpace(char32_t c)
 {
-    return c == U' ' || (c >= U'\t' && c <= U'\r') || c == U'\u00A0' || (c >= U'\u2000' && c <= U'\u200A') ||
+    return c == U' ' || (c >= U'\t' && c <= U'\r') || (c >= U'\u2000' && c <= U'\u200A') ||
            c == U'\u2028' || c == U'\u2029' || c == U'\u202F' || c == U'\u205F' || c == U'\u3000';
 }
 
@@ -87,10 +89,13 @@ Reading readingOf(std::u32string_view text)
     Reading reading;
     int before = kSpace;
     int caseBefore = 3; // after a small letter, one capital, two, anything else
+    bool starting = false; // `before` is the first letter of a word
     const auto take = [&](int now, bool capital) {
         if (before == kSpace && now == kSpace)
             return;
-        reading.cost += kPairCost[before][now];
+        // A quarter of the plain pair: the counts of starts are fewer.
+        reading.cost += starting ? (3 * kStartCost[before][now] + kPairCost[before][now]) / 4 : kPairCost[before][now];
+        starting = now < kLetters && before >= kLetters;
         if (now < kLetters) {
             reading.cost += kCaseCost[caseBefore][capital ? 0 : 1];
             caseBefore = !capital ? 0 : caseBefore == 1 || caseBefore == 2 ? 2 : 1;
@@ -108,6 +113,7 @@ Reading readingOf(std::u32string_view text)
             reading.cost += kStrangeCost;
             before = kOtherMark;
             caseBefore = 3;
+            starting = false;
             continue;
         }
         reading.letters += now < kLetters ? 1 : 0;

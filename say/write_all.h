@@ -1,13 +1,11 @@
 #pragma once
 
-#include <cstddef>
+#include "files/write_all.h"
 
 namespace say {
 
-// The one way slogofon-say writes a descriptor: all of `size` bytes, again
-// after a signal and after a short write. Returns 0, or the errno of the
-// write that failed.
-int writeAll(int fd, const void *data, std::size_t size);
+// The one way slogofon-say writes a descriptor.
+using files::writeAll;
 
 // After a write that failed with `error`: EPIPE, the reader gone as in
 // `slogofon-say ... | head`, ends the program as GNU tools end then, by

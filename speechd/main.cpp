@@ -10,28 +10,17 @@
 #include "speechd/protocol/line_reader.h"
 #include "speechd/protocol/module_protocol.h"
 
+#include "files/standard_descriptors.h"
+#include "files/write_all.h"
 #include "messages/user_language.h"
 
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
 namespace {
-
-// All of `text` to standard output; the server reads it whole or is gone.
-void writeAll(std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
 
 // The catalogs beside the data: <prefix>/share/locale, or the build tree's locale/.
 std::optional<std::filesystem::path> localeFolder(const playback::InstalledVoices &voices)
@@ -49,6 +38,10 @@ std::optional<std::filesystem::path> localeFolder(const playback::InstalledVoice
 
 int main(int argc, char **argv)
 {
+    // Else a pipe opened later could take a closed standard output, and the
+    // replies would go into it.
+    if (!files::holdStandardDescriptors())
+        return 1;
     // A server that has gone is seen as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
     // The module lies in <prefix>/lib/speech-dispatcher-modules/.
@@ -58,8 +51,10 @@ int main(int argc, char **argv)
 
     // The output first: the synthesizer's thread writes events to it until
     // the synthesizer is gone.
-    speechd::ModuleOutput output(writeAll);
+    // All of it, or as much as the pipe takes: the server reads it whole or is gone.
+    speechd::ModuleOutput output([](std::string_view text) { (void)files::writeAll(STDOUT_FILENO, text); });
     speechd::SlogofonSynthesizer synthesizer(std::move(voices), config.defaultVoice, config.soundIconFolder);
+    synthesizer.logEachStop(config.debug);
     speechd::ModuleProtocol protocol(synthesizer, output);
     speechd::LineReader reader([](char *to, std::size_t most) { return ::read(STDIN_FILENO, to, most); },
                                speechd::ModuleProtocol::kLongestLine);

@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,14 @@ struct MarkAt {
 };
 
 // What one message plays: its sound string on the window's schedule, at the
-// interval the rate asks for, with its marks.
+// interval the rate asks for, with its marks; or a sound icon's file.
 struct MessagePlan {
     std::u32string sounds;
     std::vector<MarkAt> marks; // in order of position
     std::chrono::milliseconds interval{playback::kTickInterval};
     std::filesystem::path soundsFolder;
+    // Played whole instead of the sounds, and told to the server by its path (706).
+    std::optional<playback::SoundFile> icon;
 };
 
 // The run of one message on the two players, as the window's timer runs
@@ -41,7 +45,7 @@ struct MessagePlan {
 // output's latency after), each mark as the
 // run passes it, and END once the last recordings have rung out; STOP
 // after stop(), PAUSE after pause(), and STOP when the output cannot be
-// opened. run() blocks; stop() and pause() may
+// opened or goes away during the message. run() blocks; stop() and pause() may
 // come from any thread.
 class MessageRun final {
 public:
@@ -54,6 +58,9 @@ public:
         playback::RingOut ringOut;
         std::function<std::chrono::milliseconds()> latency;
         playback::LeadIn leadIn;
+        // How many times the output has gone away (a sound server killed):
+        // a change during the message ends it with STOP, as not heard.
+        std::function<std::uint64_t()> losses;
     };
     using ErrorSink = std::function<void(const playback::PlaybackError &)>;
 
@@ -73,6 +80,10 @@ private:
     bool passMarks(std::size_t position);
     // Told STOP or PAUSE once the cut has been heard out.
     void silenced();
+    // The plan's icon, on the first player.
+    void playIcon(std::chrono::milliseconds latency);
+    // Whether the output went away since `before`; then it is logged, and the message is stopped.
+    bool lostSince(std::uint64_t before);
 
     playback::Player &mp_;
     playback::Player &mp1_;

@@ -13,7 +13,7 @@ ModuleConfig readModuleConfig(const std::filesystem::path &file)
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string name;
-        if (!(words >> name) || (name != "DefaultVoice" && name != "SoundIconFolder"))
+        if (!(words >> name) || (name != "DefaultVoice" && name != "SoundIconFolder" && name != "Debug"))
             continue;
         std::string value;
         std::getline(words >> std::ws, value);
@@ -23,6 +23,8 @@ ModuleConfig readModuleConfig(const std::filesystem::path &file)
             value = value.substr(1, value.size() - 2);
         if (name == "DefaultVoice")
             config.defaultVoice = value;
+        else if (name == "Debug")
+            config.debug = value == "1";
         else
             config.soundIconFolder = value;
     }

@@ -30,6 +30,10 @@ public:
     SlogofonSynthesizer(const SlogofonSynthesizer &) = delete;
     SlogofonSynthesizer &operator=(const SlogofonSynthesizer &) = delete;
 
+    // Logs each STOP with the time it came, for a bench or a test to time
+    // the silence after it.
+    void logEachStop(bool on) { logEachStop_ = on; }
+
     std::optional<std::string> init() override;
     std::vector<VoiceEntry> voices() override;
     void speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events) override;
@@ -45,6 +49,7 @@ private:
     playback::InstalledVoices voices_;
     std::string defaultVoice_;
     std::filesystem::path iconFolder_;
+    bool logEachStop_ = false;
     std::shared_ptr<playback::DeviceOutput> output_;
     playback::LivePlayer mp_;
     playback::LivePlayer mp1_;

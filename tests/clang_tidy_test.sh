@@ -6,7 +6,7 @@
 set -uo pipefail
 top=$(realpath "${1:?usage: clang_tidy_test.sh SOURCE_DIR BUILD_DIR}")
 build=$(realpath "${2:?usage: clang_tidy_test.sh SOURCE_DIR BUILD_DIR}")
-rooms='app|convert|gui|messages|playback|say|record|voice|speechd'
+rooms='app|convert|files|gui|messages|playback|say|record|voice|speechd'
 # clang reads the build's commands, less the options only GCC knows.
 commands=$(mktemp -d)
 trap 'rm -rf "$commands"' EXIT

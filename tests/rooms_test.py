@@ -13,14 +13,15 @@ from report import Report
 
 # The rooms and what each may use; nothing uses app/, say/, record/ or
 # speechd/. A folder of a room is a room too: the programs may use those of
-# playback/ (its device and its installed data), while a sub-room that
-# serves its room (SERVES) is used by that room alone, and only that room's
-# build compiles it: the ways to the device implement what playback/device/
-# declares, which never includes them.
+# playback/ (its device and its installed data) and the recorder its SDL,
+# while a sub-room that serves its room (SERVES) is used by that room alone.
+# A room's build compiles its sub-rooms: the ways to the device implement
+# what playback/device/ declares, which never includes them.
 MAY_USE = {
     'convert': set(),
     'messages': set(),
     'voice': set(),
+    'files': set(),
     'playback': {'convert', 'messages'},
     'playback/installed': {'playback'},
     'playback/device': {'playback', 'convert', 'messages'},
@@ -28,13 +29,14 @@ MAY_USE = {
     'playback/device/sdl': {'playback/device', 'playback', 'convert', 'messages'},
     'gui': {'playback', 'messages'},
     'app': {'gui', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
-    'say': {'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
-    'record': {'gui', 'voice', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
-    'speechd': {'speechd/protocol', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'say': {'files', 'playback/installed', 'playback/device', 'playback', 'convert', 'messages'},
+    'record': {'files', 'gui', 'voice', 'playback/installed', 'playback/device/sdl', 'playback/device', 'playback',
+               'convert', 'messages'},
+    'speechd': {'files', 'speechd/protocol', 'playback/installed', 'playback/device', 'playback', 'convert',
+                'messages'},
     'speechd/protocol': {'convert', 'messages'},
 }
-SERVES = {'playback/device/pulse': 'playback/device', 'playback/device/sdl': 'playback/device',
-          'speechd/protocol': 'speechd'}
+SERVES = {'playback/device/pulse': 'playback/device', 'speechd/protocol': 'speechd'}
 TOP_ROOMS = [room for room in MAY_USE if '/' not in room]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The commands whose plain arguments are files beside the build file.
@@ -54,8 +56,8 @@ def room_of(top, path):
 
 
 def may_compile(cmake_room, room):
-    """A room's build file compiles and names its own files and those of the sub-rooms that serve it."""
-    return room is None or room == cmake_room or SERVES.get(room) == cmake_room
+    """A room's build file compiles and names its own files and its sub-rooms'."""
+    return room is None or room == cmake_room or room.startswith(cmake_room + '/')
 
 
 def circle_in(uses):

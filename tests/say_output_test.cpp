@@ -12,6 +12,8 @@
 
 #include <sndfile.h>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -257,15 +259,26 @@ struct Ending {
     std::string name;
     int signal;
     std::string file;
+    // On a file system without unnamed files: the temporary has a name.
+    bool named = false;
 };
 
 void PrintTo(const Ending &c, std::ostream *out) { *out << c.name; }
+
+// Loads the file system's faults into the program, under AddressSanitizer too.
+void withFaults(Launch &launch, std::map<std::string, std::string> faults)
+{
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    launch.env = std::move(faults);
+    launch.env["LD_PRELOAD"] = FILE_SYSTEM_FAULTS;
+    launch.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+}
 
 class say_signals : public ::testing::TestWithParam<Ending> {};
 
 // Every signal that ends a program by default (Ctrl+C: say_render_interrupt)
 // ends a render with nothing half written left, the old file kept, and the
-// shell's status 128 + N.
+// shell's status 128 + N; where the temporary has a name as well.
 TEST_P(say_signals, LeaveNoPartialFile)
 {
     const Ending &c = GetParam();
@@ -274,13 +287,20 @@ TEST_P(say_signals, LeaveNoPartialFile)
     writeLongText(temp.path() / "long.txt");
     std::ofstream(temp.path() / c.file) << "old";
     Launch launch = launchOf({"--sounds", "tones", "-w", c.file, "-f", "long.txt"}, "", temp.path());
+    if (c.named)
+        withFaults(launch, {{"SLOGOFON_NO_TMPFILE", "1"}});
     launch.signal = c.signal;
-    launch.whenChild = [&temp](pid_t child) { return writesTemporaryIn(child, temp.path()); };
+    bool named = false;
+    launch.whenChild = [&](pid_t child) {
+        named = named || renderingInto(temp.path());
+        return writesTemporaryIn(child, temp.path());
+    };
     const Ran ran = run(launch);
     EXPECT_EQ(ran.status, 128 + c.signal) << ran.err;
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(readFile(temp.path() / c.file), "old");
     EXPECT_FALSE(renderingInto(temp.path()));
+    EXPECT_EQ(named, c.named) << "the temporary had a name while it was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, say_signals,
@@ -290,8 +310,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, say_signals,
                                            Ending{"alarm", SIGALRM, "out.wav"},
                                            Ending{"kill", SIGKILL, "out.wav"},
                                            Ending{"interrupt_flac", SIGINT, "out.flac"},
-                                           Ending{"terminate_mp3", SIGTERM, "out.mp3"}),
+                                           Ending{"terminate_mp3", SIGTERM, "out.mp3"},
+                                           Ending{"terminate_named", SIGTERM, "out.wav", true},
+                                           Ending{"interrupt_named", SIGINT, "out.wav", true},
+                                           Ending{"hang_up_named_flac", SIGHUP, "out.flac", true}),
                          [](const auto &info) { return info.param.name; });
+
+// A render whose temporary cannot be given its name fails with the reason,
+// and leaves the old file and nothing else; also when every name is taken.
+TEST(say_commit, LinkThatFailsFailsTheRenderAndKeepsTheFile)
+{
+    for (const auto &[error, reason] : std::vector<std::pair<int, std::string>>{
+             {ENOSPC, "No space left on device"}, {EPERM, "Operation not permitted"}, {EEXIST, "File exists"}}) {
+        const TempFolder temp;
+        const Tones tones(temp.path() / "tones");
+        std::ofstream(temp.path() / "out.wav") << "old";
+        Launch launch = launchOf({"--sounds", "tones", "-w", "out.wav", "абвг"}, "", temp.path());
+        withFaults(launch, {{"SLOGOFON_LINK_ERRNO", std::to_string(error)}});
+        const Ran ran = run(launch);
+        EXPECT_EQ(ran.status, 1) << reason;
+        EXPECT_EQ(ran.err, "slogofon-say: cannot write out.wav: " + reason + "\n");
+        EXPECT_EQ(readFile(temp.path() / "out.wav"), "old") << reason;
+        EXPECT_FALSE(renderingInto(temp.path())) << reason;
+    }
+}
 
 // The render takes the target's place only once it is on the disk and
 // closed: watched from inside the program, at the rename.
@@ -337,7 +379,8 @@ TEST(say_commit, SpoolThatCannotBeWrittenFailsAndSendsNothing)
 
 // A temporary file named by a writer that has gone (killed where the file
 // system has no unnamed files) is removed by the next render into its
-// folder; one whose writer lives, and any other file, stays.
+// folder; one whose writer lives stays, also when its number names no
+// process here (a writer in another PID namespace); any other file stays.
 TEST(say_leftovers, OfAWriterThatIsGoneAreRemoved)
 {
     const TempFolder temp;
@@ -347,12 +390,22 @@ TEST(say_leftovers, OfAWriterThatIsGoneAreRemoved)
         ::_exit(0);
     ::waitpid(gone, nullptr, 0);
     const std::string dead = ".slogofon-" + std::to_string(gone) + "-a1b2c3";
+    const std::string elsewhere = ".slogofon-" + std::to_string(gone) + "-d4e5f6";
     const std::string alive = ".slogofon-" + std::to_string(::getpid()) + "-a1b2c3";
-    for (const std::string &name : {dead, alive, std::string(".slogofon-notes")})
+    for (const std::string &name : {dead, elsewhere, alive, std::string(".slogofon-notes")})
         std::ofstream(temp.path() / name) << "half";
+    // The writers hold their temporaries, as a writer does.
+    std::vector<int> held;
+    for (const std::string &name : {elsewhere, alive}) {
+        held.push_back(::open((temp.path() / name).c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0) << name;
+    }
     const Ran ran = run(launchOf({"--sounds", "tones", "-w", "out.wav", "аб"}, "", temp.path()));
+    for (const int fd : held)
+        ::close(fd);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_FALSE(fs::exists(temp.path() / dead));
+    EXPECT_TRUE(fs::exists(temp.path() / elsewhere)) << "a live writer's, by a number that is no process here";
     EXPECT_TRUE(fs::exists(temp.path() / alive));
     EXPECT_TRUE(fs::exists(temp.path() / ".slogofon-notes"));
 }
@@ -569,6 +622,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "slogofon-say: standard input: not UTF-8; read as KOI8-R" + kTaken, "да\n"},
         Encoded{"windows_1251_ya", encoded("я\n", "CP1251"), {}, false,
                 "slogofon-say: standard input: not UTF-8; read as WINDOWS-1251" + kTaken, "я\n"},
+        Encoded{"windows_1251_yozh", encoded("Ёж\n", "CP1251"), {}, false,
+                "slogofon-say: standard input: not UTF-8; read as WINDOWS-1251" + kTaken, "Ёж\n"},
         Encoded{"ibm866_valid_as_utf8", encoded("рад\n", "CP866"), {}, true,
                 "slogofon-say: old.txt: not UTF-8; read as IBM866" + kTaken, "рад\n"},
         // Greek only when asked for.
@@ -676,31 +731,36 @@ TEST(say_encodings_once, UnreadableUtf16IsRefused)
 }
 
 // A stream's first line, short and read alone, does not fix the encoding of
-// the lines after it: they are read in the one they all read best in.
+// the lines after it: they are read in the one they all read best in, and
+// the change is told.
 TEST(say_encodings_once, ShortFirstLineOfAStreamFixesNothing)
 {
-    int in[2], out[2];
+    int in[2], out[2], err[2];
     ASSERT_EQ(::pipe(in), 0);
     ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
-        for (const int fd : {in[0], in[1], out[0], out[1]})
+        ::dup2(err[1], STDERR_FILENO);
+        for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             ::close(fd);
         ::execl(SLOGOFON_SAY, SLOGOFON_SAY, "--codes", static_cast<char *>(nullptr));
         ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
-    const auto readCodes = [&] {
-        std::string codes;
+    ::close(err[1]);
+    const auto readAll = [](int fd) {
+        std::string text;
         char buffer[4096];
-        for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            codes.append(buffer, static_cast<std::size_t>(got));
-        return codes;
+        for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        return text;
     };
-    const std::string first = encoded("Ёж\n", "CP1251");
+    // «Юг» alone reads as well in Mac Cyrillic («йог»).
+    const std::string first = encoded("Юг\n", "CP1251");
     ASSERT_EQ(::write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
     // Its codes come before the rest is written: the first line was read alone.
     pollfd ready{out[0], POLLIN, 0};
@@ -710,12 +770,15 @@ TEST(say_encodings_once, ShortFirstLineOfAStreamFixesNothing)
     const std::string rest = encoded(kPangram, "CP1251");
     ASSERT_EQ(::write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     ::close(in[1]);
-    const std::string codes = readCodes();
+    const std::string codes = readAll(out[0]);
+    const std::string said = readAll(err[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(out[0]);
+    ::close(err[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(codes, run(launchOf({"--codes"}, kPangram)).out);
+    EXPECT_TRUE(said.ends_with("slogofon-say: standard input: not UTF-8; read as WINDOWS-1251" + kTaken + "\n")) << said;
 }
 
 // The bound is a line's, not the stream's: far more than the longest line

@@ -289,6 +289,22 @@ TEST(say_schedule_log, WaitsForTheRingOutAndTheDrain)
     EXPECT_LE(log.now, kTickMs + 3 * 10 + 100);
 }
 
+// A clock that goes on from line to line: a wait moves the log's time.
+class GoingOn final : public playback::RunClock {
+public:
+    explicit GoingOn(OperationLog &log) : log_(log) {}
+    void begin() override { origin_ = log_.now; }
+    bool waitUntil(std::chrono::milliseconds at) override
+    {
+        log_.now = std::max(log_.now, origin_ + static_cast<int>(at.count()));
+        return true;
+    }
+
+private:
+    OperationLog &log_;
+    int origin_ = 0;
+};
+
 // Each line comes at its time; waiting for one lets the time pass.
 class TimedLines final : public playback::SoundFeed {
 public:
@@ -311,10 +327,13 @@ public:
     }
     const std::u32string &between() const override { return between_; }
     void stop() override {}
+    // When each line was taken from the feed.
+    std::vector<int> taken;
 
 private:
     std::u32string take()
     {
+        taken.push_back(log_.now);
         std::u32string codes = lines_.front().second;
         lines_.erase(lines_.begin());
         return codes;
@@ -330,20 +349,6 @@ private:
 // time. Times are those of the clock, which goes on from line to line.
 TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
 {
-    class GoingOn final : public playback::RunClock {
-    public:
-        explicit GoingOn(OperationLog &log) : log_(log) {}
-        void begin() override { origin_ = log_.now; }
-        bool waitUntil(std::chrono::milliseconds at) override
-        {
-            log_.now = std::max(log_.now, origin_ + static_cast<int>(at.count()));
-            return true;
-        }
-
-    private:
-        OperationLog &log_;
-        int origin_ = 0;
-    };
     OperationLog log;
     const std::set<std::string> missing;
     FakePlayer mp("mp", log, missing);
@@ -366,6 +371,25 @@ TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
                              "9300 mp close", "9300 mp open sounds/-.wav", "9300 mp play", "9600 mp1 close",
                              "9600 mp1 open sounds/-.wav", "9600 mp1 play", "9900 mp close",
                              "9900 mp open sounds/ж.wav", "9900 mp play"}));
+}
+
+// Lines that have all come are taken one by one as the run needs them, at
+// the tick before the one that would end it: they wait in the feed, which
+// is what keeps a fast writer waiting, not in the run.
+TEST(say_schedule_log, LinesWaitInTheFeedUntilTheRunNeedsThem)
+{
+    OperationLog log;
+    const std::set<std::string> missing;
+    FakePlayer mp("mp", log, missing);
+    FakePlayer mp1("mp1", log, missing);
+    GoingOn clock(log);
+    TimedLines feed(log, {{0, U"аб"}, {0, U"в"}, {0, U"г"}, {0, U"д"}});
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed);
+    // "аб" at once; "в" at the tick of "б", the run's last then; "г" at the
+    // tick of "в", two ticks after the pause; "д" likewise.
+    EXPECT_EQ(feed.taken, (std::vector<int>{0, 300, 900, 1500}));
+    // "аб-в-г-д": each code opened and played, each after the first two closing its player first.
+    EXPECT_EQ(log.lines.size(), 3u * 8 - 2);
 }
 
 // A run that begins afresh begins its lead-in before now, the whole grid

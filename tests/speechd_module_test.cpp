@@ -299,6 +299,12 @@ TEST(ModuleConfigTest, ReadsTheDefaultVoice)
     std::ofstream(file) << "DefaultVoice zeta\n";
     EXPECT_EQ(readModuleConfig(file).defaultVoice, "zeta");
     EXPECT_EQ(readModuleConfig(folder.path() / "missing.conf").defaultVoice, "");
+    EXPECT_FALSE(readModuleConfig(file).debug) << "logs only what it must unless asked";
+    for (const auto &[line, debug] : std::vector<std::pair<const char *, bool>>{
+             {"Debug 1\n", true}, {"Debug 0\n", false}, {"Debug \"1\"\n", true}, {"# Debug 1\n", false}}) {
+        std::ofstream(file) << line;
+        EXPECT_EQ(readModuleConfig(file).debug, debug) << line;
+    }
 }
 
 // A run on logging players, a millisecond a code, its events as the server reads them.
@@ -306,7 +312,7 @@ class MessageRunTest : public ::testing::Test {
 protected:
     MessagePlan plan(const std::u32string &sounds, std::vector<MarkAt> marks)
     {
-        return MessagePlan{sounds, std::move(marks), milliseconds(1), "sounds"};
+        return MessagePlan{sounds, std::move(marks), milliseconds(1), "sounds", std::nullopt};
     }
     std::unique_ptr<MessageRun> runOf(MessagePlan plan)
     {
@@ -362,7 +368,7 @@ TEST_F(MessageRunTest, BeginsWhenTheFirstCodeIsHeard)
         log.lines.clear();
         MessagePlan heard = plan(sounds, {{0, "start"}});
         heard.interval = milliseconds(300);
-        MessageRun run(mp, mp1, std::move(heard), timed.startMessage(), MessageRun::Output{{}, {}, [] { return kLatency; }, {}},
+        MessageRun run(mp, mp1, std::move(heard), timed.startMessage(), MessageRun::Output{{}, {}, [] { return kLatency; }, {}, {}},
                        {});
         const Clock::time_point started = Clock::now();
         run.run();
@@ -377,6 +383,25 @@ TEST_F(MessageRunTest, BeginsWhenTheFirstCodeIsHeard)
         mp.close();
         mp1.close();
     }
+}
+
+TEST_F(MessageRunTest, PlaysAnIconItselfAndTellsTheServerItsPath)
+{
+    MessagePlan icon;
+    icon.icon = playback::SoundFile{"/icons", "bell"};
+    auto run = runOf(icon);
+    run->run();
+    EXPECT_EQ(written, "701 BEGIN\n706-/icons/bell\n706 ICON\n702 END\n");
+    EXPECT_EQ(opened(), (std::vector<std::string>{"/icons/bell"}));
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "0 mp play"), log.lines.end()) << "played, not only told";
+
+    // One it cannot play is still told, for the server to try.
+    missing = {"/icons/bell"};
+    log.lines.clear();
+    auto unplayable = runOf(icon);
+    unplayable->run();
+    EXPECT_EQ(written, "701 BEGIN\n706-/icons/bell\n706 ICON\n702 END\n");
+    EXPECT_EQ(failures, 1);
 }
 
 TEST_F(MessageRunTest, AnEmptyMessageBeginsAndEnds)
@@ -409,13 +434,56 @@ TEST_F(MessageRunTest, EndsWithStopWhenTheOutputCannotOpen)
 {
     events = output.startMessage();
     written.clear();
-    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}, {}};
+    MessageRun::Output none{[] { throw playback::PlaybackError(messages::Message(std::string("no device"))); }, {}, {}, {}, {}};
     MessageRun run(mp, mp1, plan(U"абв", {{1, "__spd_0"}}), events, none,
                    [this](const playback::PlaybackError &) { ++failures; });
     run.run();
     EXPECT_EQ(written, "701 BEGIN\n703 STOP\n");
     EXPECT_EQ(failures, 1) << "told once, not for each code";
     EXPECT_TRUE(opened().empty());
+}
+
+// A sound server killed during a message: the rest is not heard, so the
+// message ends with STOP and the reasons are logged, never with END; also
+// when it goes while the last codes ring out.
+TEST_F(MessageRunTest, EndsWithStopWhenTheOutputGoesAway)
+{
+    struct Case {
+        std::size_t goneAfter; // codes opened when the server goes
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {2, {"sounds/а.wav", "sounds/б.wav"}},
+        {4, {"sounds/а.wav", "sounds/б.wav", "sounds/в.wav", "sounds/г.wav"}},
+    };
+    for (const Case &c : cases) {
+        log.lines.clear();
+        events = output.startMessage();
+        written.clear();
+        bool gone = false;
+        std::vector<std::string> told;
+        MessageRun::Output going{[&] {
+                                     if (gone)
+                                         throw playback::PlaybackError(messages::Message(std::string("no server")));
+                                 },
+                                 {},
+                                 {},
+                                 {},
+                                 [&]() -> std::uint64_t {
+                                     gone = gone || opened().size() >= c.goneAfter;
+                                     return gone ? 1 : 0;
+                                 }};
+        MessageRun run(mp, mp1, plan(U"абвг", {}), events, going,
+                       [&](const playback::PlaybackError &error) { told.push_back(error.message().english()); });
+        run.run();
+        EXPECT_EQ(written, "701 BEGIN\n703 STOP\n") << c.goneAfter;
+        EXPECT_EQ(opened(), c.opened) << "nothing more is played into it";
+        EXPECT_EQ(told, (std::vector<std::string>{
+                            "the sound output went away during the message: the rest of it was not heard", "no server"}))
+            << c.goneAfter;
+        mp.close();
+        mp1.close();
+    }
 }
 
 TEST_F(MessageRunTest, StopsAtOnceFromAnotherThread)

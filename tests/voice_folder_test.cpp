@@ -4,14 +4,19 @@
 
 #include "temp_folder.h"
 #include "atomic_file.h"
+#include "folder_lock.h"
 #include "voice_folder.h"
 
 #include "voice/take.h"
+#include "messages/system_reason.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <csignal>
 #include <map>
 #include <optional>
@@ -20,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +162,54 @@ TEST_F(VoiceFolderTest, WhatAnInterruptedWriteLeftIsRemovedAndNeverCounted)
     const record::VoiceFolder voice(voiceDir, defaults);
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_FALSE(voice.recorded("н"));
+}
+
+// A folder that exists but cannot hold the recorder's lock file is not
+// said to be impossible to create: the lock file is named, with the reason.
+TEST_F(VoiceFolderTest, FolderThatCannotBeLockedNamesItsLockFile)
+{
+    fs::create_directories(voiceDir);
+    const fs::path lockFile = voiceDir / record::FolderLock::kFileName;
+    struct Case {
+        const char *name;
+        std::function<bool()> arrange; // false: cannot be arranged here
+        std::function<void()> undo;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder where the lock file goes", [&] { return fs::create_directory(lockFile); },
+         [&] { fs::remove(lockFile); }, messages::systemReason(EISDIR).english()},
+        {"a folder that is read only",
+         [&] {
+             // Root writes into any folder: a read-only file system stands in.
+             if (::geteuid() == 0)
+                 return ::mount("tmpfs", voiceDir.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+             fs::permissions(voiceDir, fs::perms::owner_read | fs::perms::owner_exec);
+             return true;
+         },
+         [&] {
+             if (::geteuid() == 0)
+                 ::umount(voiceDir.c_str());
+             else
+                 fs::permissions(voiceDir, fs::perms::owner_all);
+         },
+         messages::systemReason(::geteuid() == 0 ? EROFS : EACCES).english()},
+    };
+    for (const Case &c : cases) {
+        if (!c.arrange()) {
+            ADD_FAILURE() << c.name << ": cannot be arranged: " << std::strerror(errno);
+            continue;
+        }
+        try {
+            const record::VoiceFolder voice(voiceDir, defaults);
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const record::FolderError &e) {
+            EXPECT_EQ(e.message().english(), "Не удаётся открыть файл блокировки папки «" + lockFile.string() +
+                                                 "»: " + c.reason)
+                << c.name;
+        }
+        c.undo();
+    }
 }
 
 // A second recorder on the same folder would clear the first one's

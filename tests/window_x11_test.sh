@@ -134,7 +134,9 @@ close_a_box() {
 box_gone() { ! windows | grep -qx "$1"; }
 
 # --- the X server ---
-mkdir "$tmp/run" # no sounds/ in it
+# A sounds/ with none of the recordings in it: without one the window
+# speaks with the installed voice.
+mkdir -p "$tmp/run/sounds"
 mkdir "$tmp/fb"
 # The program ends with its connection to the server.
 if ! start_xvfb -fbdir "$tmp/fb"; then
@@ -179,7 +181,7 @@ run_session() {
     check "the window appears again" start_program || return
     must type_into "$main_window" ab || return
     must press "$main_window" Return || return
-    check "Enter with a text and no sounds/ shows an error box titled Слогофон" \
+    check "Enter with a text and an empty sounds/ shows an error box titled Слогофон" \
         wait_until 5 window_count_at_least 2 || return
     check "the error box shows a critical icon" wait_until 10 shows_critical_icon "$(top_box)" || return
     # The run goes on under the box: "ab" is two codes, so a second box.

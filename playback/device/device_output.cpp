@@ -21,9 +21,6 @@ using namespace std::chrono_literals;
 
 std::atomic<bool> outputExists{false};
 
-// How long the output stays open after the last sound.
-constexpr auto kIdleClose = 3s;
-
 // The card has taken the last samples a latency after the mixer has mixed
 // them; this is how long it may then take to sound them.
 constexpr std::chrono::milliseconds kCardDrain{100};
@@ -67,7 +64,7 @@ std::unique_ptr<OutputStream> openStream(WayFailures &failures)
 
 } // namespace
 
-DeviceOutput::DeviceOutput()
+DeviceOutput::DeviceOutput(Clock::duration keepOpen) : keepOpen_(keepOpen)
 {
     if (outputExists.exchange(true))
         throw std::logic_error("Only one DeviceOutput may exist at a time");
@@ -100,8 +97,10 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     // A device that went away: start again on whatever there is now.
     if (stream_ && !stream_->lost())
         return;
-    if (stream_)
+    if (stream_) {
         lost_ = true;
+        countLossLocked();
+    }
     std::unique_ptr<OutputStream> gone = std::move(stream_);
     // An open takes a sound server's round trips: what the players ask
     // meanwhile (a press of Сказать, Стоп) does not wait for it.
@@ -113,6 +112,7 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
     lock.lock();
     opening_ = false;
     stream_ = std::move(opened);
+    lossCounted_ = false;
     wake_.notify_all();
     if (!stream_) {
         failure_ = failures.line();
@@ -125,6 +125,8 @@ void DeviceOutput::openLocked(std::unique_lock<std::mutex> &lock)
 
 void DeviceOutput::closeLocked()
 {
+    // A stream that went away is a loss, also when it is closed as idle first.
+    countLossLocked();
     stream_.reset();
 }
 
@@ -152,16 +154,19 @@ void DeviceOutput::watch()
         // the output lags behind the clock it was placed by.
         if (until && Clock::now() >= idleFrom)
             idleFrom = Clock::now();
-        if (Clock::now() >= idleFrom + kIdleClose) {
+        if (Clock::now() >= idleFrom + keepOpen_) {
             closeLocked();
             continue;
         }
-        wake_.wait_until(lock, idleFrom + kIdleClose);
+        wake_.wait_until(lock, idleFrom + keepOpen_);
     }
 }
 
 void DeviceOutput::prepare(const std::vector<SoundFile> &run)
 {
+    // At once, not when the output is open: a load that follows straight
+    // away (a single recording played) must look at its file anew.
+    recordings_.checkAgain();
     const std::lock_guard lock(mutex_);
     wanted_ = true;
     run_ = run;
@@ -236,6 +241,21 @@ bool DeviceOutput::isOpen() const
 {
     const std::lock_guard lock(mutex_);
     return stream_ != nullptr;
+}
+
+void DeviceOutput::countLossLocked()
+{
+    if (stream_ && !lossCounted_ && stream_->lost()) {
+        lossCounted_ = true;
+        ++losses_;
+    }
+}
+
+std::uint64_t DeviceOutput::losses()
+{
+    const std::lock_guard lock(mutex_);
+    countLossLocked();
+    return losses_;
 }
 
 DeviceOutput::Clock::duration DeviceOutput::latency() const

@@ -5,7 +5,9 @@
 #include "playback/run_loop.h"
 #include "playback/sound_output.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +15,13 @@
 #include <thread>
 
 namespace playback {
+
+// How long the output stays open after the last sound: soon closed for a
+// window, which then holds nothing while idle; kept for a program that
+// speaks lines as they come (a screen reader's), so that the next line is
+// heard at once rather than after the server's round trips to open again.
+inline constexpr std::chrono::seconds kIdleClose{3};
+inline constexpr std::chrono::seconds kLinesKeepOpen{30};
 
 // The sound device as the players share it: a stream opened when a run is
 // about to start (or at the first need) and closed a few seconds after the
@@ -23,8 +32,9 @@ namespace playback {
 // DeviceOutput exists.
 class DeviceOutput : public SoundOutput {
 public:
-    // Opens nothing yet. Throws std::logic_error while another one exists.
-    DeviceOutput();
+    // Opens nothing yet; closes `keepOpen` after the last sound. Throws
+    // std::logic_error while another one exists.
+    explicit DeviceOutput(Clock::duration keepOpen = kIdleClose);
     // Lets the last cut fade out, then closes.
     ~DeviceOutput() override;
     DeviceOutput(const DeviceOutput &) = delete;
@@ -46,6 +56,10 @@ public:
     // Whether anything still sounds, or is yet to.
     bool sounding() const;
     bool isOpen() const;
+    // How many streams have gone away since the output was made (a sound
+    // server that quit, a card unplugged), the one open now among them when
+    // it has: a change tells that what was played meanwhile may not be heard.
+    std::uint64_t losses();
     // The time from a start to its first sample leaving the program.
     Clock::duration latency() const;
     // As OutputStream's; nothing while closed.
@@ -56,6 +70,8 @@ private:
     // Opens unless open; `lock` holds mutex_, and is let go while opening.
     void openLocked(std::unique_lock<std::mutex> &lock);
     void closeLocked();
+    // Counts the open stream in losses_ once it has gone away.
+    void countLossLocked();
     void watch();
     void touch();
 
@@ -65,11 +81,14 @@ private:
     std::optional<messages::Message> failure_; // why the latest open failed
     bool opening_ = false;                     // a thread is opening, the lock let go
     bool lost_ = false;                        // the stream went away, and none opened since
+    std::uint64_t losses_ = 0;                 // streams that went away
+    bool lossCounted_ = false;                 // the open one among them
     bool wanted_ = false;                      // prepare() asked for an open
     std::vector<SoundFile> run_;               // what it asked to be decoded
     bool quitting_ = false;
     float gain_ = 1.0F;
     double pitch_ = 1.0;
+    const Clock::duration keepOpen_;
     Clock::time_point lastUse_;
     std::thread watcher_;
     RecordingCache recordings_;

@@ -1,9 +1,7 @@
 #include "messages/system_reason.h"
-#include "playback/device/loaded_library.h"
 #include "playback/device/output_stream.h"
 #include "playback/device/sound_ways.h"
-
-#include <SDL.h>
+#include "sdl_drivers.h"
 
 #include <thread>
 
@@ -12,29 +10,6 @@ namespace playback {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The part of SDL the output calls, loaded at its first use rather than at
-// start-up: SDL and the twenty libraries it brings take longer to load than
-// the window takes to draw its first frame.
-#define SLOGOFON_SDL_FUNCTIONS(F)                                                            \
-    F(SDL_GetError) F(SDL_ClearError) F(SDL_SetHint) F(SDL_ResetHint) F(SDL_InitSubSystem)   \
-    F(SDL_QuitSubSystem) F(SDL_TLSCleanup) F(SDL_GetDefaultAudioInfo) F(SDL_OpenAudioDevice) \
-    F(SDL_PauseAudioDevice) F(SDL_GetAudioDeviceStatus) F(SDL_CloseAudioDevice)
-
-SLOGOFON_LIBRARY_TABLE(SdlLibrary, SLOGOFON_SDL_FUNCTIONS);
-
-// SDL, loaded on the first call (from any thread) with the output's hints
-// set.
-const LoadedTable<SdlLibrary> &sdl()
-{
-    static const LoadedTable<SdlLibrary> once("libSDL2-2.0.so.0", [](const SdlLibrary &table) {
-        table.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Слогофон");
-        // SDL would turn SIGINT and SIGTERM into quit events nobody reads, and the
-        // program could then only be killed.
-        table.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    });
-    return once;
-}
 
 // A buffer of about 43 ms (2048 frames at 44.1 or 48 kHz): the sound server
 // holds little more than one, and with every core busy our thread may be
@@ -134,27 +109,6 @@ std::unique_ptr<OutputStream> openDevice(const SdlLibrary &sdl, std::string &rea
     return std::make_unique<SdlStream>(sdl, device, std::move(mixer));
 }
 
-std::unique_ptr<OutputStream> openFirstDevice(const SdlLibrary &sdl, const std::vector<std::string> &drivers,
-                                              WayFailures &failures)
-{
-    for (const std::string &driver : drivers) {
-        beforeTrying(driver);
-        sdl.SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
-        sdl.SDL_ClearError();
-        if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            failures.add(messages::soundOutputReason(wayName(driver), sdl.SDL_GetError()));
-            continue;
-        }
-        std::string why;
-        if (auto stream = openDevice(sdl, why))
-            return stream;
-        failures.add(messages::soundOutputReason(wayName(driver), why));
-        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    sdl.SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    return nullptr;
-}
-
 } // namespace
 
 std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &drivers, WayFailures &failures)
@@ -166,7 +120,12 @@ std::unique_ptr<OutputStream> openSdlStream(const std::vector<std::string> &driv
         failures.add(messages::onWay("SDL", library.failure()));
         return nullptr;
     }
-    auto stream = openFirstDevice(*sdl, drivers, failures);
+    std::unique_ptr<OutputStream> stream;
+    openOnFirstDriver(
+        *sdl, drivers, [&](std::string &why) { return (stream = openDevice(*sdl, why)) != nullptr; },
+        [&failures](const std::string &driver, const std::string &why, bool) {
+            failures.add(messages::soundOutputReason(wayName(driver), why));
+        });
     sdl->SDL_TLSCleanup();
     return stream;
 }
