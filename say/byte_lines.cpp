@@ -112,15 +112,7 @@ void ByteLines::chooseEncoding(std::string_view first)
     }
 }
 
-bool ByteLines::next(std::string_view &line)
-{
-    bool ends = false;
-    return take(line, ends, static_cast<std::size_t>(-1));
-}
-
-bool ByteLines::nextPiece(std::string_view &piece, bool &ends) { return take(piece, ends, kLongestPiece); }
-
-bool ByteLines::take(std::string_view &part, bool &ends, std::size_t longest)
+bool ByteLines::nextPiece(std::string_view &part, bool &ends)
 {
     // A line is numbered at its first piece.
     const auto given = [&](std::string_view taken, bool last) {
@@ -169,8 +161,8 @@ bool ByteLines::take(std::string_view &part, bool &ends, std::size_t longest)
             return given(line, true);
         }
         // No ending in what is read: a piece of the line.
-        if (size_ - start_ >= longest) {
-            std::string_view piece = buffered().substr(start_, longest);
+        if (size_ - start_ >= kLongestPiece) {
+            std::string_view piece = buffered().substr(start_, kLongestPiece);
             piece.remove_suffix(cutCharacter(piece));
             start_ += piece.size();
             return given(piece, false);

@@ -37,28 +37,25 @@ public:
     explicit ByteLines(int fd, std::optional<std::string> encoding = std::nullopt,
                        messages::Message name = messages::Message(std::string()));
 
-    // The next line, without its ending, valid until the next call; false at
-    // the end of the input. Throws InputError.
-    bool next(std::string_view &line);
-    // The same in pieces, so that a long line needs no more memory than a
-    // piece: the next piece of a line, `ends` when it is the line's last.
+    // The next line, without its ending, valid until the next call, in
+    // pieces so that a long line needs no more memory than a piece: the next
+    // piece of a line, `ends` when it is the line's last, and a short line
+    // whole. False at the end of the input. Throws InputError.
     bool nextPiece(std::string_view &piece, bool &ends);
     // The longest piece nextPiece gives.
     static constexpr std::size_t kLongestPiece = std::size_t{1} << 18;
-    // 1-based number of the line next() gave last.
+    // 1-based number of the line nextPiece() gave last, or gives a piece of.
     std::size_t lineNumber() const { return number_; }
     // Whether the lines given so far are all the input has brought: the
     // next call may wait for more, so what they produced is due now.
     bool caughtUp() const { return start_ == size_; }
-    // What has been read after the line next() gave last.
+    // What has been read after the piece nextPiece() gave last.
     std::string_view ahead() const { return buffered().substr(start_); }
     // The encoding the input is turned into UTF-8 from; nothing when it is
     // read as it is.
     const TextEncoding *encoding() const { return encoding_.get(); }
 
 private:
-    // The next line, or the next piece of it of at most `longest` bytes.
-    bool take(std::string_view &part, bool &ends, std::size_t longest);
     // Appends what the next read brings; false at the end of the input.
     bool fill();
     // Chooses how the input is decoded, from its first block: as it is, or

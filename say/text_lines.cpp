@@ -55,17 +55,6 @@ void TextLines::named(const messages::Message &message)
         tell(message);
 }
 
-bool TextLines::next(std::optional<std::u32string> &text)
-{
-    std::string_view line;
-    if (!bytes_.next(line))
-        return false;
-    text = decode(line);
-    if (text && latin_)
-        *text = convert::latinWordsInRussian(*text);
-    return true;
-}
-
 std::optional<std::size_t> TextLines::encodingOf(std::string_view line)
 {
     std::optional<std::size_t> encoding;
@@ -92,8 +81,6 @@ void TextLines::nameInvalid(std::size_t offset)
     else
         named(messages::Message(texts::lineNotUtf8, {input_.lineLabel(), number, std::to_string(offset + 1)}));
 }
-
-std::optional<std::u32string> TextLines::decode(std::string_view line) { return decode(line, encodingOf(line)); }
 
 std::optional<std::u32string> TextLines::decode(std::string_view line, std::optional<std::size_t> encoding)
 {
@@ -150,12 +137,6 @@ bool TextLines::nextTo(convert::SoundStream &stream, Out &codes, bool &spoken, s
             lineStart = 0;
         bytes_.nextPiece(piece, ends);
     }
-}
-
-bool TextLines::next(convert::SoundStream &stream, std::string &codes, bool &spoken, std::u32string_view joint,
-                     const WrittenOut &writtenOut)
-{
-    return nextTo(stream, codes, spoken, joint, writtenOut);
 }
 
 bool TextLines::next(convert::SoundStream &stream, std::u32string &codes, bool &spoken, std::u32string_view joint,

@@ -20,7 +20,7 @@ void log(const std::string &line) { std::cerr << "sd_slogofon: " << line << std:
 SlogofonSynthesizer::SlogofonSynthesizer(playback::InstalledVoices voices, std::string defaultVoice,
                                          std::filesystem::path iconFolder)
     : voices_(std::move(voices)), defaultVoice_(std::move(defaultVoice)), iconFolder_(std::move(iconFolder)),
-      output_(std::make_shared<playback::DeviceOutput>()), mp_(output_), mp1_(output_)
+      output_(std::make_shared<playback::DeviceOutput>(playback::kLinesKeepOpen)), mp_(output_), mp1_(output_)
 {
 }
 

@@ -274,6 +274,21 @@ TEST(device_output_ways, InTheirOrderByTheirNames)
         EXPECT_EQ(playback::wayName(way), shown);
 }
 
+// A program that speaks lines as they come keeps the output open for the
+// next line well past the window's few seconds.
+TEST(device_output_kept, OutputForLinesStaysOpenPastTheWindowsIdleClose)
+{
+    const TempFolder temp("player");
+    std::ofstream(temp.path() / "short.wav", std::ios::binary) << toneWav(kPlain, 0.05);
+    auto device = std::make_shared<DeviceOutput>(playback::kLinesKeepOpen);
+    LivePlayer player(device);
+    player.setFileName({temp.path(), "short.wav"});
+    player.open();
+    player.play();
+    std::this_thread::sleep_for(playback::kIdleClose + std::chrono::milliseconds(1500));
+    EXPECT_TRUE(device->isOpen()) << "closed as soon as a window's output";
+}
+
 TEST(device_output_one, OneAtATime)
 {
     {
