@@ -388,7 +388,7 @@ class MessageRunTest : public ::testing::Test {
 protected:
     MessagePlan plan(const std::u32string &sounds, std::vector<MarkAt> marks)
     {
-        return MessagePlan{sounds, std::move(marks), milliseconds(1), "sounds"};
+        return MessagePlan{sounds, std::move(marks), milliseconds(1), "sounds", std::nullopt};
     }
     std::unique_ptr<MessageRun> runOf(MessagePlan plan)
     {
@@ -459,6 +459,25 @@ TEST_F(MessageRunTest, BeginsWhenTheFirstCodeIsHeard)
         mp.close();
         mp1.close();
     }
+}
+
+TEST_F(MessageRunTest, PlaysAnIconItselfAndTellsTheServerItsPath)
+{
+    MessagePlan icon;
+    icon.icon = playback::SoundFile{"/icons", "bell"};
+    auto run = runOf(icon);
+    run->run();
+    EXPECT_EQ(written, "701 BEGIN\n706-/icons/bell\n706 ICON\n702 END\n");
+    EXPECT_EQ(opened(), (std::vector<std::string>{"/icons/bell"}));
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "0 mp play"), log.lines.end()) << "played, not only told";
+
+    // One it cannot play is still told, for the server to try.
+    missing = {"/icons/bell"};
+    log.lines.clear();
+    auto unplayable = runOf(icon);
+    unplayable->run();
+    EXPECT_EQ(written, "701 BEGIN\n706-/icons/bell\n706 ICON\n702 END\n");
+    EXPECT_EQ(failures, 1);
 }
 
 TEST_F(MessageRunTest, AnEmptyMessageBeginsAndEnds)

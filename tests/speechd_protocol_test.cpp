@@ -193,6 +193,21 @@ TEST_F(ProtocolTest, SpeaksAMessageAndReportsItsEvents)
     EXPECT_EQ(written, "") << "nothing of a message after its END";
 }
 
+// A message's events may outlive the output (a player's thread at exit):
+// once the output is gone they write nothing, and nothing breaks.
+TEST(ModuleOutputTest, WritesNothingForAMessageOnceTheOutputIsGone)
+{
+    auto written = std::make_shared<std::string>();
+    auto output = std::make_unique<ModuleOutput>([written](std::string_view text) { written->append(text); });
+    MessageEvents events = output->startMessage();
+    events.begin();
+    EXPECT_EQ(*written, "200 OK SPEAKING\n701 BEGIN\n");
+    output.reset();
+    events.mark("__spd_0");
+    events.stopped();
+    EXPECT_EQ(*written, "200 OK SPEAKING\n701 BEGIN\n") << "written after the output was gone";
+}
+
 TEST_F(ProtocolTest, SendsBeginBeforeAnEndThatComesFirst)
 {
     send("CHAR\nя\n.\n");

@@ -4,46 +4,35 @@
 
 namespace speechd {
 
-void MessageEvents::begin() { output_->event(message_, ModuleOutput::Event::begin); }
-void MessageEvents::mark(std::string_view name) { output_->event(message_, ModuleOutput::Event::mark, name); }
-void MessageEvents::end() { output_->event(message_, ModuleOutput::Event::end); }
-void MessageEvents::stopped() { output_->event(message_, ModuleOutput::Event::stopped); }
-void MessageEvents::paused() { output_->event(message_, ModuleOutput::Event::paused); }
-void MessageEvents::icon(std::string_view name) { output_->event(message_, ModuleOutput::Event::icon, name); }
+// What the output and the events of its messages share: the write, and
+// which message is being spoken.
+struct MessageEvents::Channel {
+    explicit Channel(ModuleOutput::Write write) : write(std::move(write)) {}
 
-ModuleOutput::ModuleOutput(Write write) : write_(std::move(write)) {}
+    ModuleOutput::Write write; // none once the output is gone
+    std::mutex mutex;
+    std::uint64_t current = 0;
+    bool speaking = false;
+    bool begun = false;
+};
 
-void ModuleOutput::reply(std::string_view lines)
+void MessageEvents::begin() { send(Event::begin); }
+void MessageEvents::mark(std::string_view name) { send(Event::mark, name); }
+void MessageEvents::end() { send(Event::end); }
+void MessageEvents::stopped() { send(Event::stopped); }
+void MessageEvents::paused() { send(Event::paused); }
+void MessageEvents::icon(std::string_view name) { send(Event::icon, name); }
+
+void MessageEvents::send(Event event, std::string_view name)
 {
-    const std::lock_guard lock(mutex_);
-    write_(lines);
-}
-
-bool ModuleOutput::speaking() const
-{
-    const std::lock_guard lock(mutex_);
-    return speaking_;
-}
-
-MessageEvents ModuleOutput::startMessage()
-{
-    const std::lock_guard lock(mutex_);
-    write_(reply::speaking);
-    ++current_;
-    speaking_ = true;
-    begun_ = false;
-    return MessageEvents(*this, current_);
-}
-
-void ModuleOutput::event(std::uint64_t message, Event event, std::string_view name)
-{
-    const std::lock_guard lock(mutex_);
-    if (message != current_ || !speaking_)
+    Channel &channel = *channel_;
+    const std::lock_guard lock(channel.mutex);
+    if (message_ != channel.current || !channel.speaking || !channel.write)
         return;
     std::string lines;
-    if (!begun_) {
+    if (!channel.begun) {
         lines += reply::beginEvent;
-        begun_ = true;
+        channel.begun = true;
     }
     switch (event) {
     case Event::begin:
@@ -56,19 +45,49 @@ void ModuleOutput::event(std::uint64_t message, Event event, std::string_view na
         break;
     case Event::end:
         lines += reply::endEvent;
-        speaking_ = false;
+        channel.speaking = false;
         break;
     case Event::stopped:
         lines += reply::stopEvent;
-        speaking_ = false;
+        channel.speaking = false;
         break;
     case Event::paused:
         lines += reply::pauseEvent;
-        speaking_ = false;
+        channel.speaking = false;
         break;
     }
     if (!lines.empty())
-        write_(lines);
+        channel.write(lines);
+}
+
+ModuleOutput::ModuleOutput(Write write) : channel_(std::make_shared<MessageEvents::Channel>(std::move(write))) {}
+
+ModuleOutput::~ModuleOutput()
+{
+    const std::lock_guard lock(channel_->mutex);
+    channel_->write = nullptr;
+}
+
+void ModuleOutput::reply(std::string_view lines)
+{
+    const std::lock_guard lock(channel_->mutex);
+    channel_->write(lines);
+}
+
+bool ModuleOutput::speaking() const
+{
+    const std::lock_guard lock(channel_->mutex);
+    return channel_->speaking;
+}
+
+MessageEvents ModuleOutput::startMessage()
+{
+    const std::lock_guard lock(channel_->mutex);
+    channel_->write(reply::speaking);
+    ++channel_->current;
+    channel_->speaking = true;
+    channel_->begun = false;
+    return MessageEvents(channel_, channel_->current);
 }
 
 } // namespace speechd

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ class ModuleOutput;
 // The events of one message, as its player reports them: BEGIN first (sent
 // by any of the others when it has not been), then index marks, then one of
 // END, STOP or PAUSE, after which nothing more of this message is sent.
-// Callable from any thread; a copy reports for the same message.
+// Callable from any thread, also after the output is gone (nothing is sent
+// then); a copy reports for the same message.
 class MessageEvents {
 public:
     void begin();
@@ -26,9 +28,15 @@ public:
 
 private:
     friend class ModuleOutput;
-    MessageEvents(ModuleOutput &output, std::uint64_t message) : output_(&output), message_(message) {}
+    struct Channel;
+    enum class Event { begin, mark, icon, end, stopped, paused };
+    MessageEvents(std::shared_ptr<Channel> channel, std::uint64_t message)
+        : channel_(std::move(channel)), message_(message)
+    {
+    }
+    void send(Event event, std::string_view name = {});
 
-    ModuleOutput *output_;
+    std::shared_ptr<Channel> channel_;
     std::uint64_t message_;
 };
 
@@ -43,6 +51,11 @@ public:
     using Write = std::function<void(std::string_view)>;
 
     explicit ModuleOutput(Write write);
+    // Nothing is written once it is gone, whatever thread still holds a
+    // message's events.
+    ~ModuleOutput();
+    ModuleOutput(const ModuleOutput &) = delete;
+    ModuleOutput &operator=(const ModuleOutput &) = delete;
 
     // A reply: one or more lines, each ending in LF.
     void reply(std::string_view lines);
@@ -51,15 +64,7 @@ public:
     MessageEvents startMessage();
 
 private:
-    friend class MessageEvents;
-    enum class Event { begin, mark, icon, end, stopped, paused };
-    void event(std::uint64_t message, Event event, std::string_view name = {});
-
-    Write write_;
-    mutable std::mutex mutex_;
-    std::uint64_t current_ = 0;
-    bool speaking_ = false;
-    bool begun_ = false;
+    std::shared_ptr<MessageEvents::Channel> channel_;
 };
 
 } // namespace speechd
