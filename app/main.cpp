@@ -42,9 +42,10 @@ int main(int argc, char **argv)
 
     // Opened when a run starts and closed when all is silent: nothing waits for it here.
     auto output = std::make_shared<playback::DeviceOutput>();
-    // Started where there is no sounds/ (as from a build tree), it speaks with the installed voice.
+    // Started where there is no sounds/ (as from a build tree), it speaks
+    // with the installed voice; with neither, each code's box says what is missing.
     TForm1 Form1(std::make_unique<playback::LivePlayer>(output), std::make_unique<playback::LivePlayer>(output), nullptr,
-                 playback::soundsHereOrInstalled());
+                 playback::soundsHereOrInstalled().value_or(playback::kSoundsFolder));
     Form1.show();
     // Once the window is on the screen, wake the sound server (a fresh one
     // may take a while), so that the first run does not wait for it; and give

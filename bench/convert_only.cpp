@@ -3,8 +3,7 @@
 // output. What slogofon-say --codes is measured against (bench/say_speed):
 // its start-up, and its speed on a large text.
 
-#include "convert/sound_string.h"
-#include "convert/utf8.h"
+#include "convert/sound_stream.h"
 
 #include <string>
 
@@ -24,6 +23,6 @@ int main(int argc, char **argv)
         for (ssize_t got; (got = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;)
             text.append(buffer, static_cast<std::size_t>(got));
     }
-    const std::string codes = convert::encodeUtf8(convert::toSoundString(convert::decodeUtf8(text))) + "\n";
+    const std::string codes = convert::soundsOf(text) + "\n";
     return ::write(STDOUT_FILENO, codes.data(), codes.size()) == static_cast<ssize_t>(codes.size()) ? 0 : 1;
 }

@@ -13,7 +13,8 @@ Modes (each prints one JSON object a measure to standard output):
                                   WORD` per line, 1.5 s apart
   whole SAY SOUNDS RUNS WHO WORD  RUNS whole runs of `slogofon-say WORD` (WHO
                                   slogofon) or `espeak-ng -v ru WORD` (espeak):
-                                  start to first sound, last sound to exit
+                                  start to first sound, last sound to exit;
+                                  BENCH_SETTLE=0 starts the first at once
   report FILE                     the tables of the objects in FILE
 """
 import json
@@ -29,6 +30,8 @@ RATE = 48000
 # About -40 dBFS: the voices' quietest onsets are well above it, the silence between below.
 LOUD = 300
 PAUSE = 1.5
+# Longer than the output stays open after the last sound.
+IDLE = 4.0
 
 
 def first_loud(monitor, moment, until):
@@ -81,6 +84,12 @@ def lines(say, sounds, runs, words):
         for word in words:
             moments.append(('slogofon', word, line(word)))
             time.sleep(PAUSE)
+    # Lines far apart, as key presses may be: the output has closed between them.
+    for _ in range(max(1, runs // 2)):
+        for word in words:
+            time.sleep(IDLE)
+            moments.append(('slogofon idle', word, line(word)))
+            time.sleep(PAUSE)
     program.stdin.close()
     program.wait(10)
     time.sleep(PAUSE)
@@ -100,7 +109,10 @@ def lines(say, sounds, runs, words):
 
 def whole(say, sounds, runs, who, word):
     monitor = Monitor()
-    time.sleep(2.5)
+    # At once (0): the null sink still renders 2 s ahead, as a fresh one does
+    # before it hears of a client's latency.
+    settle = float(os.environ.get('BENCH_SETTLE', '2.5'))
+    time.sleep(settle)
     command = [say, '--sounds', sounds, word] if who == 'slogofon' else ['espeak-ng', '-v', 'ru', word]
     spans = []
     for _ in range(runs):
@@ -113,7 +125,8 @@ def whole(say, sounds, runs, who, word):
     for run, (start, end) in enumerate(spans):
         heard = first_loud(monitor, start, end + PAUSE)
         last = last_loud(monitor, start, end + PAUSE)
-        emit(kind='whole', who=who, word=word, server=os.environ.get('BENCH_SERVER', '?'), first_run=run == 0,
+        emit(kind='whole', who=who, word=word, server=os.environ.get('BENCH_SERVER', '?'),
+             run='at once' if run == 0 and settle == 0 else 'first' if run == 0 else 'later',
              first=None if heard is None else (heard - start) * 1000,
              exit_after=None if last is None else (end - last) * 1000, took=(end - start) * 1000)
 
@@ -136,25 +149,26 @@ def report(path):
     figures = [json.loads(line) for line in open(path, encoding='utf-8') if line.startswith('{')]
     print('A line to its first sound (ms; median (least-most)): a line into a running slogofon-say,')
     print('a new espeak-ng -v ru per line')
-    print(f'  {"server":10} {"word":5} {"slogofon":28} {"espeak-ng":28} ratio')
+    print(f'  {"server":10} {"word":18} {"slogofon":28} {"espeak-ng":28} ratio')
     for server in sorted({f.get('server', '?') for f in figures if f['kind'] == 'line'}):
         for word in dict.fromkeys(f['word'] for f in figures if f['kind'] == 'line'):
             got = {who: [f['first'] for f in figures if f['kind'] == 'line' and f['who'] == who
                          and f['word'] == word and f.get('server', '?') == server]
-                   for who in ('slogofon', 'espeak')}
-            ours, theirs = median(got['slogofon']), median(got['espeak'])
-            ratio = f'{ours / theirs:.1f}x' if ours is not None and theirs else '-'
-            print(f'  {server:10} {word:5} {shown(got["slogofon"]):28} {shown(got["espeak"]):28} {ratio}')
+                   for who in ('slogofon', 'slogofon idle', 'espeak')}
+            for ours_who, shown_word in (('slogofon', word), ('slogofon idle', f'{word}, after {IDLE:.0f} s idle')):
+                ours, theirs = median(got[ours_who]), median(got['espeak'])
+                ratio = f'{ours / theirs:.1f}x' if ours is not None and theirs else '-'
+                print(f'  {server:10} {shown_word:18} {shown(got[ours_who]):28} {shown(got["espeak"]):28} {ratio}')
     print('A whole run (`slogofon-say WORD`, `espeak-ng -v ru WORD`) on a fresh server and after (ms):')
-    print(f'  {"server":10} {"who":9} {"run":6} {"start to first sound":28} {"last sound to exit":28} '
+    print(f'  {"server":10} {"who":9} {"run":7} {"start to first sound":28} {"last sound to exit":28} '
           'start to exit')
     for server in sorted({f['server'] for f in figures if f['kind'] == 'whole'}):
         for who in ('slogofon', 'espeak'):
-            for first_run in (True, False):
+            for run in ('at once', 'first', 'later'):
                 got = [f for f in figures if f['kind'] == 'whole' and f['server'] == server
-                       and f['who'] == who and f['first_run'] == first_run]
+                       and f['who'] == who and f['run'] == run]
                 if got:
-                    print(f'  {server:10} {who:9} {"first" if first_run else "later":6} '
+                    print(f'  {server:10} {who:9} {run:7} '
                           f'{shown([f["first"] for f in got]):28} {shown([f["exit_after"] for f in got]):28} '
                           f'{median([f["took"] for f in got]):.0f}')
     print('goals: a line\'s first sound within 2x of espeak-ng\'s; a whole run out within 150 ms of its last sound')

@@ -2,6 +2,7 @@
 
 Usage: speechd_timing_figures.py TMP
 """
+import statistics
 import sys
 
 import capture
@@ -36,7 +37,12 @@ for line in open(f'{tmp}/marks'):
     module, what, before, after = line.split()
     before, after = float(before), float(after)
     got = figures.setdefault(module, {'start': [], 'stop': [], 'stop_sent': []})
-    if what == 'start':
+    if what.startswith('word-'):
+        heard = first_sound_ms(before)
+        got.setdefault(what, [])
+        if heard is not None:
+            got[what].append(heard - before)
+    elif what == 'start':
         heard = first_sound_ms(before)
         if heard is not None:
             got['start'].append(heard - before)
@@ -55,8 +61,16 @@ for module, got in figures.items():
     print(f'{module}:')
     print(f'  start to first sound (spd-say started -> sound mixed): {line(got["start"])}')
     if module == 'slogofon':
-        print(f'  the same less the {lead_ms:.0f} ms its voice takes to the first sound of the text: '
-              f'{line([v - lead_ms for v in got["start"]])}')
+        print(f'  (its voice takes {lead_ms:.0f} ms to the first sound of the text in a render; '
+              'a message lets that go unheard)')
+    for what in (w for w in got if w.startswith('word-')):
+        print(f'  start to first sound of «{what[5:]}»: {line(got[what])}')
     print(f'  stop to silence (spd-say -S started -> silent): {line(got["stop"])}')
     print(f'  stop to silence (spd-say -S ended -> silent): {line(got["stop_sent"])}')
-print('goal: a stop silent within 20 ms of reaching the module, as the window\'s Стоп')
+for what in sorted({w for got in figures.values() for w in got if w.startswith('word-')}):
+    ours, theirs = (figures.get(m, {}).get(what) for m in ('slogofon', 'espeak-ng'))
+    if ours and theirs:
+        print(f'«{what[5:]}», slogofon against espeak-ng: '
+              f'{statistics.median(ours) / statistics.median(theirs):.1f}x (medians)')
+print('goals: a stop silent within 20 ms of reaching the module, as the window\'s Стоп; '
+      'the first sound of a word within 2x of espeak-ng\'s')

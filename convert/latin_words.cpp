@@ -1,5 +1,6 @@
 #include "latin_words.h"
 
+#include <algorithm>
 #include <array>
 
 namespace convert {
@@ -139,8 +140,10 @@ std::u32string wordInRussian(const std::u32string &w)
 
 } // namespace
 
-std::u32string latinWordsInRussian(std::u32string_view text)
+std::u32string latinWordsInRussian(std::u32string text)
 {
+    if (std::none_of(text.begin(), text.end(), isLatin))
+        return text;
     std::u32string out;
     out.reserve(text.size());
     std::size_t i = 0;

@@ -11,6 +11,7 @@ namespace convert {
 // not through the codes of soft consonants. Everything else, letters with
 // marks too, stays as it is. A capital after a small letter starts a new
 // part of the word ("JavaScript": "java" and "script").
-std::u32string latinWordsInRussian(std::u32string_view text);
+// A text with no Latin letter is given back as it is, not copied.
+std::u32string latinWordsInRussian(std::u32string text);
 
 } // namespace convert

@@ -38,6 +38,12 @@ public:
         return judge(c);
     }
 
+    // What is remembered of each character of the Basic Multilingual Plane;
+    // the table stays where it is for the life of this object, so that a
+    // loop may keep it at hand.
+    enum class Verdict : std::uint8_t { unknown, standsAlone, mayChange };
+    const Verdict *verdicts() const { return verdicts_.data(); }
+
     // A character that stands alone and the marks after it are brought to
     // the form together; a run of marks longer than this is cut into pieces
     // of it, so that no text needs more memory than that for its marks.
@@ -47,7 +53,6 @@ private:
     bool isNormal(std::u32string_view text);
     bool judge(char32_t c);
 
-    enum class Verdict : std::uint8_t { unknown, standsAlone, mayChange };
     std::vector<Verdict> verdicts_; // by code point, U+0000 to U+FFFF
 };
 

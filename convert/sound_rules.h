@@ -22,6 +22,10 @@ struct Kind {
     static constexpr std::uint8_t separator = 1;      // folds to the pause's code
     static constexpr std::uint8_t sign = 2;           // "ъ" or "ь", capitals too
     static constexpr std::uint8_t vowelAfterSign = 4; // "е" or "и", capitals too
+    // A word, a softening letter or a separator: more than itself.
+    static constexpr std::uint8_t special = 8;
+    // A word of one letter, which may repeat the character before it.
+    static constexpr std::uint8_t oneLetterWord = 16;
     constexpr bool is(std::uint8_t flag) const { return (flags & flag) != 0; }
 };
 static_assert(sizeof(Kind) == 4);
@@ -32,8 +36,12 @@ inline constexpr char32_t kKnownBelow = 0x460;
 inline constexpr auto kinds = [] {
     std::array<Kind, kKnownBelow> table{};
     for (std::size_t row = wordTable.size(); row-- > 0;) {
-        if (wordTable[row].character < kKnownBelow)
-            table[wordTable[row].character].wordRowUp = static_cast<std::uint8_t>(row + 1);
+        if (wordTable[row].character < kKnownBelow) {
+            Kind &kind = table[wordTable[row].character];
+            kind.wordRowUp = static_cast<std::uint8_t>(row + 1);
+            kind.flags = static_cast<std::uint8_t>(wordTable[row].word.size() == 1 ? kind.flags | Kind::oneLetterWord
+                                                                                  : kind.flags & ~Kind::oneLetterWord);
+        }
     }
     for (const char32_t mark : separatorMarks)
         table[mark].flags |= Kind::separator;
@@ -50,6 +58,8 @@ inline constexpr auto kinds = [] {
             table[c].flags |= Kind::sign;
         if (vowelsAfterSign.find(small) != std::u32string_view::npos)
             table[c].flags |= Kind::vowelAfterSign;
+        if (table[c].wordRowUp != 0 || table[c].softeningUp != 0 || table[c].is(Kind::separator))
+            table[c].flags |= Kind::special;
     }
     return table;
 }();
@@ -75,8 +85,10 @@ constexpr Kind kindOf(char32_t c)
     if (c < kKnownBelow)
         return kinds[c];
     Kind kind{};
-    if (c == U'№')
+    if (c == U'№') {
         kind.wordRowUp = static_cast<std::uint8_t>(numberSignRow + 1);
+        kind.flags = Kind::special;
+    }
     return kind;
 }
 
@@ -87,30 +99,35 @@ class Rules {
 public:
     template <typename Sink> [[gnu::always_inline]] inline void step(char32_t c, Sink &sink)
     {
-        const bool hadPrev = hasPrev_;
-        const char32_t prev = prev_;
+        // The previous character comes from the text, folded only as a separator.
+        const std::uint64_t prevFolded = prevFolded_;
         const Kind prevKind = prevKind_;
         const Kind kind = kindOf(c);
-        hasPrev_ = true;
-        prev_ = c;
         prevKind_ = kind;
-        // The previous character comes from the text, folded only as a separator.
-        const char32_t prevFolded = prevKind.is(Kind::separator) ? separatorCode : prev;
+        const char32_t cur = kind.is(Kind::separator) ? separatorCode : c;
+        prevFolded_ = cur;
+        // Most letters of a text are only themselves.
+        if ((kind.flags & Kind::special) == 0) {
+            if (cur == prevFolded)
+                return; // a repeated character is heard once
+            if (kind.is(Kind::vowelAfterSign) && prevKind.is(Kind::sign))
+                sink.code(U'й');
+            sink.code(cur);
+            return;
+        }
         if (kind.wordRowUp != 0) {
             const std::size_t row = kind.wordRowUp - 1U;
-            const std::u32string_view word = wordTable[row].word;
             // A repeat: the word of "&" after "и".
-            if (hadPrev && word.size() == 1 && word[0] == prevFolded)
+            if (kind.is(Kind::oneLetterWord) && wordTable[row].word[0] == prevFolded)
                 return;
             sink.word(row);
             return;
         }
-        const char32_t cur = kind.is(Kind::separator) ? separatorCode : c;
-        if (hadPrev && cur == prevFolded)
-            return; // a repeated character is heard once
+        if (cur == prevFolded)
+            return;
         if (kind.softeningUp != 0) {
             const SofteningLetter &letter = softeningTable[kind.softeningUp - 1U];
-            if (!hadPrev || prevKind.hardUp == 0) {
+            if (prevKind.hardUp == 0) {
                 for (const char32_t code : letter.alone)
                     sink.code(code);
                 return;
@@ -123,14 +140,13 @@ public:
                 sink.code(code);
             return;
         }
-        if (kind.is(Kind::vowelAfterSign) && hadPrev && prevKind.is(Kind::sign))
-            sink.code(U'й');
-        sink.code(cur);
+        sink.code(cur); // a separator
     }
 
 private:
-    bool hasPrev_ = false;
-    char32_t prev_ = 0;
+    // Past every character: nothing comes before the first.
+    static constexpr std::uint64_t kNone = std::uint64_t{1} << 32;
+    std::uint64_t prevFolded_ = kNone;
     Kind prevKind_{};
 };
 

@@ -2,17 +2,19 @@
 
 #include "sound_string.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace convert {
 
 namespace {
 
-// The words of the word table in UTF-8 but for their last code, which is
-// held back as every last code is: written whole, with no loop over codes.
+// The words of the word table in UTF-8, written whole with no loop over
+// their codes; the last code's size, as every last code may be taken back.
 struct WordBytes {
     std::array<char, 32> bytes{};
     std::size_t size = 0;
+    std::size_t lastSize = 0;
     char32_t last = 0;
     std::size_t codes = 0;
 };
@@ -45,8 +47,10 @@ constexpr auto wordBytes = [] {
     std::array<WordBytes, wordTable.size()> table{};
     for (std::size_t row = 0; row < wordTable.size(); ++row) {
         const std::u32string_view word = wordTable[row].word;
-        for (std::size_t i = 0; i + 1 < word.size(); ++i)
-            table[row].size += putUtf8(table[row].bytes.data() + table[row].size, word[i]);
+        for (const char32_t code : word) {
+            table[row].lastSize = putUtf8(table[row].bytes.data() + table[row].size, code);
+            table[row].size += table[row].lastSize;
+        }
         table[row].last = word.back();
         table[row].codes = word.size();
     }
@@ -66,25 +70,34 @@ template <typename Out> class Writer;
 template <> class Writer<std::string> {
 public:
     using Unit = char;
-    static void put(Unit *&at, char32_t c) { at += putUtf8(at, c); }
-    static void putWord(Unit *&at, std::size_t row)
+    // How many units each writes.
+    static std::size_t put(Unit *at, char32_t c) { return putUtf8(at, c); }
+    static std::size_t putWord(Unit *at, std::size_t row)
     {
         // The whole array: a copy of fixed size is a few moves.
         std::memcpy(at, wordBytes[row].bytes.data(), wordBytes[row].bytes.size());
-        at += wordBytes[row].size;
+        return wordBytes[row].size;
     }
+    static std::size_t lastOfWord(std::size_t row) { return wordBytes[row].lastSize; }
 };
+
+template <> class Writer<CodeBuffer> : public Writer<std::string> {};
 
 template <> class Writer<std::u32string> {
 public:
     using Unit = char32_t;
-    static void put(Unit *&at, char32_t c) { *at++ = c; }
-    static void putWord(Unit *&at, std::size_t row)
+    static std::size_t put(Unit *at, char32_t c)
+    {
+        *at = c;
+        return 1;
+    }
+    static std::size_t putWord(Unit *at, std::size_t row)
     {
         const std::u32string_view word = wordTable[row].word;
-        for (std::size_t i = 0; i + 1 < word.size(); ++i)
-            *at++ = word[i];
+        std::copy(word.begin(), word.end(), at);
+        return word.size();
     }
+    static std::size_t lastOfWord(std::size_t) { return 1; }
 };
 
 } // namespace
@@ -134,58 +147,99 @@ constexpr std::size_t kCut = static_cast<std::size_t>(-1);
 
 } // namespace
 
+// Where a run writes its codes: a block on the stack that goes into the
+// output when full, or the output itself when it can be written into.
+template <typename Out> class Space {
+public:
+    using Unit = typename Writer<Out>::Unit;
+    explicit Space(Out &out) : out_(out) {}
+    Unit *start() { return block_.data(); }
+    Unit *limit() { return block_.data() + block_.size() - kMostPerCharacter; }
+    // Writes out what is written up to `end` but its last `kept` units,
+    // which go first in the room that follows; where the next codes go.
+    Unit *commit(Unit *end, std::size_t kept)
+    {
+        Unit *const last = end - kept;
+        out_.append(block_.data(), static_cast<std::size_t>(last - block_.data()));
+        std::memmove(block_.data(), last, kept * sizeof(Unit));
+        return block_.data() + kept;
+    }
+
+private:
+    Out &out_;
+    std::array<Unit, kBlock> block_;
+};
+
+template <> class Space<CodeBuffer> {
+public:
+    using Unit = char;
+    explicit Space(CodeBuffer &out) : out_(out), start_(out.room(kBlock)) {}
+    Unit *start() { return start_; }
+    Unit *limit() { return start_ + kBlock - kMostPerCharacter; }
+    Unit *commit(Unit *end, std::size_t kept)
+    {
+        out_.grew(static_cast<std::size_t>(end - kept - start_));
+        // The kept units stay where they are: past the size, moved with the rest when the room grows.
+        start_ = out_.room(kBlock);
+        return start_ + kept;
+    }
+
+private:
+    CodeBuffer &out_;
+    Unit *start_;
+};
+
 // The stream's state at work: copied out of it for a stretch of text and
 // back, so that it stays in registers while codes are written through a
 // pointer that could point anywhere. What the rules write goes to a block on
-// the stack, the last code held back.
+// the stack; the last code stays in it, where it can still be taken back.
 template <typename Out> class SoundStream::Run {
 public:
     using Unit = typename Writer<Out>::Unit;
 
-    Run(const State &state, Unit *block, std::size_t size)
-        : rules(state.rules), codes(state.codes), held(state.held), holding(state.holding),
-          waiting(state.waiting), hasWaiting(state.hasWaiting), block_(block), limit_(block + size - kMostPerCharacter),
-          at_(block)
+    Run(const State &state, Space<Out> &space)
+        : rules(state.rules), codes(state.codes), held(state.held), waiting(state.waiting),
+          hasWaiting(state.hasWaiting), space_(space), limit_(space.limit()), at_(space.start())
     {
+        if (state.holding) {
+            heldSize_ = Writer<Out>::put(at_, held);
+            at_ += heldSize_;
+        }
     }
     void store(State &state) const
     {
         state.rules = rules;
         state.codes = codes;
         state.held = held;
-        state.holding = holding;
+        state.holding = heldSize_ > 0;
         state.waiting = waiting;
         state.hasWaiting = hasWaiting;
     }
 
     [[gnu::always_inline]] void code(char32_t c)
     {
-        release();
+        heldSize_ = Writer<Out>::put(at_, c);
+        at_ += heldSize_;
         held = c;
-        holding = true;
         ++codes;
     }
     [[gnu::always_inline]] void word(std::size_t row)
     {
-        release();
-        Writer<Out>::putWord(at_, row);
+        at_ += Writer<Out>::putWord(at_, row);
+        heldSize_ = Writer<Out>::lastOfWord(row);
         held = wordBytes[row].last;
-        holding = true;
         codes += wordBytes[row].codes;
     }
     [[gnu::always_inline]] void takeBack()
     {
-        if (holding)
-            --codes;
-        holding = false;
+        if (heldSize_ == 0)
+            return;
+        at_ -= heldSize_;
+        heldSize_ = 0;
+        --codes;
     }
-    // The held code is final: nothing can take it back any more.
-    [[gnu::always_inline]] void release()
-    {
-        if (holding)
-            Writer<Out>::put(at_, held);
-        holding = false;
-    }
+    // The last code is final: nothing can take it back any more.
+    void release() { heldSize_ = 0; }
     // The character waiting is final: the one after it stands alone.
     [[gnu::always_inline]] void settle()
     {
@@ -199,45 +253,51 @@ public:
         hasWaiting = true;
     }
     [[gnu::always_inline]] bool full() const { return at_ > limit_; }
-    void flush(Out &out)
+    // Writes out all but the last code, which may still be taken back.
+    void flush()
     {
-        out.append(block_, static_cast<std::size_t>(at_ - block_));
-        at_ = block_;
+        at_ = space_.commit(at_, heldSize_);
+        limit_ = space_.limit();
     }
 
     rules::Rules rules;
     std::size_t codes;
     char32_t held;
-    bool holding;
     char32_t waiting;
     bool hasWaiting;
 
 private:
-    Unit *block_;
+    std::size_t heldSize_ = 0; // of the last code, at the end of what is written
+    Space<Out> &space_;
     Unit *limit_;
     Unit *at_;
 };
 
 template <typename Out> void SoundStream::settleAll(Out &out)
 {
-    std::array<typename Writer<Out>::Unit, kBlock> block;
-    std::u32string piece;
-    if (!state_.marks.empty()) {
-        // The character waiting and the marks after it, brought to the form together.
-        if (state_.hasWaiting)
-            piece += state_.waiting;
-        piece += state_.marks;
-        state_.marks.clear();
-        state_.hasWaiting = false;
+    if (state_.markCount == 0) {
+        Space<Out> space(out);
+        Run<Out> run(state_, space);
+        run.settle();
+        run.flush();
+        run.store(state_);
+        return;
     }
-    Run<Out> run(state_, block.data(), block.size());
-    run.settle();
-    for (const char32_t c : piece.empty() ? piece : nfc_(std::move(piece))) {
+    // The character waiting and the marks after it, brought to the form together.
+    std::u32string piece;
+    if (state_.hasWaiting)
+        piece += state_.waiting;
+    piece.append(state_.marks.data(), state_.markCount);
+    state_.markCount = 0;
+    state_.hasWaiting = false;
+    Space<Out> space(out);
+    Run<Out> run(state_, space);
+    for (const char32_t c : nfc_(std::move(piece))) {
         if (run.full())
-            run.flush(out);
+            run.flush();
         run.rules.step(joined(c), run);
     }
-    run.flush(out);
+    run.flush();
     run.store(state_);
 }
 
@@ -250,9 +310,9 @@ template <typename Out> void SoundStream::takeOne(char32_t c, Out &out)
         return;
     }
     // A mark that may join the character before it waits with it.
-    if ((state_.hasWaiting ? 1 : 0) + state_.marks.size() >= Nfc::kLongestPiece)
+    if ((state_.hasWaiting ? 1 : 0) + state_.markCount >= Nfc::kLongestPiece)
         settleAll(out);
-    state_.marks += c;
+    state_.marks[state_.markCount++] = c;
 }
 
 template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_view bytes, Out &out, bool more)
@@ -291,17 +351,39 @@ template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_
     }
 
     while (at < end) {
-        if (state_.marks.empty()) {
-            std::array<typename Writer<Out>::Unit, kBlock> block;
-            Run<Out> run(state_, block.data(), block.size());
+        if (state_.markCount == 0) {
+            Space<Out> space(out);
+            Run<Out> run(state_, space);
+            const Nfc::Verdict *const verdicts = nfc_.verdicts();
             // Characters that stand alone, nearly all of any text, stay in here.
             while (at < end && !run.full()) {
                 char32_t c = *at;
+                // One byte or two (ASCII, Cyrillic), chosen without a jump:
+                // which of them comes next no branch predictor can tell.
+                if (end - at >= 2) {
+                    const unsigned lead = at[0];
+                    const unsigned next = at[1];
+                    const bool two = lead - 0xC2U < 0x1EU && (next & 0xC0U) == 0x80U;
+                    if (lead < 0x80 || two) {
+                        c = two ? ((lead & 0x1FU) << 6 | (next & 0x3FU)) : lead;
+                        at += two ? 2 : 1;
+                        if (c >= 0x300 && verdicts[c] != Nfc::Verdict::standsAlone && !nfc_.standsAlone(c)) {
+                            at -= 2;
+                            break;
+                        }
+                        run.settle();
+                        run.wait(c);
+                        continue;
+                    }
+                }
                 if (c < 0x80) {
                     ++at;
                 } else {
                     const std::size_t length = decodeOne(at, static_cast<std::size_t>(end - at), c);
-                    if (length == 0 || length == kCut || !nfc_.standsAlone(c))
+                    if (length == 0 || length == kCut)
+                        break;
+                    if (!(c < 0x300 || (c <= 0xFFFF && verdicts[c] == Nfc::Verdict::standsAlone)) &&
+                        !nfc_.standsAlone(c))
                         break;
                     at += length;
                 }
@@ -309,7 +391,7 @@ template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_
                 run.wait(c);
             }
             const bool full = run.full();
-            run.flush(out);
+            run.flush();
             run.store(state_);
             if (at == end || full)
                 continue;
@@ -337,12 +419,20 @@ template <typename Out> std::optional<Utf8Error> SoundStream::finishTo(Out &out)
     std::optional<Utf8Error> error;
     if (state_.cutSize > 0)
         error = Utf8Error{state_.offset - state_.cutSize};
-    settleAll(out);
-    std::array<typename Writer<Out>::Unit, kMostPerCharacter * 2> block;
-    Run<Out> run(state_, block.data(), block.size());
+    if (state_.markCount > 0)
+        settleAll(out);
+    Space<Out> space(out);
+    Run<Out> run(state_, space);
+    run.settle();
     run.release();
-    run.flush(out);
-    state_ = State();
+    run.flush();
+    // A new text: only what a text starts from, not the marks' room.
+    state_.rules = rules::Rules();
+    state_.offset = 0;
+    state_.codes = 0;
+    state_.holding = false;
+    state_.cutSize = 0;
+    state_.hasWaiting = false;
     return error;
 }
 
@@ -354,24 +444,41 @@ std::optional<Utf8Error> SoundStream::add(std::string_view bytes, std::u32string
 {
     return addTo(bytes, out, more);
 }
+std::optional<Utf8Error> SoundStream::add(std::string_view bytes, CodeBuffer &out, bool more)
+{
+    return addTo(bytes, out, more);
+}
 
-void SoundStream::add(std::u32string_view text, std::string &out) { addTo(text, out); }
-void SoundStream::add(std::u32string_view text, std::u32string &out) { addTo(text, out); }
+void SoundStream::add(std::u32string_view text, std::string &out)
+{
+    if (!text.empty())
+        addTo(text, out);
+}
+void SoundStream::add(std::u32string_view text, std::u32string &out)
+{
+    if (!text.empty())
+        addTo(text, out);
+}
+void SoundStream::add(std::u32string_view text, CodeBuffer &out)
+{
+    if (!text.empty())
+        addTo(text, out);
+}
 
 template <typename Out> void SoundStream::addTo(std::u32string_view text, Out &out)
 {
     const char32_t *at = text.data();
     const char32_t *const end = at + text.size();
     while (at < end) {
-        if (state_.marks.empty()) {
-            std::array<typename Writer<Out>::Unit, kBlock> block;
-            Run<Out> run(state_, block.data(), block.size());
+        if (state_.markCount == 0) {
+            Space<Out> space(out);
+            Run<Out> run(state_, space);
             for (; at < end && !run.full() && nfc_.standsAlone(*at); ++at) {
                 run.settle();
                 run.wait(*at);
             }
             const bool full = run.full();
-            run.flush(out);
+            run.flush();
             run.store(state_);
             if (at == end || full)
                 continue;
@@ -381,6 +488,7 @@ template <typename Out> void SoundStream::addTo(std::u32string_view text, Out &o
 }
 std::optional<Utf8Error> SoundStream::finish(std::string &out) { return finishTo(out); }
 std::optional<Utf8Error> SoundStream::finish(std::u32string &out) { return finishTo(out); }
+std::optional<Utf8Error> SoundStream::finish(CodeBuffer &out) { return finishTo(out); }
 
 std::size_t SoundStream::codesSoFar(std::u32string &out)
 {

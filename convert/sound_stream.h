@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code_buffer.h"
 #include "nfc.h"
 #include "sound_rules.h"
 #include "text_range.h"
@@ -32,14 +33,17 @@ public:
     // an error.
     std::optional<Utf8Error> add(std::string_view bytes, std::string &out, bool more = false);
     std::optional<Utf8Error> add(std::string_view bytes, std::u32string &out, bool more = false);
+    std::optional<Utf8Error> add(std::string_view bytes, CodeBuffer &out, bool more = false);
     // The next code points of the text, which may be any values.
     void add(std::u32string_view text, std::string &out);
     void add(std::u32string_view text, std::u32string &out);
+    void add(std::u32string_view text, CodeBuffer &out);
 
     // The text has ended: the codes that waited are written, and the stream
     // is ready for a new text. An error when the text ends inside a character.
     std::optional<Utf8Error> finish(std::string &out);
     std::optional<Utf8Error> finish(std::u32string &out);
+    std::optional<Utf8Error> finish(CodeBuffer &out);
 
     // How many codes the text so far has, as the whole sound string will
     // hold them: where a mark put here falls. A combining mark after it no
@@ -64,7 +68,8 @@ private:
         // may join it: brought to the form once the next such character comes.
         char32_t waiting = 0;
         bool hasWaiting = false;
-        std::u32string marks;
+        std::array<char32_t, Nfc::kLongestPiece> marks{};
+        std::size_t markCount = 0;
     };
     template <typename Out> class Run;
 

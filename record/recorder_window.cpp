@@ -607,7 +607,10 @@ void RecorderWindow::play(const fs::path &file)
     if (scheduler_)
         scheduler_->stop();
     mp->close();
-    mp->setFileName(playback::SoundFile{file.parent_path(), file.filename().string()});
+    // A run of its own: a take recorded again since is heard as it is now.
+    const playback::SoundFile take{file.parent_path(), file.filename().string()};
+    mp->prepare({take});
+    mp->setFileName(take);
     try {
         mp->open();
         mp->play();

@@ -20,6 +20,20 @@ namespace {
 constexpr std::size_t kReadSize = std::size_t{1} << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// How many bytes at the end of `bytes` are the start of a UTF-8 character
+// that they cut: a piece ends between characters.
+std::size_t cutCharacter(std::string_view bytes)
+{
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation: the lead is further back
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 ByteLines::ByteLines(int fd, std::optional<std::string> encoding, messages::Message name)
@@ -32,7 +46,7 @@ bool ByteLines::fill()
     if (ended_)
         return false;
     // Called only while the line is not whole.
-    if (size_ - start_ > kLongestLine)
+    if (lineBefore_ + size_ - start_ > kLongestLine)
         throw InputError(messages::Message(messages::say::longerThan, {std::to_string(kLongestLine >> 20)}));
     // What was given out is no longer needed.
     // Before the first read there is no buffer at all, and nothing to move.
@@ -98,8 +112,18 @@ void ByteLines::chooseEncoding(std::string_view first)
     }
 }
 
-bool ByteLines::next(std::string_view &line)
+bool ByteLines::nextPiece(std::string_view &part, bool &ends)
 {
+    // A line is numbered at its first piece.
+    const auto given = [&](std::string_view taken, bool last) {
+        part = taken;
+        ends = last;
+        if (!inLine_)
+            ++number_;
+        inLine_ = !last;
+        lineBefore_ = last ? 0 : lineBefore_ + taken.size();
+        return true;
+    };
     if (!started_) {
         while (size_ < kByteOrderMark.size() && kByteOrderMark.starts_with(buffered()) && fill()) {
         }
@@ -126,7 +150,7 @@ bool ByteLines::next(std::string_view &line)
         const char *found = cr ? static_cast<const char *>(cr) : begin + lineFeed_;
         if (found != begin + size_) {
             const auto end = static_cast<std::size_t>(found - begin);
-            line = buffered().substr(start_, end - start_);
+            const std::string_view line = buffered().substr(start_, end - start_);
             start_ = end + 1;
             if (*found == '\r') {
                 if (start_ < size_)
@@ -134,18 +158,23 @@ bool ByteLines::next(std::string_view &line)
                 else
                     skipLineFeed_ = true;
             }
-            ++number_;
-            return true;
+            return given(line, true);
+        }
+        // No ending in what is read: a piece of the line.
+        if (size_ - start_ >= kLongestPiece) {
+            std::string_view piece = buffered().substr(start_, kLongestPiece);
+            piece.remove_suffix(cutCharacter(piece));
+            start_ += piece.size();
+            return given(piece, false);
         }
         scanned = size_ - start_;
         if (!fill()) {
-            if (start_ == size_)
+            if (start_ == size_ && !inLine_)
                 return false;
             // The last line, without an ending.
-            line = buffered().substr(start_);
+            const std::string_view line = buffered().substr(start_);
             start_ = size_;
-            ++number_;
-            return true;
+            return given(line, true);
         }
     }
 }

@@ -37,15 +37,19 @@ public:
     explicit ByteLines(int fd, std::optional<std::string> encoding = std::nullopt,
                        messages::Message name = messages::Message(std::string()));
 
-    // The next line, without its ending, valid until the next call; false at
-    // the end of the input. Throws InputError.
-    bool next(std::string_view &line);
-    // 1-based number of the line next() gave last.
+    // The next line, without its ending, valid until the next call, in
+    // pieces so that a long line needs no more memory than a piece: the next
+    // piece of a line, `ends` when it is the line's last, and a short line
+    // whole. False at the end of the input. Throws InputError.
+    bool nextPiece(std::string_view &piece, bool &ends);
+    // The longest piece nextPiece gives.
+    static constexpr std::size_t kLongestPiece = std::size_t{1} << 18;
+    // 1-based number of the line nextPiece() gave last, or gives a piece of.
     std::size_t lineNumber() const { return number_; }
     // Whether the lines given so far are all the input has brought: the
     // next call may wait for more, so what they produced is due now.
     bool caughtUp() const { return start_ == size_; }
-    // What has been read after the line next() gave last.
+    // What has been read after the piece nextPiece() gave last.
     std::string_view ahead() const { return buffered().substr(start_); }
     // The encoding the input is turned into UTF-8 from; nothing when it is
     // read as it is.
@@ -69,6 +73,8 @@ private:
     static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
     std::size_t lineFeed_ = kNotKnown; // the next LF from where lines are looked for, or size_: none yet
     std::size_t number_ = 0;
+    std::size_t lineBefore_ = 0; // bytes of the line given out in pieces before
+    bool inLine_ = false;        // a piece of the line is given out
     bool ended_ = false;
     bool started_ = false;   // the byte-order mark has been looked for
     bool skipLineFeed_ = false; // a CR ended the last line: a LF after it belongs to it

@@ -32,16 +32,23 @@ struct OutputFailed {
 class CodesOutput {
 public:
     // Where the codes of a line go, straight from the conversion.
-    std::string &codes() { return pending_; }
+    convert::CodeBuffer &codes() { return pending_; }
     void endLine()
     {
-        pending_ += '\n';
-        if (pending_.size() >= kFlushSize)
-            flush();
+        pending_.push_back('\n');
+        flushIfDue();
+    }
+    // Throws OutputFailed.
+    bool flushIfDue()
+    {
+        if (pending_.size() < kFlushSize)
+            return false;
+        flush();
+        return true;
     }
     void add(const std::u32string &codes)
     {
-        pending_ += convert::encodeUtf8(codes);
+        pending_.append(convert::encodeUtf8(codes));
         endLine();
     }
 
@@ -57,17 +64,22 @@ public:
 
 private:
     static constexpr std::size_t kFlushSize = std::size_t{1} << 16;
-    std::string pending_;
+    convert::CodeBuffer pending_;
 };
 
 int codesOfLines(const Options &options, CodesOutput &out)
 {
     TextLines lines(options);
     convert::SoundStream stream;
+    bool wroteSome = false; // of a long line, between its pieces
+    const auto writeOut = [&] { return wroteSome = out.flushIfDue(); };
     // Each line is a text of its own.
-    for (bool spoken = false; lines.next(stream, out.codes(), spoken);) {
+    for (bool spoken = false; lines.next(stream, out.codes(), spoken, {}, writeOut); wroteSome = false) {
         if (spoken) {
             (void)stream.finish(out.codes());
+            out.endLine();
+        } else if (wroteSome) {
+            // A long line found not to be text once its start was written.
             out.endLine();
         }
         // Before the reader waits for more: a person typing sees each line's codes at once.

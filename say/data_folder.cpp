@@ -1,7 +1,6 @@
 #include "data_folder.h"
 
 #include "playback/installed/installed_data.h"
-#include "playback/sound_file.h"
 
 namespace say {
 
@@ -14,11 +13,7 @@ playback::InstalledVoices installedVoices()
 
 std::optional<fs::path> defaultSounds()
 {
-    if (playback::holdsSounds(""))
-        return fs::path(playback::kSoundsFolder);
-    if (const auto voice = installedVoices().named(playback::InstalledVoices::kDefaultName))
-        return voice->sounds;
-    return std::nullopt;
+    return playback::soundsHereOrInstalled();
 }
 
 } // namespace say

@@ -93,8 +93,8 @@ Reading readingOf(std::u32string_view text)
     const auto take = [&](int now, bool capital) {
         if (before == kSpace && now == kSpace)
             return;
-        // Half each: the counts of starts are few.
-        reading.cost += starting ? (kStartCost[before][now] + kPairCost[before][now]) / 2 : kPairCost[before][now];
+        // A quarter of the plain pair: the counts of starts are fewer.
+        reading.cost += starting ? (3 * kStartCost[before][now] + kPairCost[before][now]) / 4 : kPairCost[before][now];
         starting = now < kLetters && before >= kLetters;
         if (now < kLetters) {
             reading.cost += kCaseCost[caseBefore][capital ? 0 : 1];

@@ -19,7 +19,7 @@ namespace say {
 int speak(const SoundJob &job)
 {
     Interrupts &interrupts = *job.interrupts;
-    auto output = std::make_shared<playback::DeviceOutput>();
+    auto output = std::make_shared<playback::DeviceOutput>(job.feed ? playback::kLinesKeepOpen : playback::kIdleClose);
     try {
         output->open();
     } catch (const playback::PlaybackError &error) {

@@ -7,6 +7,8 @@
 #include "messages/say_texts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace say {
 
@@ -19,7 +21,15 @@ constexpr std::size_t kInvalidLinesShown = 5;
 
 bool isAscii(std::string_view bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Eight bytes at a time: asked of every line.
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & 0x8080808080808080U) != 0)
+            return false;
+    }
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
@@ -43,17 +53,6 @@ void TextLines::named(const messages::Message &message)
 {
     if (++invalid_ <= kInvalidLinesShown)
         tell(message);
-}
-
-bool TextLines::next(std::optional<std::u32string> &text)
-{
-    std::string_view line;
-    if (!bytes_.next(line))
-        return false;
-    text = decode(line);
-    if (text && latin_)
-        *text = convert::latinWordsInRussian(*text);
-    return true;
 }
 
 std::optional<std::size_t> TextLines::encodingOf(std::string_view line)
@@ -83,8 +82,6 @@ void TextLines::nameInvalid(std::size_t offset)
         named(messages::Message(texts::lineNotUtf8, {input_.lineLabel(), number, std::to_string(offset + 1)}));
 }
 
-std::optional<std::u32string> TextLines::decode(std::string_view line) { return decode(line, encodingOf(line)); }
-
 std::optional<std::u32string> TextLines::decode(std::string_view line, std::optional<std::size_t> encoding)
 {
     if (encoding)
@@ -98,43 +95,60 @@ std::optional<std::u32string> TextLines::decode(std::string_view line, std::opti
 }
 
 template <typename Out>
-bool TextLines::nextTo(convert::SoundStream &stream, Out &codes, bool &spoken, std::u32string_view joint)
+bool TextLines::nextTo(convert::SoundStream &stream, Out &codes, bool &spoken, std::u32string_view joint,
+                       const WrittenOut &writtenOut)
 {
-    std::string_view line;
-    if (!bytes_.next(line))
+    std::string_view piece;
+    bool ends = false;
+    if (!bytes_.nextPiece(piece, ends))
         return false;
     stream.add(joint, codes);
     spoken = true;
-    const std::optional<std::size_t> encoding = encodingOf(line);
-    // UTF-8, nearly every line: its bytes straight to the conversion.
-    if (!latin_ && !encoding) {
-        const convert::SoundStream::Place before = stream.place();
-        const std::size_t size = codes.size();
-        if (const std::optional<convert::Utf8Error> error = stream.add(line, codes)) {
-            stream.goBack(before);
-            codes.resize(size);
-            nameInvalid(error->offset - before.bytes());
-            spoken = false;
+    const convert::SoundStream::Place before = stream.place();
+    std::size_t lineStart = codes.size();
+    // A long line comes in pieces; one encoding for all of it.
+    const std::optional<std::size_t> encoding = encodingOf(piece);
+    for (;;) {
+        bool valid = true;
+        if (!latin_ && !encoding) {
+            // UTF-8, nearly every line: its bytes straight to the conversion.
+            if (const std::optional<convert::Utf8Error> error = stream.add(piece, codes, !ends)) {
+                nameInvalid(error->offset - before.bytes());
+                valid = false;
+            }
+        } else if (std::optional<std::u32string> text = decode(piece, encoding)) {
+            stream.add(latin_ ? convert::latinWordsInRussian(*text) : *text, codes);
+        } else {
+            valid = false;
         }
-        return true;
+        if (!valid) {
+            // Left out: what is still here of its codes, and the rest of it.
+            stream.goBack(before);
+            codes.resize(std::min(lineStart, codes.size()));
+            spoken = false;
+            while (!ends && bytes_.nextPiece(piece, ends)) {
+            }
+            return true;
+        }
+        if (ends)
+            return true;
+        // The codes of the pieces before are written out: none of them is kept back.
+        if (writtenOut && writtenOut())
+            lineStart = 0;
+        bytes_.nextPiece(piece, ends);
     }
-    std::optional<std::u32string> text = decode(line, encoding);
-    if (text && latin_)
-        text = convert::latinWordsInRussian(*text);
-    if (text)
-        stream.add(*text, codes);
-    spoken = text.has_value();
-    return true;
 }
 
-bool TextLines::next(convert::SoundStream &stream, std::string &codes, bool &spoken, std::u32string_view joint)
+bool TextLines::next(convert::SoundStream &stream, std::u32string &codes, bool &spoken, std::u32string_view joint,
+                     const WrittenOut &writtenOut)
 {
-    return nextTo(stream, codes, spoken, joint);
+    return nextTo(stream, codes, spoken, joint, writtenOut);
 }
 
-bool TextLines::next(convert::SoundStream &stream, std::u32string &codes, bool &spoken, std::u32string_view joint)
+bool TextLines::next(convert::SoundStream &stream, convert::CodeBuffer &codes, bool &spoken,
+                     std::u32string_view joint, const WrittenOut &writtenOut)
 {
-    return nextTo(stream, codes, spoken, joint);
+    return nextTo(stream, codes, spoken, joint, writtenOut);
 }
 
 } // namespace say

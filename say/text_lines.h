@@ -9,6 +9,7 @@
 #include "convert/sound_stream.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,16 +28,20 @@ public:
     TextLines(const TextLines &) = delete;
     TextLines &operator=(const TextLines &) = delete;
 
-    // Reads the next line into `text`, which is left empty when the line is
-    // not text, with its Latin words in Russian letters under --latin; false
-    // at the end of the input. Throws InputError.
-    bool next(std::optional<std::u32string> &text);
-    // Reads the next line and appends its sound codes to those of the text
-    // so far, the one way from text to sounds (`stream`), after `joint`;
-    // `spoken` is false, and the line's codes left out, when the line is not
-    // text. False at the end of the input. Throws InputError.
-    bool next(convert::SoundStream &stream, std::string &codes, bool &spoken, std::u32string_view joint = {});
-    bool next(convert::SoundStream &stream, std::u32string &codes, bool &spoken, std::u32string_view joint = {});
+    // Between the pieces of a long line, the caller may write the codes out:
+    // true when it did, and `codes` is empty again.
+    using WrittenOut = std::function<bool()>;
+
+    // Reads the next line, with its Latin words in Russian letters under
+    // --latin, and appends its sound codes to those of the text so far, the
+    // one way from text to sounds (`stream`), after `joint`;
+    // `spoken` is false, and the line's codes still in `codes` left out,
+    // when the line is not text. False at the end of the input. Throws
+    // InputError.
+    bool next(convert::SoundStream &stream, std::u32string &codes, bool &spoken, std::u32string_view joint = {},
+              const WrittenOut &writtenOut = {});
+    bool next(convert::SoundStream &stream, convert::CodeBuffer &codes, bool &spoken, std::u32string_view joint = {},
+              const WrittenOut &writtenOut = {});
     // 1-based number of the line next() gave last.
     std::size_t lineNumber() const { return bytes_.lineNumber(); }
     // Whether the lines given so far are all the input has brought.
@@ -46,14 +51,15 @@ public:
 
 private:
     template <typename Out>
-    bool nextTo(convert::SoundStream &stream, Out &codes, bool &spoken, std::u32string_view joint);
+    bool nextTo(convert::SoundStream &stream, Out &codes, bool &spoken, std::u32string_view joint,
+                const WrittenOut &writtenOut);
     // The single-byte encoding `line` is read in, told when it is new;
     // nothing for UTF-8.
     std::optional<std::size_t> encodingOf(std::string_view line);
     // Names `line`, which is not text: `offset` is where it stops being UTF-8.
     void nameInvalid(std::size_t offset);
-    // The text of `line`, or nothing (named) when it is not text.
-    std::optional<std::u32string> decode(std::string_view line);
+    // The text of `line` in `encoding` (UTF-8 when none), or nothing (named)
+    // when it is not text.
     std::optional<std::u32string> decode(std::string_view line, std::optional<std::size_t> encoding);
     void named(const messages::Message &message);
 

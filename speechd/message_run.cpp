@@ -87,9 +87,38 @@ void MessageRun::silenced()
         events_.paused();
 }
 
+void MessageRun::playIcon(std::chrono::milliseconds latency)
+{
+    const playback::SoundFile &icon = *plan_.icon;
+    mp_.setFileName(icon);
+    try {
+        mp_.open();
+    } catch (const playback::PlaybackError &error) {
+        // Not a sound the module can play: the server may know it still.
+        if (onError_)
+            onError_(error);
+        latency = std::chrono::milliseconds{0};
+    }
+    heard_.begin();
+    mp_.setTickDue(heard_.steadyTimeOf(std::chrono::milliseconds{0}));
+    mp_.play();
+    mp_.setTickDue(std::nullopt);
+    heard_.setMoment(latency, [this, &icon] {
+        events_.begin();
+        events_.icon((icon.folder / icon.name).string());
+        return true;
+    });
+    if (!heard_.reachMoment() || !playback::awaitRingOut(heard_, output_.ringOut, latency)) {
+        mp_.close();
+        return silenced();
+    }
+    mp_.close();
+    events_.end();
+}
+
 void MessageRun::run()
 {
-    if (plan_.sounds.empty()) {
+    if (plan_.sounds.empty() && !plan_.icon) {
         events_.begin();
         passMarks(plan_.sounds.size());
         events_.end();
@@ -107,6 +136,8 @@ void MessageRun::run()
         }
     }
     const std::chrono::milliseconds latency = output_.latency ? output_.latency() : std::chrono::milliseconds{0};
+    if (plan_.icon)
+        return playIcon(latency);
     const std::uint64_t losses = output_.losses ? output_.losses() : 0;
     playback::RunLoop loop(mp_, mp1_, heard_, plan_.soundsFolder, plan_.interval);
     std::chrono::milliseconds lead{0};

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,14 @@ struct MarkAt {
 };
 
 // What one message plays: its sound string on the window's schedule, at the
-// interval the rate asks for, with its marks.
+// interval the rate asks for, with its marks; or a sound icon's file.
 struct MessagePlan {
     std::u32string sounds;
     std::vector<MarkAt> marks; // in order of position
     std::chrono::milliseconds interval{playback::kTickInterval};
     std::filesystem::path soundsFolder;
+    // Played whole instead of the sounds, and told to the server by its path (706).
+    std::optional<playback::SoundFile> icon;
 };
 
 // The run of one message on the two players, as the window's timer runs
@@ -77,6 +80,8 @@ private:
     bool passMarks(std::size_t position);
     // Told STOP or PAUSE once the cut has been heard out.
     void silenced();
+    // The plan's icon, on the first player.
+    void playIcon(std::chrono::milliseconds latency);
     // Whether the output went away since `before`; then it is logged, and the message is stopped.
     bool lostSince(std::uint64_t before);
 

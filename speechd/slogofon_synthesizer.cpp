@@ -20,7 +20,7 @@ void log(const std::string &line) { std::cerr << "sd_slogofon: " << line << std:
 SlogofonSynthesizer::SlogofonSynthesizer(playback::InstalledVoices voices, std::string defaultVoice,
                                          std::filesystem::path iconFolder)
     : voices_(std::move(voices)), defaultVoice_(std::move(defaultVoice)), iconFolder_(std::move(iconFolder)),
-      output_(std::make_shared<playback::DeviceOutput>()), mp_(output_), mp1_(output_)
+      output_(std::make_shared<playback::DeviceOutput>(playback::kLinesKeepOpen)), mp_(output_), mp1_(output_)
 {
 }
 
@@ -55,7 +55,7 @@ std::vector<VoiceEntry> SlogofonSynthesizer::voices()
     return entries;
 }
 
-void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
+void SlogofonSynthesizer::speak(Utterance utterance, const SpeechSettings &settings, MessageEvents events)
 {
     finishRun();
     {
@@ -64,27 +64,38 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         pauseAsked_ = false;
     }
     // Converted on the worker: a long message does not hold up its STOP.
-    worker_ = std::jthread([this, utterance, settings, events] { play(utterance, settings, events); });
+    worker_ = std::jthread([this, utterance = std::move(utterance), settings, events]() mutable {
+        play(std::move(utterance), settings, events);
+    });
 }
 
-void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
+void SlogofonSynthesizer::play(Utterance utterance, const SpeechSettings &settings, MessageEvents events)
 {
-    auto planned = planOf(utterance, iconFolder_);
+    // A STOP meanwhile ends the conversion: its plan would not be played.
+    auto planned = planOf(utterance, iconFolder_, [this] {
+        const std::lock_guard lock(mutex_);
+        return planning_.has_value();
+    });
+    // The text is not needed while its sounds play.
+    utterance = Utterance();
+    MessagePlan plan;
+    double pitch = 1.0;
     if (const auto *icon = std::get_if<IconFile>(&planned)) {
-        // The server plays it.
-        events.icon(icon->path.string());
-        events.end();
-        return;
+        // Played here, and told by its path as well: the server plays an icon
+        // only for a module that hands it its audio, which this one does not.
+        plan.icon = playback::SoundFile{icon->path.parent_path(), icon->path.filename().string()};
+    } else {
+        const auto voice = voices_.find(settings.synthesisVoice.empty() ? defaultVoice_ : settings.synthesisVoice);
+        if (!voice) {
+            log(*init());
+            events.stopped();
+            return;
+        }
+        plan = std::get<MessagePlan>(std::move(planned));
+        plan.soundsFolder = voice->sounds;
+        pitch = pitchFactor(settings.pitch);
     }
-    const auto voice = voices_.find(settings.synthesisVoice.empty() ? defaultVoice_ : settings.synthesisVoice);
-    if (!voice) {
-        log(*init());
-        events.stopped();
-        return;
-    }
-    MessagePlan plan = std::get<MessagePlan>(std::move(planned));
     plan.interval = codeInterval(settings.rate);
-    plan.soundsFolder = voice->sounds;
 
     // Each failure once a message: a missing device fails every code.
     auto told = std::make_shared<std::set<std::string>>();
@@ -105,7 +116,7 @@ void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings 
             return; // stopped while converted, and told so
         planning_.reset();
         output_->setGain(volumeGain(settings.volume));
-        output_->setPitch(pitchFactor(settings.pitch));
+        output_->setPitch(pitch);
         run_ = std::make_unique<MessageRun>(mp_, mp1_, std::move(plan), events, output, onError);
         run = run_.get();
         if (pauseAsked_)

@@ -24,7 +24,7 @@ std::optional<std::u32string> nameOf(char32_t c)
 }
 
 // Text that has no name of its own: Latin words as words, the rest as the conversion has it.
-std::u32string asText(std::u32string_view text) { return convert::latinWordsInRussian(text); }
+std::u32string asText(std::u32string_view text) { return convert::latinWordsInRussian(std::u32string(text)); }
 
 } // namespace
 

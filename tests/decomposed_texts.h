@@ -4,6 +4,7 @@
 // combining mark, and lines broken in each way: every program must hear them
 // as the composed letters and the lines joined by spaces.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct DecomposedText {
     std::string utf8;
     std::string sounds; // worked out by hand
 };
+
+inline void PrintTo(const DecomposedText &text, std::ostream *out) { *out << text.name; }
 
 inline const std::vector<DecomposedText> &decomposedTexts()
 {

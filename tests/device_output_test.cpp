@@ -101,6 +101,24 @@ TEST_F(device_output, FailedOpenLeavesThePlayerHoldingNothing)
     mp_.close();
 }
 
+// A run looks at its files from its start on, however soon its first load
+// comes: a recording replaced between two plays of it is heard as it is now.
+TEST_F(device_output, RunThatStartsLooksAtItsFilesAnew)
+{
+    const auto level = [this](std::int16_t value) {
+        const fs::path part = folder_ / "a.wav.new";
+        std::ofstream(part, std::ios::binary) << wav_fixture::pcm16Wav(std::vector<std::int16_t>(2205, value), 22050, 1);
+        fs::rename(part, folder_ / "a.wav");
+    };
+    for (const std::int16_t value : {1000, 2000, 3000}) {
+        level(value);
+        device_->prepare({file("a.wav")});
+        const auto recording = device_->load(file("a.wav"));
+        const auto samples = recording->samples();
+        EXPECT_NEAR(samples[samples.size() / 2], value, 2) << "the recording as it was before";
+    }
+}
+
 TEST_F(device_output, PlayStartsItsOwnVoiceAndCloseStopsIt)
 {
     openTone(mp_);
@@ -254,6 +272,21 @@ TEST(device_output_ways, InTheirOrderByTheirNames)
         {"pulseaudio", "PulseAudio"}, {"pipewire", "PipeWire"}, {"alsa", "ALSA"}, {"dummy", "dummy"}};
     for (const auto &[way, shown] : names)
         EXPECT_EQ(playback::wayName(way), shown);
+}
+
+// A program that speaks lines as they come keeps the output open for the
+// next line well past the window's few seconds.
+TEST(device_output_kept, OutputForLinesStaysOpenPastTheWindowsIdleClose)
+{
+    const TempFolder temp("player");
+    std::ofstream(temp.path() / "short.wav", std::ios::binary) << toneWav(kPlain, 0.05);
+    auto device = std::make_shared<DeviceOutput>(playback::kLinesKeepOpen);
+    LivePlayer player(device);
+    player.setFileName({temp.path(), "short.wav"});
+    player.open();
+    player.play();
+    std::this_thread::sleep_for(playback::kIdleClose + std::chrono::milliseconds(1500));
+    EXPECT_TRUE(device->isOpen()) << "closed as soon as a window's output";
 }
 
 TEST(device_output_one, OneAtATime)

@@ -622,6 +622,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "slogofon-say: standard input: not UTF-8; read as KOI8-R" + kTaken, "да\n"},
         Encoded{"windows_1251_ya", encoded("я\n", "CP1251"), {}, false,
                 "slogofon-say: standard input: not UTF-8; read as WINDOWS-1251" + kTaken, "я\n"},
+        Encoded{"windows_1251_yozh", encoded("Ёж\n", "CP1251"), {}, false,
+                "slogofon-say: standard input: not UTF-8; read as WINDOWS-1251" + kTaken, "Ёж\n"},
         Encoded{"ibm866_valid_as_utf8", encoded("рад\n", "CP866"), {}, true,
                 "slogofon-say: old.txt: not UTF-8; read as IBM866" + kTaken, "рад\n"},
         // Greek only when asked for.
@@ -692,6 +694,38 @@ TEST(say_encodings_once, MostlyValidUtf8StaysUtf8)
     }
 }
 
+// A line of UTF-8 with Russian in it, among lines in another encoding (two
+// files put together, a log with two writers), is read as UTF-8: no line of
+// a single-byte encoding with a Russian word in it is valid UTF-8. Before
+// and after the choice stands, from a file and from a stream.
+TEST(say_encodings_once, Utf8LineAmongAnotherEncodingIsReadAsUtf8)
+{
+    const TempFolder temp;
+    std::string older;
+    while (older.size() < 100000)
+        older += kPangram;
+    const std::string newer = "Лёша, привет!\n";
+    for (const std::string &before : {kPangram, older}) {
+        std::ofstream(temp.path() / "plain.txt", std::ios::binary) << before << newer << newer;
+        std::ofstream(temp.path() / "old.txt", std::ios::binary)
+            << encoded(before, "CP1251") << newer << encoded(newer, "CP1251");
+        const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
+        ASSERT_EQ(plain.status, 0);
+        for (const bool fromFile : {true, false}) {
+            const Ran ran = fromFile ? run(launchOf({"--codes", "-f", "old.txt"}, "", temp.path()))
+                                     : run(launchOf({"--codes"}, readFile(temp.path() / "old.txt"), temp.path()));
+            const std::string name = fromFile ? "old.txt" : "standard input";
+            const std::string label = name + ", " + std::to_string(before.size()) + " bytes before";
+            EXPECT_EQ(ran.status, 0) << label;
+            EXPECT_TRUE(ran.out == plain.out)
+                << label << ": " << ran.out.substr(ran.out.size() - std::min<std::size_t>(ran.out.size(), 120));
+            EXPECT_EQ(ran.errLines(),
+                      std::vector<std::string>{"slogofon-say: " + name + ": not UTF-8; read as WINDOWS-1251" + kTaken})
+                << label;
+        }
+    }
+}
+
 // An unpaired surrogate of UTF-16 is named with its line; the text after it
 // stays aligned, with its mark and without.
 TEST(say_encodings_once, UnpairedSurrogateNamesItsLine)
@@ -729,31 +763,36 @@ TEST(say_encodings_once, UnreadableUtf16IsRefused)
 }
 
 // A stream's first line, short and read alone, does not fix the encoding of
-// the lines after it: they are read in the one they all read best in.
+// the lines after it: they are read in the one they all read best in, and
+// the change is told.
 TEST(say_encodings_once, ShortFirstLineOfAStreamFixesNothing)
 {
-    int in[2], out[2];
+    int in[2], out[2], err[2];
     ASSERT_EQ(::pipe(in), 0);
     ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
-        for (const int fd : {in[0], in[1], out[0], out[1]})
+        ::dup2(err[1], STDERR_FILENO);
+        for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             ::close(fd);
         ::execl(SLOGOFON_SAY, SLOGOFON_SAY, "--codes", static_cast<char *>(nullptr));
         ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
-    const auto readCodes = [&] {
-        std::string codes;
+    ::close(err[1]);
+    const auto readAll = [](int fd) {
+        std::string text;
         char buffer[4096];
-        for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            codes.append(buffer, static_cast<std::size_t>(got));
-        return codes;
+        for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        return text;
     };
-    const std::string first = encoded("Ёж\n", "CP1251");
+    // «Юг» alone reads as well in Mac Cyrillic («йог»).
+    const std::string first = encoded("Юг\n", "CP1251");
     ASSERT_EQ(::write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
     // Its codes come before the rest is written: the first line was read alone.
     pollfd ready{out[0], POLLIN, 0};
@@ -763,12 +802,15 @@ TEST(say_encodings_once, ShortFirstLineOfAStreamFixesNothing)
     const std::string rest = encoded(kPangram, "CP1251");
     ASSERT_EQ(::write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     ::close(in[1]);
-    const std::string codes = readCodes();
+    const std::string codes = readAll(out[0]);
+    const std::string said = readAll(err[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(out[0]);
+    ::close(err[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(codes, run(launchOf({"--codes"}, kPangram)).out);
+    EXPECT_TRUE(said.ends_with("slogofon-say: standard input: not UTF-8; read as WINDOWS-1251" + kTaken + "\n")) << said;
 }
 
 // The bound is a line's, not the stream's: far more than the longest line

@@ -864,6 +864,46 @@ TEST(say_huge, MegabyteLineLosesNothing)
     EXPECT_TRUE(ran.out == codes + "\n") << ran.out.size() << " bytes out, " << codes.size() + 1 << " expected";
 }
 
+// A line longer than a piece of reading: named with the byte it goes wrong
+// at, counted over the whole line, and the lines after it said. What was
+// written of its codes before the bad byte ends its own output line.
+TEST(say_huge, LongLineNotUtf8IsNamedByItsByte)
+{
+    std::string line;
+    std::string codes;
+    while (line.size() < 1'000'000) {
+        line += "ма";
+        codes += "ма";
+    }
+    const Ran ran = run(launchOf({"--codes"}, line + "\xFF\nпапа\n"));
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "slogofon-say: line 1: not valid UTF-8 (byte " + std::to_string(line.size() + 1) + ")\n");
+    ASSERT_TRUE(ran.out.ends_with("\nпапа\n")) << ran.out.size() << " bytes out";
+    const std::string first = ran.out.substr(0, ran.out.size() - std::string("\nпапа\n").size());
+    EXPECT_TRUE(codes.starts_with(first)) << "the codes of the line's start, and no others";
+}
+
+// A long line read in pieces, its letters of two bytes cut nowhere, through
+// --latin too, which reads each piece as text of its own.
+TEST(say_huge, LongLineInPiecesKeepsEveryLetter)
+{
+    std::string line;
+    std::string codes;
+    // Odd, so that the pieces of reading fall inside letters.
+    line += "ы";
+    codes += "ы";
+    while (line.size() < 1'000'000) {
+        line += " мама";
+        codes += "-мама";
+    }
+    for (const auto &options : {std::vector<std::string>{"--codes"}, std::vector<std::string>{"--codes", "--latin"}}) {
+        const Ran ran = run(launchOf(options, "x" + line + "\n"));
+        EXPECT_EQ(ran.status, 0);
+        EXPECT_EQ(ran.err, "");
+        EXPECT_TRUE(ran.out.substr(ran.out.find("ы")) == codes + "\n") << ran.out.size() << " bytes out";
+    }
+}
+
 // 90,000 codes take 7.5 hours; a WAV file holds 6 h 45 min of this sound.
 TEST(say_huge, RenderLongerThanAWavFileHoldsIsRefusedBeforeAnyWork)
 {

@@ -45,6 +45,13 @@ TEST_P(TextToSounds, WholeInPiecesAndTracedAlike)
     EXPECT_FALSE(error);
     for (const std::size_t size : {1, 2, 3, 5, 7})
         EXPECT_EQ(inPieces(c.text, size), c.sounds) << "in pieces of " << size;
+    // Straight into a buffer, as slogofon-say --codes writes them.
+    convert::SoundStream stream;
+    convert::CodeBuffer buffer;
+    buffer.append("before:");
+    ASSERT_FALSE(stream.add(c.text, buffer));
+    ASSERT_FALSE(stream.finish(buffer));
+    EXPECT_EQ(buffer.view(), "before:" + c.sounds);
     const std::u32string text = convert::decodeUtf8(c.text);
     const convert::TracedSounds traced = convert::tracedSoundsOf(text);
     EXPECT_EQ(convert::encodeUtf8(traced.codes), c.sounds);
@@ -179,6 +186,16 @@ TEST(SoundStream, LongTextInPiecesIsTheWholeText)
     EXPECT_TRUE(convert::soundsOf(digits) == expected);
     for (const std::size_t size : {4096, 65536, 100'003})
         EXPECT_TRUE(inPieces(digits, size) == expected) << size;
+    // A buffer that grows many times under the code it holds back, within
+    // one piece and between pieces.
+    for (const std::size_t size : {digits.size(), std::size_t{999}}) {
+        convert::SoundStream stream;
+        convert::CodeBuffer buffer;
+        for (std::size_t at = 0; at < digits.size(); at += size)
+            ASSERT_FALSE(stream.add(std::string_view(digits).substr(at, size), buffer, true));
+        ASSERT_FALSE(stream.finish(buffer));
+        EXPECT_TRUE(buffer.view() == expected) << size;
+    }
 
     std::string marks = "a"; // Latin, which the first mark joins
     for (int i = 0; i < 1000; ++i)

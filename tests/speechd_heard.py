@@ -68,6 +68,67 @@ end_v = heard_whole('v', 'V: the espeak voice at rate 100 (150 ms) and volume 0 
 end_b2 = end_v or end_b2
 
 
+# --- N: a character, a key and Latin words, by their Russian words ---
+status = open(f'{tmp}/n.status').read().strip()
+check(status == '0', 'N: spd-say -c, -k and a Latin text return once spoken', f'status {status}')
+end_n = end_b2 or 0
+for name, what in (('ch', 'N: CHAR ь as «мягкий знак»'), ('k', 'N: KEY shift_a as «шифт эй»'),
+                   ('l', 'N: "Hello world" in Russian letters, as slogofon-say --latin')):
+    end_n = heard_whole(name, what, end_n) or end_n
+
+# --- I: an icon with its file, heard once; one without, said ---
+status = open(f'{tmp}/icon.status').read().strip()
+icon_log = open(f'{tmp}/icon.out').read().split('\n')
+check(status == '0' and 'bell ended' in icon_log and 'no-such-icon ended' in icon_log,
+      'I: each icon message ends (702)', f'status {status}')
+icon_at = clock.sample_at(float(next((line.split()[2] for line in icon_log if line.startswith('bell at')), 0)))
+left = [v / 32768.0 for v in pcm[icon_at * CHANNELS:(icon_at + RATE) * CHANNELS:CHANNELS]]
+tone = capture.amplitude(left, RATE, 880.0)
+loud = [n for n, v in enumerate(tone) if v > 0.1]
+heard_ms = 0 if not loud else (loud[-1] - loud[0]) * 1000 / RATE
+check(0.15 < max(tone, default=0.0) < 0.35 and 250 < heard_ms < 350,
+      'I: the icon with a file is heard, whole and once',
+      f'880 Hz at {max(tone, default=0.0):.3f} of full scale for {heard_ms:.0f} ms (the file: 0.244, 300 ms)')
+end_n = heard_whole('in', 'I: an icon with no file said by its name, as slogofon-say --latin "no such icon"',
+                    max(end_n, icon_at)) or end_n
+
+
+# --- T: pitch 0, +100 and -100 ---
+def pitch_of(samples):
+    """The fundamental (Hz) of the middle of a vowel, by autocorrelation, of its first channel at half rate."""
+    x = samples[::2 * CHANNELS]
+    rate = RATE / 2
+    middle = x[len(x) // 5:len(x) * 4 // 5][:2048]
+    lags = range(int(rate / 400), int(rate / 60))
+    r = [sum(a * b for a, b in zip(middle, middle[lag:])) / (len(middle) - lag) for lag in lags]
+    best = max(r)
+    # The first peak near the best, not a multiple of the period.
+    for i in range(1, len(r) - 1):
+        if r[i] >= 0.85 * best and r[i] >= r[i - 1] and r[i] >= r[i + 1]:
+            return rate / lags[i]
+    return rate / lags[r.index(best)]
+
+
+rendered_t = render('t')
+at_t = find(rendered_t, end_n)
+heard_t = [] if at_t is None else capture.segments(pcm[at_t * CHANNELS:(at_t + 8 * RATE) * CHANNELS], CHANNELS,
+                                                   RATE // 10)[:3]
+check(len(heard_t) == 3, 'T: "а" at pitch 0, +100 and -100 heard one after another',
+      f'{len(heard_t)} of 3 found')
+if len(heard_t) == 3:
+    ours = [pcm[(at_t + a) * CHANNELS:(at_t + b) * CHANNELS] for a, b in heard_t]
+    check(capture.first_difference(ours[0], rendered_t[:len(ours[0])]) is None and
+          abs(len(ours[0]) - len(rendered_t)) <= CHANNELS * RATE // 100,
+          'T: at pitch 0, as slogofon-say renders it')
+    base = pitch_of(rendered_t)
+    for got, factor, what in ((ours[1], 1.5, '+100: a fifth higher'), (ours[2], 1 / 1.5, '-100: a fifth lower')):
+        heard = pitch_of(got)
+        length = len(got) / len(rendered_t)
+        check(abs(heard / base / factor - 1) < 0.03 and abs(length * factor - 1) < 0.05,
+              f'T: at pitch {what}, and its sound {"shorter" if factor > 1 else "longer"} by as much',
+              f'{heard:.1f} Hz against {base:.1f} Hz ({heard / base:.3f}), {length:.3f} of its length')
+
+
 # --- C: stopped mid-sentence ---
 # The module notes on the steady clock when each STOP reached it.
 end_c = end_b2 or 0

@@ -11,6 +11,13 @@
 #  - B: two messages in a row, each whole and in turn;
 #  - V: another voice, rate and volume (-y espeak -r 100 -i 0), as
 #    slogofon-say renders that voice at 150 ms and half the volume;
+#  - N: a character (spd-say -c ь), a key (-k shift_a) and Latin words,
+#    each heard as slogofon-say renders its Russian words («мягкий знак»,
+#    «шифт эй», --latin "Hello world");
+#  - I: a sound icon with its file in the folder of icons, which the
+#    server plays (its tone is heard), and one without, said by its name;
+#  - T: "а" at pitch 0, +100 and -100: as rendered, a fifth higher and as
+#    much shorter, a fifth lower;
 #  - C: a long message stopped mid-word (`spd-say -S`): silent within 20 ms
 #    of the STOP reaching the module;
 #  - P: a message paused during its first sentence (SSIP's PAUSE) and
@@ -73,6 +80,22 @@ cp /etc/speech-dispatcher/speechd.conf "$tmp/config/"
 cp "$source/data/speech-dispatcher/slogofon.conf" /etc/speech-dispatcher/modules/espeak-ng.conf "$tmp/config/modules/"
 # C times the silence from when the STOP came, which the module logs when asked.
 echo 'Debug 1' >>"$tmp/config/modules/slogofon.conf"
+# The icons: a tone of 880 Hz, 0.3 s, named as an icon is, without .wav.
+mkdir -p "$tmp/icons"
+echo "SoundIconFolder \"$tmp/icons\"" >>"$tmp/config/modules/slogofon.conf"
+python3 - "$tmp/icons/bell" <<'EOF'
+import math
+import struct
+import sys
+import wave
+
+with wave.open(sys.argv[1], 'wb') as tone:
+    tone.setnchannels(1)
+    tone.setsampwidth(2)
+    tone.setframerate(44100)
+    tone.writeframes(b''.join(struct.pack('<h', round(8000 * math.sin(2 * math.pi * 880 * i / 44100)))
+                              for i in range(13230)))
+EOF
 no_add_module() { ! grep -q '^[[:space:]]*AddModule' "$tmp/config/speechd.conf"; }
 check "Debian's speechd.conf names no module: speech-dispatcher is left to find them" no_add_module
 start_speechd "$tmp/modules" "$tmp/config" || give_up "speech-dispatcher did not answer"
@@ -100,6 +123,11 @@ text_c="Превысокомногорассмотрительствующий"
 text_p1="Первое предложение."
 text_p2="Второе предложение. Третье предложение."
 text_v="Мама мыла раму."
+text_ch="мягкий знак"
+text_k="шифт эй"
+text_l="Hello world"
+text_in="no such icon"
+text_t="а"
 render() {
     local name=$1 var=text_$1
     shift
@@ -108,6 +136,9 @@ render() {
 }
 for name in a b1 b2 c p1 p2; do render "$name"; done
 render v --voice espeak --speed 150 --amplitude 50
+for name in ch k t; do render "$name"; done
+render l --latin
+render in --latin
 
 timeout 30 spd-say -o slogofon -w "$text_a" >"$tmp/a.out" 2>&1
 echo $? >"$tmp/a.status"
@@ -119,6 +150,52 @@ sleep 0.5
 timeout 30 spd-say -o slogofon -y espeak -r 100 -i 0 -w "$text_v" >"$tmp/v.out" 2>&1
 echo $? >"$tmp/v.status"
 sleep 0.5
+{
+    timeout 30 spd-say -o slogofon -w -c ь && sleep 0.5 &&
+        timeout 30 spd-say -o slogofon -w -k shift_a && sleep 0.5 &&
+        timeout 30 spd-say -o slogofon -w "$text_l" && sleep 0.5
+} >"$tmp/n.out" 2>&1
+echo $? >"$tmp/n.status"
+# I: spd-say does not wait for an icon, and a client that leaves stops
+# its message: SSIP, on a connection that waits for the icon's end.
+timeout 30 python3 - "${SPEECHD_ADDRESS#unix_socket:}" >"$tmp/icon.out" 2>&1 <<'EOF'
+import socket
+import sys
+import time
+
+connection = socket.socket(socket.AF_UNIX)
+connection.connect(sys.argv[1])
+server = connection.makefile('rwb', buffering=0)
+
+
+def send(*lines):
+    """Sends lines; returns the last line of the reply (SSIP: code, then a space)."""
+    for line in lines:
+        server.write(line.encode() + b'\r\n')
+    while True:
+        reply = server.readline().decode().rstrip('\r\n')
+        if len(reply) < 4 or reply[3] == ' ':
+            return reply
+
+
+send('SET self CLIENT_NAME test:speechd:icons')
+send('SET self OUTPUT_MODULE slogofon')
+send('SET self NOTIFICATION end on')
+for icon in ('bell', 'no-such-icon'):
+    print(icon, 'at', time.monotonic_ns() / 1e6, flush=True)
+    send('SOUND_ICON ' + icon)
+    # The message's end: 702 with its lines.
+    while not server.readline().decode().startswith('702 '):
+        pass
+    print(icon, 'ended', flush=True)
+    time.sleep(0.5)
+send('QUIT')
+EOF
+echo $? >"$tmp/icon.status"
+for pitch in 0 100 -100; do
+    timeout 30 spd-say -o slogofon -w -p "$pitch" "$text_t" >>"$tmp/n.out" 2>&1
+    sleep 0.5
+done
 timeout 30 spd-say -o slogofon "$text_c" >"$tmp/c.out" 2>&1
 sleep 1.6
 # Timed on the steady clock, as the recording is.

@@ -509,7 +509,7 @@ TEST(window_sounds, WithoutSoundsHereTheInstalledVoiceSpeaks)
         auto mp1 = std::make_unique<playback::LivePlayer>(output);
         const playback::LivePlayer *first = mp1.get();
         TForm1 window(std::make_unique<playback::LivePlayer>(output), std::move(mp1), std::make_unique<FakeTimer>(),
-                      playback::soundsHereOrInstalled());
+                      playback::soundsHereOrInstalled().value_or(playback::kSoundsFolder));
         window.show();
         window.findChild<QLineEdit *>(QStringLiteral("txtWords"))->setText(text);
         window.findChild<QPushButton *>(QStringLiteral("btnSpeak"))->click();

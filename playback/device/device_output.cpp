@@ -21,9 +21,6 @@ using namespace std::chrono_literals;
 
 std::atomic<bool> outputExists{false};
 
-// How long the output stays open after the last sound.
-constexpr auto kIdleClose = 3s;
-
 // The card has taken the last samples a latency after the mixer has mixed
 // them; this is how long it may then take to sound them.
 constexpr std::chrono::milliseconds kCardDrain{100};
@@ -67,7 +64,7 @@ std::unique_ptr<OutputStream> openStream(WayFailures &failures)
 
 } // namespace
 
-DeviceOutput::DeviceOutput()
+DeviceOutput::DeviceOutput(Clock::duration keepOpen) : keepOpen_(keepOpen)
 {
     if (outputExists.exchange(true))
         throw std::logic_error("Only one DeviceOutput may exist at a time");
@@ -157,16 +154,19 @@ void DeviceOutput::watch()
         // the output lags behind the clock it was placed by.
         if (until && Clock::now() >= idleFrom)
             idleFrom = Clock::now();
-        if (Clock::now() >= idleFrom + kIdleClose) {
+        if (Clock::now() >= idleFrom + keepOpen_) {
             closeLocked();
             continue;
         }
-        wake_.wait_until(lock, idleFrom + kIdleClose);
+        wake_.wait_until(lock, idleFrom + keepOpen_);
     }
 }
 
 void DeviceOutput::prepare(const std::vector<SoundFile> &run)
 {
+    // At once, not when the output is open: a load that follows straight
+    // away (a single recording played) must look at its file anew.
+    recordings_.checkAgain();
     const std::lock_guard lock(mutex_);
     wanted_ = true;
     run_ = run;

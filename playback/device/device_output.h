@@ -5,6 +5,7 @@
 #include "playback/run_loop.h"
 #include "playback/sound_output.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,13 @@
 
 namespace playback {
 
+// How long the output stays open after the last sound: soon closed for a
+// window, which then holds nothing while idle; kept for a program that
+// speaks lines as they come (a screen reader's), so that the next line is
+// heard at once rather than after the server's round trips to open again.
+inline constexpr std::chrono::seconds kIdleClose{3};
+inline constexpr std::chrono::seconds kLinesKeepOpen{30};
+
 // The sound device as the players share it: a stream opened when a run is
 // about to start (or at the first need) and closed a few seconds after the
 // last sound has ended, so that an idle program holds no stream on the sound
@@ -24,8 +32,9 @@ namespace playback {
 // DeviceOutput exists.
 class DeviceOutput : public SoundOutput {
 public:
-    // Opens nothing yet. Throws std::logic_error while another one exists.
-    DeviceOutput();
+    // Opens nothing yet; closes `keepOpen` after the last sound. Throws
+    // std::logic_error while another one exists.
+    explicit DeviceOutput(Clock::duration keepOpen = kIdleClose);
     // Lets the last cut fade out, then closes.
     ~DeviceOutput() override;
     DeviceOutput(const DeviceOutput &) = delete;
@@ -79,6 +88,7 @@ private:
     bool quitting_ = false;
     float gain_ = 1.0F;
     double pitch_ = 1.0;
+    const Clock::duration keepOpen_;
     Clock::time_point lastUse_;
     std::thread watcher_;
     RecordingCache recordings_;

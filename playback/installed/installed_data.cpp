@@ -36,14 +36,14 @@ std::optional<fs::path> runningProgramFolder()
     return program.parent_path();
 }
 
-fs::path soundsHereOrInstalled()
+std::optional<fs::path> soundsHereOrInstalled()
 {
     if (holdsSounds(""))
-        return kSoundsFolder;
+        return fs::path(kSoundsFolder);
     const auto program = runningProgramFolder();
     if (const auto data = program ? dataFolderFrom(*program) : std::nullopt)
         return *data / kSoundsFolder;
-    return kSoundsFolder;
+    return std::nullopt;
 }
 
 std::vector<std::string> voiceNames(const fs::path &data)

@@ -19,9 +19,8 @@ bool holdsSounds(const std::filesystem::path &folder);
 
 // The recordings a program takes when none are named: sounds/ here, as the
 // window has always taken them, else the installed default set, so that a
-// program started in any other folder still speaks; sounds/ again when
-// neither is there, so that what is missing is named as sounds/CODE.wav.
-std::filesystem::path soundsHereOrInstalled();
+// program started in any other folder still speaks; none when neither is there.
+std::optional<std::filesystem::path> soundsHereOrInstalled();
 
 // The folder of the running program; none when the system does not tell it.
 std::optional<std::filesystem::path> runningProgramFolder();

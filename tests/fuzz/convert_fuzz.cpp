@@ -155,6 +155,16 @@ void checkOneWay(std::string_view bytes, std::optional<convert::Utf8Error> decod
         broken("valid UTF-8 ends inside a character");
     if (pieces != whole)
         broken("the codes in pieces are not those of the whole text");
+    // Straight into a buffer, as slogofon-say --codes writes them, in other pieces.
+    convert::CodeBuffer buffer;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t size = 1 + static_cast<unsigned char>(bytes[bytes.size() - 1 - at]) % 13;
+        if (stream.add(bytes.substr(at, size), buffer, true))
+            broken("a piece of valid UTF-8 is refused on its way into a buffer");
+        at += size;
+    }
+    if (stream.finish(buffer) || buffer.view() != whole)
+        broken("the codes written into a buffer are not those of the whole text");
     if (convert::encodeUtf8(convert::tracedSoundsOf(decoded).codes) != whole)
         broken("the traced codes are not those of the one way");
     if (longestJoiningRun(decoded) < convert::Nfc::kLongestPiece) {
