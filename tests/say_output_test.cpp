@@ -694,6 +694,38 @@ TEST(say_encodings_once, MostlyValidUtf8StaysUtf8)
     }
 }
 
+// A line of UTF-8 with Russian in it, among lines in another encoding (two
+// files put together, a log with two writers), is read as UTF-8: no line of
+// a single-byte encoding with a Russian word in it is valid UTF-8. Before
+// and after the choice stands, from a file and from a stream.
+TEST(say_encodings_once, Utf8LineAmongAnotherEncodingIsReadAsUtf8)
+{
+    const TempFolder temp;
+    std::string older;
+    while (older.size() < 100000)
+        older += kPangram;
+    const std::string newer = "Лёша, привет!\n";
+    for (const std::string &before : {kPangram, older}) {
+        std::ofstream(temp.path() / "plain.txt", std::ios::binary) << before << newer << newer;
+        std::ofstream(temp.path() / "old.txt", std::ios::binary)
+            << encoded(before, "CP1251") << newer << encoded(newer, "CP1251");
+        const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
+        ASSERT_EQ(plain.status, 0);
+        for (const bool fromFile : {true, false}) {
+            const Ran ran = fromFile ? run(launchOf({"--codes", "-f", "old.txt"}, "", temp.path()))
+                                     : run(launchOf({"--codes"}, readFile(temp.path() / "old.txt"), temp.path()));
+            const std::string name = fromFile ? "old.txt" : "standard input";
+            const std::string label = name + ", " + std::to_string(before.size()) + " bytes before";
+            EXPECT_EQ(ran.status, 0) << label;
+            EXPECT_TRUE(ran.out == plain.out)
+                << label << ": " << ran.out.substr(ran.out.size() - std::min<std::size_t>(ran.out.size(), 120));
+            EXPECT_EQ(ran.errLines(),
+                      std::vector<std::string>{"slogofon-say: " + name + ": not UTF-8; read as WINDOWS-1251" + kTaken})
+                << label;
+        }
+    }
+}
+
 // An unpaired surrogate of UTF-16 is named with its line; the text after it
 // stays aligned, with its mark and without.
 TEST(say_encodings_once, UnpairedSurrogateNamesItsLine)
