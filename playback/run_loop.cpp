@@ -65,6 +65,11 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         for (at = -lead; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
+            // Held up: the grid moves on to now, so that the codes due
+            // meanwhile are played one a tick from here, not all at once.
+            if (clock_.heldUp(at))
+                while (clock_.passed(at + interval_))
+                    at += interval_;
             const AtTick step = atTick ? atTick(static_cast<std::int32_t>(dropped) + schedule.playPos()) : AtTick::go;
             if (step == AtTick::stop)
                 return interrupted();
