@@ -4,6 +4,8 @@
 
 #include "convert/utf8.h"
 
+#include <algorithm>
+
 namespace playback {
 
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
@@ -49,8 +51,11 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
     for (;;) {
         Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
         schedule.start();
+        // Never more than a tick: the codes after the first start in the
+        // normal course, each with its whole latency.
         const std::chrono::milliseconds lead =
-            afresh && leadIn ? leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_))
+            afresh && leadIn ? std::min(leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_)),
+                                        interval_)
                              : std::chrono::milliseconds{0};
         clock_.begin();
         for (at = -lead; schedule.running(); at += interval_) {

@@ -395,7 +395,7 @@ TEST(say_schedule_log, LinesWaitInTheFeedUntilTheRunNeedsThem)
 // A run that begins afresh begins its lead-in before now, the whole grid
 // with it: the first line, and a line that comes after its place on the
 // grid has passed; a line that comes in time keeps the grid. The lead-in is
-// asked of the first code's file. Times are those the ticks were due at.
+// asked of the first code's file, and is never more than a tick. Times are those the ticks were due at.
 TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
 {
     class DueTimes final : public playback::RunClock {
@@ -429,7 +429,7 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
     std::vector<std::string> asked;
     const playback::LeadIn leadIn = [&](const playback::SoundFile &first) {
         asked.push_back(first.shownPath());
-        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 80);
+        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 500);
     };
     playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, {}, leadIn);
     EXPECT_EQ(asked, (std::vector<std::string>{"sounds/а.wav", "sounds/г.wav"}));
@@ -438,10 +438,10 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
                              // In time: on the grid, not begun again.
                              "480 mp1 close", "480 mp1 open sounds/-.wav", "480 mp1 play", "780 mp close",
                              "780 mp open sounds/в.wav", "780 mp play",
-                             // Long after: afresh.
-                             "4920 mp1 close", "4920 mp1 open sounds/г.wav", "4920 mp1 play",
+                             // Long after: afresh, a tick before now at most.
+                             "4700 mp1 close", "4700 mp1 open sounds/г.wav", "4700 mp1 play",
                              // In time after "г".
-                             "5520 mp1 close", "5520 mp1 open sounds/д.wav", "5520 mp1 play"}));
+                             "5300 mp1 close", "5300 mp1 open sounds/д.wav", "5300 mp1 play"}));
 }
 
 } // namespace
