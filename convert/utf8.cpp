@@ -44,24 +44,21 @@ std::u32string decodeUtf8(std::string_view bytes, std::optional<Utf8Error> *erro
 {
     std::u32string text(bytes.size(), U'\0');
     char32_t *out = text.data();
-    const auto stop = [&] {
-        text.resize(static_cast<std::size_t>(out - text.data()));
-        return text;
-    };
-    std::size_t i = 0;
-    while (i < bytes.size()) {
+    std::optional<Utf8Error> failed;
+    for (std::size_t i = 0; i < bytes.size();) {
         const Decoded decoded = decodeAt(bytes, i);
         if (decoded.length == 0) {
-            if (error)
-                *error = Utf8Error{i};
-            return stop();
+            failed = Utf8Error{i};
+            break;
         }
         *out++ = decoded.c;
         i += decoded.length;
     }
     if (error)
-        error->reset();
-    return stop();
+        *error = failed;
+    // Cut to its length and returned as it is: a copy would hold the text twice.
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return text;
 }
 
 std::optional<Utf8Error> findUtf8Error(std::string_view bytes)

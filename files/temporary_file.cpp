@@ -83,6 +83,9 @@ void TemporaryFile::replace(const std::filesystem::path &target, Flush flush)
         fail(errno);
     if (path_.empty())
         name();
+    // Closed before the rename, as a reader must never meet it open; in the
+    // instant between, another writer's clean-up may take it for a leftover,
+    // and the rename then fails and is told.
     if (::close(std::exchange(fd_, -1)) != 0)
         fail(errno);
     if (::rename(path_.c_str(), target.c_str()) != 0)

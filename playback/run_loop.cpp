@@ -8,6 +8,14 @@
 
 namespace playback {
 
+namespace {
+
+// Codes played and still held before a sound string is cut back: a long
+// text that comes in pieces keeps only about a piece.
+constexpr std::size_t kPlayedKept = 4096;
+
+} // namespace
+
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
                  std::chrono::milliseconds interval)
     : interval_(interval), mp_(mp), mp1_(mp1), clock_(clock), soundsFolder_(std::move(soundsFolder))
@@ -58,10 +66,11 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                                         interval_)
                              : std::chrono::milliseconds{0};
         clock_.begin();
+        std::size_t dropped = 0; // codes of the segment played and cut from it
         for (at = -lead; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
-            const AtTick step = atTick ? atTick(schedule.playPos()) : AtTick::go;
+            const AtTick step = atTick ? atTick(static_cast<std::int32_t>(dropped) + schedule.playPos()) : AtTick::go;
             if (step == AtTick::stop)
                 return interrupted();
             if (step == AtTick::hold) {
@@ -77,6 +86,13 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 if (needsBetween(segment, *line))
                     segment += feed->between();
                 segment += *line;
+                // Played long ago: let go, an even number so that each player keeps its turn.
+                if (const auto played = static_cast<std::size_t>(schedule.playPos()); played > kPlayedKept) {
+                    const std::size_t cut = played & ~std::size_t{1};
+                    segment.erase(0, cut);
+                    schedule.forgetFront(cut);
+                    dropped += cut;
+                }
             }
             try {
                 schedule.tick(clock_.steadyTimeOf(at));

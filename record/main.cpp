@@ -1,6 +1,7 @@
 // Start-up of the recorder: the application, its window, the folder named on
 // the command line, the message loop.
 
+#include "quit_on_signals.h"
 #include "recorder_window.h"
 #include "russian_texts.h"
 #include "messages/record_texts.h"
@@ -33,11 +34,11 @@ bool startSlogofon(const fs::path &folder)
     return QProcess::startDetached(program, {}, QString::fromStdString(folder.string()));
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The recorder's whole life; `signal` is the one that ended it, if one did.
+int run(int argc, char **argv, int &signal)
 {
     QApplication app(argc, argv);
+    const record::QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QStringLiteral("slogofon-record"));
     QApplication::setOrganizationName(QStringLiteral("slogofon"));
     QApplication::setApplicationDisplayName(windowText(messages::record::title));
@@ -80,5 +81,19 @@ int main(int argc, char **argv)
         window.openFolder(options.positionalArguments().first().toStdString());
     else if (!last.isEmpty() && QFileInfo(last).isDir())
         window.openFolder(last.toStdString());
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    signal = quitOnSignals.received();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int signal = 0;
+    const int status = run(argc, argv, signal);
+    // Only once the window and its takes are gone.
+    if (signal != 0)
+        record::QuitOnSignals::endBy(signal);
+    return status;
 }

@@ -107,6 +107,24 @@ std::u32string wideText(std::string_view bytes, std::size_t unit, bool littleEnd
     return text;
 }
 
+bool utf8WithRussian(std::string_view bytes)
+{
+    bool russian = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t value = 0;
+        const std::size_t length = utf8At(bytes.substr(i), value);
+        if (length == 0)
+            return false;
+        russian = russian || isLetter(value);
+        i += length;
+    }
+    return russian;
+}
+
 } // namespace
 
 EncodingGuess::Evidence &EncodingGuess::Evidence::operator+=(const Evidence &other)
@@ -195,8 +213,11 @@ bool EncodingGuess::ample(const Evidence &evidence, const std::optional<std::siz
 
 std::optional<std::size_t> EncodingGuess::choose(std::string_view line, std::string_view ahead)
 {
+    // No line of a single-byte encoding with a Russian word in it is valid
+    // UTF-8: such a line among others (two files put together, a log with
+    // two writers) is UTF-8 whatever they are in.
     if (settled_)
-        return choice_;
+        return choice_ && utf8WithRussian(line) ? std::nullopt : choice_;
     const Evidence own = evidenceOf(line);
     Evidence all = past_;
     all += own;
@@ -207,6 +228,8 @@ std::optional<std::size_t> EncodingGuess::choose(std::string_view line, std::str
     past_ += own;
     choice_ = choice;
     settled_ = ample(all, choice) || ++openLines_ >= kMostOpenLines;
+    if (own.invalid == 0 && own.utf8Letters > 0)
+        return std::nullopt;
     return choice;
 }
 

@@ -20,7 +20,8 @@ inline constexpr std::array<const char *, 6> kSingleByteEncodings = {"WINDOWS-12
 // Cyrillic single-byte encoding reads most as Russian. Each choice weighs
 // every line given so far and what is known of the lines to come, so that
 // a short first line of a stream does not fix a wrong choice for the rest;
-// once the evidence is ample the choice stands.
+// once the evidence is ample the choice stands, but for a line that is
+// valid UTF-8 with Russian letters in it, which is always UTF-8.
 class EncodingGuess {
 public:
     EncodingGuess();

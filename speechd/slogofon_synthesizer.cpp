@@ -55,7 +55,7 @@ std::vector<VoiceEntry> SlogofonSynthesizer::voices()
     return entries;
 }
 
-void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
+void SlogofonSynthesizer::speak(Utterance utterance, const SpeechSettings &settings, MessageEvents events)
 {
     finishRun();
     {
@@ -64,12 +64,20 @@ void SlogofonSynthesizer::speak(const Utterance &utterance, const SpeechSettings
         pauseAsked_ = false;
     }
     // Converted on the worker: a long message does not hold up its STOP.
-    worker_ = std::jthread([this, utterance, settings, events] { play(utterance, settings, events); });
+    worker_ = std::jthread([this, utterance = std::move(utterance), settings, events]() mutable {
+        play(std::move(utterance), settings, events);
+    });
 }
 
-void SlogofonSynthesizer::play(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events)
+void SlogofonSynthesizer::play(Utterance utterance, const SpeechSettings &settings, MessageEvents events)
 {
-    auto planned = planOf(utterance, iconFolder_);
+    // A STOP meanwhile ends the conversion: its plan would not be played.
+    auto planned = planOf(utterance, iconFolder_, [this] {
+        const std::lock_guard lock(mutex_);
+        return planning_.has_value();
+    });
+    // The text is not needed while its sounds play.
+    utterance = Utterance();
     MessagePlan plan;
     double pitch = 1.0;
     if (const auto *icon = std::get_if<IconFile>(&planned)) {

@@ -36,13 +36,13 @@ public:
 
     std::optional<std::string> init() override;
     std::vector<VoiceEntry> voices() override;
-    void speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events) override;
+    void speak(Utterance utterance, const SpeechSettings &settings, MessageEvents events) override;
     void stop() override;
     void pause() override;
 
 private:
     // On the worker: the message converted, then run.
-    void play(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events);
+    void play(Utterance utterance, const SpeechSettings &settings, MessageEvents events);
     void silence();
     void finishRun();
 

@@ -5,6 +5,7 @@
 #include "speechd/protocol/synthesizer.h"
 
 #include <filesystem>
+#include <functional>
 #include <variant>
 
 namespace speechd {
@@ -18,7 +19,10 @@ struct IconFile {
 // marks (text as the window converts it, Latin words in Russian letters;
 // a character or a key by its Russian name; an icon that has no file by its
 // name), or the file of a sound icon in `iconFolder`, which the server plays.
-// Only the sounds and the marks of the plan are filled in.
-std::variant<MessagePlan, IconFile> planOf(const Utterance &utterance, const std::filesystem::path &iconFolder);
+// Only the sounds and the marks of the plan are filled in. A long text is
+// converted a piece at a time, `going` asked after each: false ends the
+// conversion there, and the plan is of no use.
+std::variant<MessagePlan, IconFile> planOf(const Utterance &utterance, const std::filesystem::path &iconFolder,
+                                           const std::function<bool()> &going = {});
 
 } // namespace speechd

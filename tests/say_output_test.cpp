@@ -628,6 +628,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "slogofon-say: old.txt: not UTF-8; read as IBM866" + kTaken, "рад\n"},
         // Greek only when asked for.
         Encoded{"greek_told", encoded("Καλημέρα\n", "ISO-8859-7"), {"--encoding=ISO-8859-7"}, true, "", "Καλημέρα\n"},
+        // Told UTF-16 or UTF-32 without their order, and the text has no mark:
+        // iconv would read either in this machine's order.
+        Encoded{"utf_16_told_big_endian_without_mark", encoded(kPangram, "UTF-16BE"), {"--encoding=UTF-16"}, true, ""},
+        Encoded{"utf_16_told_little_endian_without_mark", encoded(kPangram, "UTF-16LE"), {"--encoding=utf16"}, false, ""},
+        Encoded{"utf_32_told_big_endian_without_mark", encoded(kPangram, "UTF-32BE"), {"--encoding=UTF-32"}, false, ""},
         // UTF-16 and UTF-32 without a mark.
         Encoded{"utf_16le_without_mark", encoded(kPangram, "UTF-16LE"), {}, true,
                 "slogofon-say: old.txt: not UTF-8; read as UTF-16LE" + kTaken},
@@ -691,6 +696,38 @@ TEST(say_encodings_once, MostlyValidUtf8StaysUtf8)
         EXPECT_EQ(ran.out, plain.out);
         EXPECT_EQ(ran.errLines(), std::vector<std::string>{std::string("slogofon-say: ") + (fromFile ? "old.txt: " : "") +
                                                            "line 2: not valid UTF-8 (byte 5)"});
+    }
+}
+
+// A line of UTF-8 with Russian in it, among lines in another encoding (two
+// files put together, a log with two writers), is read as UTF-8: no line of
+// a single-byte encoding with a Russian word in it is valid UTF-8. Before
+// and after the choice stands, from a file and from a stream.
+TEST(say_encodings_once, Utf8LineAmongAnotherEncodingIsReadAsUtf8)
+{
+    const TempFolder temp;
+    std::string older;
+    while (older.size() < 100000)
+        older += kPangram;
+    const std::string newer = "Лёша, привет!\n";
+    for (const std::string &before : {kPangram, older}) {
+        std::ofstream(temp.path() / "plain.txt", std::ios::binary) << before << newer << newer;
+        std::ofstream(temp.path() / "old.txt", std::ios::binary)
+            << encoded(before, "CP1251") << newer << encoded(newer, "CP1251");
+        const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
+        ASSERT_EQ(plain.status, 0);
+        for (const bool fromFile : {true, false}) {
+            const Ran ran = fromFile ? run(launchOf({"--codes", "-f", "old.txt"}, "", temp.path()))
+                                     : run(launchOf({"--codes"}, readFile(temp.path() / "old.txt"), temp.path()));
+            const std::string name = fromFile ? "old.txt" : "standard input";
+            const std::string label = name + ", " + std::to_string(before.size()) + " bytes before";
+            EXPECT_EQ(ran.status, 0) << label;
+            EXPECT_TRUE(ran.out == plain.out)
+                << label << ": " << ran.out.substr(ran.out.size() - std::min<std::size_t>(ran.out.size(), 120));
+            EXPECT_EQ(ran.errLines(),
+                      std::vector<std::string>{"slogofon-say: " + name + ": not UTF-8; read as WINDOWS-1251" + kTaken})
+                << label;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "decomposed_texts.h"
 #include "fake_playback.h"
+#include "heap_peak.h"
 #include "temp_folder.h"
 
 #include "speechd/message_run.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -216,6 +218,80 @@ TEST(UtterancePlanTest, ReadsLatinWordsOfATextInRussianLettersAndKeepsItsMarks)
     EXPECT_EQ(plan.sounds, codesOf("хелоу уорлд, мир"));
     ASSERT_EQ(plan.marks.size(), 1u);
     EXPECT_EQ(plan.marks[0].position, codesOf("хелоу").size());
+}
+
+// The sound string of a whole text, Latin words read in Russian, as one
+// conversion gives it.
+std::u32string wholeCodesOf(const std::string &text)
+{
+    return convert::toSoundString(convert::latinWordsInRussian(convert::decodeUtf8(text)));
+}
+
+std::string repeatedTo(const std::string &part, std::size_t size)
+{
+    std::string text;
+    while (text.size() + part.size() <= size)
+        text += part;
+    return text;
+}
+
+TEST(UtterancePlanTest, ReadsALongTextAsAWholeWhereverItIsCut)
+{
+    // The conversion takes a long text a piece at a time. Each shift moves
+    // the text under the places it may be cut, so that one falls inside a
+    // Latin word, inside a Russian letter's two bytes, beside a space; a
+    // Latin word longer than a piece comes whole as well.
+    const std::string part = "Hello мир, JavaScript ёлка 25. ";
+    for (std::size_t shift = 0; shift < part.size(); ++shift) {
+        std::string text = std::string(shift, '-') + repeatedTo(part, std::size_t{200} << 10);
+        const std::size_t latinWordAt = text.size();
+        text += std::string(std::size_t{100} << 10, 'x') + "e мир";
+        Utterance utterance = utteranceOf(Utterance::Kind::text, text);
+        utterance.text.marks = {{shift + 1000 * part.size(), "inside"}, {latinWordAt, "before-the-word"}};
+        const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+        ASSERT_EQ(plan.sounds, wholeCodesOf(text)) << "shifted by " << shift;
+        ASSERT_EQ(plan.marks.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(plan.marks[i].position, wholeCodesOf(text.substr(0, utterance.text.marks[i].offset)).size())
+                << "shifted by " << shift << ", mark " << i;
+            EXPECT_EQ(plan.marks[i].name, utterance.text.marks[i].name);
+        }
+    }
+}
+
+TEST(UtterancePlanTest, HoldsALongTextOnlyAsItsSoundStringWhileConvertingIt)
+{
+    // 4 MiB of text: decoded whole, spelt whole, or its sound string grown
+    // as the codes came, the plan held it several times over.
+    const std::size_t size = std::size_t{4} << 20;
+    const std::size_t room = std::size_t{1} << 20; // for the piece in hand
+    const std::pair<const char *, const char *> cases[] = {
+        {"ampersands", "&"},
+        {"Russian", "Съешь же ещё этих мягких французских булок. "},
+        {"digits, each a word", "100500 7 "},
+        {"Latin words", "Hello world, JavaScript "},
+    };
+    for (const auto &[name, part] : cases) {
+        Utterance utterance = utteranceOf(Utterance::Kind::text, repeatedTo(part, size));
+        utterance.text.marks = {{utterance.text.text.size() / 2 / std::strlen(part) * std::strlen(part), "half"}};
+        const heap::Watch heap;
+        const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+        const std::size_t sounds = plan.sounds.size() * sizeof(char32_t);
+        EXPECT_GE(plan.sounds.size(), utterance.text.text.size() / 4) << name;
+        EXPECT_LE(heap.peak(), sounds + room) << name << ": " << sounds << " bytes of sounds";
+    }
+}
+
+TEST(UtterancePlanTest, ConvertsNoFurtherOnceTheMessageIsStopped)
+{
+    Utterance utterance = utteranceOf(Utterance::Kind::text, repeatedTo("Мама мыла раму. ", std::size_t{1} << 20));
+    int asked = 0;
+    const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}, [&asked] {
+        ++asked;
+        return false;
+    }));
+    EXPECT_EQ(asked, 1) << "asked after the first piece, and no further";
+    EXPECT_TRUE(plan.sounds.empty());
 }
 
 TEST(LatinWordsTest, AreWrittenAsARussianReaderSaysThem)

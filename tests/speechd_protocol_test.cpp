@@ -3,6 +3,8 @@
 // message, and bad input answered with the protocol's error while the
 // module goes on.
 
+#include "heap_peak.h"
+
 #include "speechd/protocol/line_reader.h"
 #include "speechd/protocol/module_protocol.h"
 
@@ -22,9 +24,9 @@ class FakeSynthesizer final : public Synthesizer {
 public:
     std::optional<std::string> init() override { return initFailure; }
     std::vector<VoiceEntry> voices() override { return installed; }
-    void speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents messageEvents) override
+    void speak(Utterance utterance, const SpeechSettings &settings, MessageEvents messageEvents) override
     {
-        spoken.push_back(utterance);
+        spoken.push_back(std::move(utterance));
         spokenWith.push_back(settings);
         events.push_back(messageEvents);
     }
@@ -378,6 +380,27 @@ TEST(LineReaderTest, KeepsTheStartOfAnOverlongLineAndTheLinesAfterIt)
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->overlong) << "a last line without its LF, too long as well";
     EXPECT_FALSE(reader.next());
+}
+
+TEST(LineReaderTest, ReadsALongLineInOneRoomAndGivesItBackOnceRead)
+{
+    // A message of 4 MiB on a line, and one longer than the reader keeps.
+    const std::size_t longest = std::size_t{8} << 20;
+    for (const std::size_t length : {std::size_t{4} << 20, std::size_t{16} << 20}) {
+        LineReader reader(Chunks{std::string(length, 'x') + "\nshort\n", 65536}, longest);
+        const heap::Watch heap;
+        {
+            const auto line = reader.next();
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->overlong, length > longest);
+            EXPECT_EQ(line->text.size(), std::min(length, longest));
+        }
+        EXPECT_LE(heap.peak(), longest + (std::size_t{2} << 20)) << "while a line of " << length << " bytes came";
+        const auto line = reader.next();
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, "short");
+        EXPECT_LE(heap.held(), std::size_t{1} << 20) << "after a line of " << length << " bytes";
+    }
 }
 
 } // namespace

@@ -280,9 +280,11 @@ def send(*lines):
         connection.sendall(text.encode() + b'\r\n')
     deadline = time.monotonic() + 10
     while (reply := line(deadline)) is not None:
+        if len(reply) >= 4 and reply[3] == '-':
+            continue
         if reply.startswith('7'):
             events.append(reply)
-        elif len(reply) < 4 or reply[3] == ' ':
+        else:
             return reply
     return 'no reply'
 
@@ -298,7 +300,9 @@ def event(codes, seconds):
         got = line(deadline)
         if got is None:
             return 'none'
-        events.append(got)
+        # An event's lines before its last name the message and the client.
+        if got[3:4] == ' ':
+            events.append(got)
 
 
 send('SET self CLIENT_NAME test:speechd:cycles')

@@ -30,6 +30,8 @@ public:
 
 private:
     bool fill();
+    // The next `length` bytes, and `used` bytes passed.
+    std::string take(std::size_t length, std::size_t used);
 
     Read read_;
     std::size_t longest_;

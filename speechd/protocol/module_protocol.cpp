@@ -164,7 +164,9 @@ void ModuleProtocol::endBlock()
         settingLines_.clear();
     } else {
         endMessage(block);
+        // A long message's room is given back, not kept for the next.
         body_.clear();
+        body_.shrink_to_fit();
     }
 }
 
@@ -215,7 +217,7 @@ void ModuleProtocol::endMessage(Block block)
         return;
     }
     MessageEvents events = output_.startMessage();
-    synthesizer_.speak(utterance, settings_, events);
+    synthesizer_.speak(std::move(utterance), settings_, events);
 }
 
 void ModuleProtocol::endSettings(Block block)

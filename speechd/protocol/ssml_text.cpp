@@ -151,6 +151,9 @@ bool leavesSpace(const std::string &name)
 std::optional<SsmlText> readSsml(std::string_view message)
 {
     SsmlText result;
+    // The text is never longer than the message: made once at that length,
+    // it is not held twice over as it grows.
+    result.text.reserve(message.size());
     bool tagSpace = false; // the text ends in a space a tag left
     std::size_t at = 0;
     while (at < message.size()) {

@@ -36,8 +36,9 @@ public:
     // The installed voices, the default first.
     virtual std::vector<VoiceEntry> voices() = 0;
     // Called only while no message is being spoken, after the module has
-    // answered that it speaks.
-    virtual void speak(const Utterance &utterance, const SpeechSettings &settings, MessageEvents events) = 0;
+    // answered that it speaks. The utterance is the voice's to keep, so that
+    // a long message is not held twice.
+    virtual void speak(Utterance utterance, const SpeechSettings &settings, MessageEvents events) = 0;
     // Silences the message at once; STOP follows.
     virtual void stop() = 0;
     // Ends the message at its next index mark of the server's own (__spd_),
