@@ -41,8 +41,10 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         return line;
     };
 
-    // Whether the codes of `line` need the feed's between() after `before`.
+    // Whether the codes of `line`, the feed's latest, need its between() after `before`.
     auto needsBetween = [feed](const std::u32string &before, const std::u32string &line) {
+        if (feed->continues())
+            return false;
         const std::u32string &between = feed->between();
         return !before.empty() && !before.ends_with(between) && !line.starts_with(between);
     };

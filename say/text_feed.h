@@ -33,6 +33,7 @@ public:
     std::optional<std::u32string> awaitNext() override;
     // The pieces of one text join as they are.
     const std::u32string &between() const override { return between_; }
+    bool continues() const override { return true; }
     void stop() override;
 
     // Once the run is over: whether the text could not be read again as it

@@ -3,6 +3,7 @@
 // codes it has read whole, and its faults are found before it is played.
 
 #include "temp_folder.h"
+#include "say/line_feed.h"
 #include "say/options.h"
 #include "say/text_feed.h"
 #include "say/text_input.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -152,6 +154,52 @@ TEST(say_text_feed_input, BadBytePastTheFirstPieceIsFoundFirst)
     EXPECT_FALSE(inPieces);
     EXPECT_NE(told.find("line 1"), std::string::npos) << told;
     EXPECT_EQ(told, toldWhole);
+}
+
+
+// Lines spoken as they come on a pipe: a long one comes in pieces, each
+// going on from the one before, and the next line does not.
+TEST(say_line_feed, LongLineComesInPiecesThatGoOn)
+{
+    const std::string line = longLine();
+    const say::Options options;
+    const std::optional<std::u32string> wanted = say::soundsOfWords({line});
+    ASSERT_TRUE(wanted);
+    const int saved = ::dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ASSERT_EQ(::dup2(pipe[0], STDIN_FILENO), STDIN_FILENO);
+    ::close(pipe[0]);
+    // More than the pipe holds: written while the feed reads.
+    std::thread writer([fd = pipe[1], text = line + "\nда\n"] {
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
+            if (wrote <= 0)
+                break;
+            at += static_cast<std::size_t>(wrote);
+        }
+        ::close(fd);
+    });
+    std::vector<std::pair<std::u32string, bool>> pieces;
+    {
+        say::LineFeed feed(options);
+        while (const auto piece = feed.awaitNext())
+            pieces.emplace_back(*piece, feed.continues());
+    }
+    writer.join();
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_FALSE(pieces.front().second);
+    std::u32string joined;
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].second, i > 0) << "piece " << i;
+        joined += pieces[i].first;
+    }
+    EXPECT_TRUE(joined == *wanted) << "not the codes of the line";
+    EXPECT_EQ(pieces.back(), std::make_pair(std::u32string(U"да"), false));
 }
 
 } // namespace
