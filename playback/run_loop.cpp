@@ -4,6 +4,8 @@
 
 #include "convert/utf8.h"
 
+#include <algorithm>
+
 namespace playback {
 
 namespace {
@@ -39,8 +41,10 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         return line;
     };
 
-    // Whether the codes of `line` need the feed's between() after `before`.
+    // Whether the codes of `line`, the feed's latest, need its between() after `before`.
     auto needsBetween = [feed](const std::u32string &before, const std::u32string &line) {
+        if (feed->continues())
+            return false;
         const std::u32string &between = feed->between();
         return !before.empty() && !before.ends_with(between) && !line.starts_with(between);
     };
@@ -57,8 +61,11 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
     for (;;) {
         Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
         schedule.start();
+        // Never more than a tick: the codes after the first start in the
+        // normal course, each with its whole latency.
         const std::chrono::milliseconds lead =
-            afresh && leadIn ? leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_))
+            afresh && leadIn ? std::min(leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_)),
+                                        interval_)
                              : std::chrono::milliseconds{0};
         clock_.begin();
         std::size_t dropped = 0; // codes of the segment played and cut from it

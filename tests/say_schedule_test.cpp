@@ -308,8 +308,10 @@ private:
 // Each line comes at its time; waiting for one lets the time pass.
 class TimedLines final : public playback::SoundFeed {
 public:
-    TimedLines(OperationLog &log, std::vector<std::pair<int, std::u32string>> lines)
-        : log_(log), lines_(std::move(lines))
+    // Those `continuing` (by their place) are pieces of the line before.
+    TimedLines(OperationLog &log, std::vector<std::pair<int, std::u32string>> lines,
+               std::set<std::size_t> continuing = {})
+        : log_(log), lines_(std::move(lines)), continuing_(std::move(continuing))
     {
     }
     std::optional<std::u32string> next() override
@@ -326,6 +328,7 @@ public:
         return take();
     }
     const std::u32string &between() const override { return between_; }
+    bool continues() const override { return continuing_.contains(taken.size() - 1); }
     void stop() override {}
     // When each line was taken from the feed.
     std::vector<int> taken;
@@ -340,6 +343,7 @@ private:
     }
     OperationLog &log_;
     std::vector<std::pair<int, std::u32string>> lines_;
+    std::set<std::size_t> continuing_;
     std::u32string between_ = U"-";
 };
 
@@ -371,6 +375,28 @@ TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
                              "9300 mp close", "9300 mp open sounds/-.wav", "9300 mp play", "9600 mp1 close",
                              "9600 mp1 open sounds/-.wav", "9600 mp1 play", "9900 mp close",
                              "9900 mp open sounds/ж.wav", "9900 mp play"}));
+}
+
+// A long line comes in pieces: a piece goes on from the one before with
+// nothing between, in time or late, and the next line still has its pause.
+TEST(say_schedule_log, PiecesOfALineFollowWithNothingBetween)
+{
+    OperationLog log;
+    const std::set<std::string> missing;
+    FakePlayer mp("mp", log, missing);
+    FakePlayer mp1("mp1", log, missing);
+    GoingOn clock(log);
+    TimedLines feed(log, {{0, U"аб"}, {0, U"в"}, {0, U"г"}, {5000, U"д"}}, {1, 3});
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "0 mp1 open sounds/а.wav", "0 mp1 play", "300 mp open sounds/б.wav", "300 mp play",
+                             // The rest of the line: the next tick.
+                             "600 mp1 close", "600 mp1 open sounds/в.wav", "600 mp1 play",
+                             // The next line: the pause first.
+                             "900 mp close", "900 mp open sounds/-.wav", "900 mp play", "1200 mp1 close",
+                             "1200 mp1 open sounds/г.wav", "1200 mp1 play",
+                             // Late: at once, and no pause.
+                             "5000 mp1 close", "5000 mp1 open sounds/д.wav", "5000 mp1 play"}));
 }
 
 // Lines that have all come are taken one by one as the run needs them, at
@@ -438,7 +464,7 @@ TEST(say_schedule_log, RunHeldUpGoesOnACodeATick)
 // A run that begins afresh begins its lead-in before now, the whole grid
 // with it: the first line, and a line that comes after its place on the
 // grid has passed; a line that comes in time keeps the grid. The lead-in is
-// asked of the first code's file. Times are those the ticks were due at.
+// asked of the first code's file, and is never more than a tick. Times are those the ticks were due at.
 TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
 {
     class DueTimes final : public playback::RunClock {
@@ -472,7 +498,7 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
     std::vector<std::string> asked;
     const playback::LeadIn leadIn = [&](const playback::SoundFile &first) {
         asked.push_back(first.shownPath());
-        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 80);
+        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 500);
     };
     playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, {}, leadIn);
     EXPECT_EQ(asked, (std::vector<std::string>{"sounds/а.wav", "sounds/г.wav"}));
@@ -481,10 +507,10 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
                              // In time: on the grid, not begun again.
                              "480 mp1 close", "480 mp1 open sounds/-.wav", "480 mp1 play", "780 mp close",
                              "780 mp open sounds/в.wav", "780 mp play",
-                             // Long after: afresh.
-                             "4920 mp1 close", "4920 mp1 open sounds/г.wav", "4920 mp1 play",
+                             // Long after: afresh, a tick before now at most.
+                             "4700 mp1 close", "4700 mp1 open sounds/г.wav", "4700 mp1 play",
                              // In time after "г".
-                             "5520 mp1 close", "5520 mp1 open sounds/д.wav", "5520 mp1 play"}));
+                             "5300 mp1 close", "5300 mp1 open sounds/д.wav", "5300 mp1 play"}));
 }
 
 } // namespace
