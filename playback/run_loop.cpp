@@ -4,6 +4,8 @@
 
 #include "convert/utf8.h"
 
+#include <algorithm>
+
 namespace playback {
 
 namespace {
@@ -59,14 +61,22 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
     for (;;) {
         Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
         schedule.start();
+        // Never more than a tick: the codes after the first start in the
+        // normal course, each with its whole latency.
         const std::chrono::milliseconds lead =
-            afresh && leadIn ? leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_))
+            afresh && leadIn ? std::min(leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_)),
+                                        interval_)
                              : std::chrono::milliseconds{0};
         clock_.begin();
         std::size_t dropped = 0; // codes of the segment played and cut from it
         for (at = -lead; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
+            // Held up: the grid moves on to now, so that the codes due
+            // meanwhile are played one a tick from here, not all at once.
+            if (clock_.heldUp(at))
+                while (clock_.passed(at + interval_))
+                    at += interval_;
             const AtTick step = atTick ? atTick(static_cast<std::int32_t>(dropped) + schedule.playPos()) : AtTick::go;
             if (step == AtTick::stop)
                 return interrupted();
