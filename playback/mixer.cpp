@@ -154,10 +154,18 @@ bool Mixer::sounding(VoiceId voice, std::int64_t at) const
     return found && found->end > at;
 }
 
-void Mixer::forget(std::int64_t at)
+std::int64_t Mixer::forget(std::int64_t at)
 {
-    if (std::erase_if(voices_, [at](const Voice &voice) { return voice.end <= at; }) > 0)
+    std::int64_t latest = 0;
+    const auto ended = [at, &latest](const Voice &voice) {
+        if (voice.end > at)
+            return false;
+        latest = std::max(latest, voice.end);
+        return true;
+    };
+    if (std::erase_if(voices_, ended) > 0)
         reachFrom(0);
+    return latest;
 }
 
 } // namespace playback

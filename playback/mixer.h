@@ -2,6 +2,7 @@
 
 #include "recording.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -43,8 +44,10 @@ public:
     std::int64_t end() const;
     // Whether the voice still sounds at frame `at` or later.
     bool sounding(VoiceId voice, std::int64_t at) const;
-    // Drops the voices that have ended by frame `at`.
-    void forget(std::int64_t at);
+    // Drops the voices that have ended by frame `at`; the latest end among them (0: none).
+    std::int64_t forget(std::int64_t at);
+    // How many voices it holds, those that have ended and are not yet dropped too.
+    std::size_t voiceCount() const { return voices_.size(); }
 
 private:
     struct Voice {

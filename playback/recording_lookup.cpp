@@ -1,5 +1,6 @@
 #include "recording_lookup.h"
 
+#include "convert/nfc.h"
 #include "convert/utf8.h"
 
 #include <algorithm>
@@ -51,10 +52,14 @@ char32_t lowerCase(char32_t c)
     return c;
 }
 
-std::string foldCase(std::string_view name)
+// `nfc`, when given, also composes the name: a code is always composed, a
+// file's name may not be (macOS and some archives write "и" + U+0306 for "й").
+std::string foldCase(std::string_view name, convert::Nfc *nfc = nullptr)
 {
     std::optional<convert::Utf8Error> error;
     std::u32string text = convert::decodeUtf8(name, &error);
+    if (!error && nfc)
+        text = (*nfc)(std::move(text));
     if (error) {
         // Not UTF-8: still fold ASCII, whose bytes never occur inside a
         // multi-byte sequence.
@@ -89,12 +94,13 @@ RecordingFolder::RecordingFolder(std::filesystem::path folder) : folder_(std::mo
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path listed = folder_.empty() ? fs::path(".") : folder_;
+    convert::Nfc nfc;
     for (fs::directory_iterator entry(listed, error), end; !error && entry != end; entry.increment(error)) {
         std::string name = entry->path().filename().string();
         std::error_code typeError;
         const bool link = entry->is_symlink(typeError);
         if (entry->is_regular_file(typeError)) {
-            const auto [least, added] = folded_.try_emplace(foldCase(name), name);
+            const auto [least, added] = folded_.try_emplace(foldCase(name, &nfc), name);
             if (!added && name < least->second)
                 least->second = name;
         }

@@ -13,9 +13,9 @@ namespace playback {
 // One listing of a folder of recordings, so that the files of many codes are
 // found with no further look at the disk. The path to open for a file name:
 // folder/name when such an entry exists; otherwise the regular file of the
-// folder whose name equals it ignoring case (the least in byte order when
-// several do), since recordings made on other systems often differ from
-// their codes in case alone; otherwise folder/name again, so that opening it
+// folder whose name equals it ignoring case and composition (the least in
+// byte order when several do), since recordings made on other systems often
+// differ from their codes in case alone, or have "й" as "и" and a breve; otherwise folder/name again, so that opening it
 // tells why it fails. A code that cannot be a file name of its own (a
 // control character such as tab, "/", NUL) is looked up under its
 // spelled-out name, "U+0009.wav", in the same way. Empty for any other name

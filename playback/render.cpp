@@ -39,13 +39,23 @@ private:
 };
 
 RunResult Render::run(const std::u32string &sounds, const std::filesystem::path &folder,
-                      const RunLoop::ErrorSink &onError, std::chrono::milliseconds interval)
+                      const RunLoop::ErrorSink &onError, std::chrono::milliseconds interval, SoundFeed *feed,
+                      const Progress &progress)
 {
     // Changed files are heard as they are now, and then the disk is not looked at again.
     recordings_.checkAgain();
     RenderPlayer mp(*this);
     RenderPlayer mp1(*this);
-    return RunLoop(mp, mp1, clock_, folder, interval).run(sounds, onError);
+    const RunLoop::TickHook atTick = [&progress](std::int32_t position) {
+        progress(position);
+        return AtTick::go;
+    };
+    return RunLoop(mp, mp1, clock_, folder, interval).run(sounds, onError, RingOut(), feed, progress ? atTick : RunLoop::TickHook());
+}
+
+void Render::forget(std::int64_t at)
+{
+    reached_ = std::max(reached_, mixer_.forget(at));
 }
 
 std::int64_t Render::nowFrame() const

@@ -32,6 +32,13 @@ public:
         const auto when = steadyTimeOf(at);
         return !when || *when <= std::chrono::steady_clock::now();
     }
+    // Whether `at` passed so long ago that the run was held up (stopped by
+    // Ctrl+Z, a stalled machine), not merely late; never, but on the wall clock.
+    virtual bool heldUp(std::chrono::milliseconds at) const
+    {
+        (void)at;
+        return false;
+    }
 };
 
 // The wall clock. Waits on the steady clock to the grid of time 0, so that
@@ -43,6 +50,11 @@ public:
     // Wakes the wait at once, for good; callable from any thread.
     void interrupt();
     std::optional<std::chrono::steady_clock::time_point> steadyTimeOf(std::chrono::milliseconds at) const override;
+    // A second late: no load makes a run so late.
+    bool heldUp(std::chrono::milliseconds at) const override
+    {
+        return *steadyTimeOf(at) + std::chrono::seconds(1) <= std::chrono::steady_clock::now();
+    }
 
 private:
     mutable std::mutex mutex_;

@@ -4,7 +4,17 @@
 
 #include "convert/utf8.h"
 
+#include <algorithm>
+
 namespace playback {
+
+namespace {
+
+// Codes played and still held before a sound string is cut back: a long
+// text that comes in pieces keeps only about a piece.
+constexpr std::size_t kPlayedKept = 4096;
+
+} // namespace
 
 RunLoop::RunLoop(Player &mp, Player &mp1, RunClock &clock, std::filesystem::path soundsFolder,
                  std::chrono::milliseconds interval)
@@ -31,8 +41,10 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         return line;
     };
 
-    // Whether the codes of `line` need the feed's between() after `before`.
+    // Whether the codes of `line`, the feed's latest, need its between() after `before`.
     auto needsBetween = [feed](const std::u32string &before, const std::u32string &line) {
+        if (feed->continues())
+            return false;
         const std::u32string &between = feed->between();
         return !before.empty() && !before.ends_with(between) && !line.starts_with(between);
     };
@@ -49,14 +61,23 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
     for (;;) {
         Scheduler schedule(mp_, mp1_, segment, soundsFolder_);
         schedule.start();
+        // Never more than a tick: the codes after the first start in the
+        // normal course, each with its whole latency.
         const std::chrono::milliseconds lead =
-            afresh && leadIn ? leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_))
+            afresh && leadIn ? std::min(leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_)),
+                                        interval_)
                              : std::chrono::milliseconds{0};
         clock_.begin();
+        std::size_t dropped = 0; // codes of the segment played and cut from it
         for (at = -lead; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
-            const AtTick step = atTick ? atTick(schedule.playPos()) : AtTick::go;
+            // Held up: the grid moves on to now, so that the codes due
+            // meanwhile are played one a tick from here, not all at once.
+            if (clock_.heldUp(at))
+                while (clock_.passed(at + interval_))
+                    at += interval_;
+            const AtTick step = atTick ? atTick(static_cast<std::int32_t>(dropped) + schedule.playPos()) : AtTick::go;
             if (step == AtTick::stop)
                 return interrupted();
             if (step == AtTick::hold) {
@@ -72,6 +93,13 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 if (needsBetween(segment, *line))
                     segment += feed->between();
                 segment += *line;
+                // Played long ago: let go, an even number so that each player keeps its turn.
+                if (const auto played = static_cast<std::size_t>(schedule.playPos()); played > kPlayedKept) {
+                    const std::size_t cut = played & ~std::size_t{1};
+                    segment.erase(0, cut);
+                    schedule.forgetFront(cut);
+                    dropped += cut;
+                }
             }
             try {
                 schedule.tick(clock_.steadyTimeOf(at));

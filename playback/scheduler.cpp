@@ -66,6 +66,11 @@ void Scheduler::stop()
     mp1_.close();
 }
 
+void Scheduler::forgetFront(std::size_t codes)
+{
+    playPos_ -= static_cast<std::int32_t>(codes);
+}
+
 Player &Scheduler::playerAt(std::int32_t position)
 {
     return position % 2 != 0 ? mp1_ : mp_;

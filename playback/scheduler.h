@@ -6,6 +6,7 @@
 #include "timer.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,6 +40,10 @@ public:
     bool tick(std::optional<std::chrono::steady_clock::time_point> due = std::nullopt);
     // Ends the run at once and silences both players.
     void stop();
+    // The owner has cut the first `codes` codes, already played and an even
+    // number (each player keeps its turn), from the sound string: the run
+    // goes on where it was, its positions that many lower.
+    void forgetFront(std::size_t codes);
 
     // Whether a run has started and not ended.
     bool running() const { return running_; }

@@ -21,6 +21,9 @@ public:
     virtual const std::u32string &between() const = 0;
     // Makes awaitNext return at once, for good; callable from any thread.
     virtual void stop() = 0;
+    // Whether the codes given last go on from those before them, a piece of
+    // a long line after the piece before: nothing stands between them.
+    virtual bool continues() const { return false; }
 };
 
 } // namespace playback

@@ -96,7 +96,7 @@ void ByteLines::chooseEncoding(std::string_view first)
         if (encodingName_) {
             // UTF-8 is read as it is, so that a bad byte is named where it is.
             if (!isUtf8Name(*encodingName_))
-                encoding_ = std::make_unique<TextEncoding>(*encodingName_);
+                encoding_ = std::make_unique<TextEncoding>(withByteOrder(*encodingName_, first));
             return;
         }
         if (const auto marked = encodingByMark(first)) {

@@ -16,7 +16,7 @@ constexpr playback::MixFormat kCheckFormat{22050, 1};
 
 int check(const SoundJob &job)
 {
-    if (job.sounds.empty())
+    if (job.sounds.empty() && !job.feed)
         return statusOk;
     playback::Render render(kCheckFormat);
     FailureTally failures;
@@ -25,7 +25,7 @@ int check(const SoundJob &job)
     interrupts.onInterrupt([&render] { render.interrupt(); });
     const playback::RunResult result = render.run(
         job.sounds, *job.folder, [&failures](const playback::PlaybackError &error) { failures.add(error); },
-        job.interval);
+        job.interval, job.feed, [&render](std::int32_t) { render.forget(render.settled()); });
     if (result.interrupted)
         return 128 + interrupts.received();
     return failures.tellAll() > 0 ? statusFailed : statusOk;

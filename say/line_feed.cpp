@@ -39,24 +39,45 @@ void LineFeed::read(const std::shared_ptr<State> &state, const Options &options)
     try {
         TextLines lines(options);
         convert::SoundStream stream;
+        std::u32string codes;
+        bool continues = false; // the codes are the rest of a line handed over in part
+        // Waits for the run to come near; false when it is over.
+        const auto handOver = [&] {
+            std::unique_lock lock(state->mutex);
+            state->taken.wait(lock, [&] { return state->queued < kCodesAhead || state->stopped; });
+            if (state->stopped)
+                return false;
+            state->queued += codes.size();
+            state->lines.push_back({std::move(codes), continues});
+            codes.clear();
+            state->came.notify_all();
+            return true;
+        };
+        bool going = true;
         for (;;) {
-            std::u32string codes;
             bool spoken = false;
-            if (!lines.next(stream, codes, spoken))
+            continues = false;
+            // Between the pieces of a long line: what it has so far is spoken
+            // while the rest is read.
+            if (!lines.next(stream, codes, spoken, {}, [&] {
+                    if (!codes.empty()) {
+                        going = going && handOver();
+                        continues = true;
+                    }
+                    codes.clear();
+                    return true;
+                }))
                 break;
+            if (!going)
+                return;
             if (!spoken)
                 continue;
             (void)stream.finish(codes);
             // A line with nothing to say takes no place in the speech.
             if (codes.empty())
                 continue;
-            std::unique_lock lock(state->mutex);
-            state->taken.wait(lock, [&] { return state->queued < kCodesAhead || state->stopped; });
-            if (state->stopped)
+            if (!handOver())
                 return;
-            state->queued += codes.size();
-            state->lines.push_back(std::move(codes));
-            state->came.notify_all();
         }
         failed = lines.anyInvalid();
     } catch (const InputError &error) {
@@ -88,7 +109,8 @@ std::optional<std::u32string> LineFeed::awaitNext()
 
 std::u32string LineFeed::take()
 {
-    std::u32string line = std::move(state_->lines.front());
+    std::u32string line = std::move(state_->lines.front().codes);
+    continues_ = state_->lines.front().continues;
     state_->lines.pop_front();
     state_->queued -= line.size();
     state_->taken.notify_all();

@@ -29,6 +29,8 @@ public:
     std::optional<std::u32string> next() override;
     std::optional<std::u32string> awaitNext() override;
     const std::u32string &between() const override { return between_; }
+    // A long line comes in pieces, so that it is not held whole.
+    bool continues() const override { return continues_; }
     void stop() override;
 
     // Once the run is over: statusUsage when a line was not text or the
@@ -42,7 +44,11 @@ private:
         std::mutex mutex;
         std::condition_variable came;
         std::condition_variable taken;
-        std::deque<std::u32string> lines;
+        struct Piece {
+            std::u32string codes;
+            bool continues; // of the line before
+        };
+        std::deque<Piece> lines;
         std::size_t queued = 0; // codes in `lines`
         bool ended = false;
         bool stopped = false;
@@ -54,6 +60,7 @@ private:
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::u32string between_;
+    bool continues_ = false; // of the piece given last
 };
 
 } // namespace say

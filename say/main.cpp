@@ -10,6 +10,7 @@
 #include "output_format.h"
 #include "report.h"
 #include "sound_part.h"
+#include "text_feed.h"
 #include "text_input.h"
 #include "write_all.h"
 
@@ -180,17 +181,18 @@ int run(const Options &options)
     if (!options.output && !options.quiet && arrivesLineByLine(options))
         return speakAsItComes(options);
 
-    const std::optional<std::u32string> read = readSounds(options);
+    std::optional<ReadText> read = readText(options);
     if (!read)
         return statusUsage;
-    const std::u32string &sounds = *read;
+    const std::u32string &sounds = read->sounds;
+    const bool any = !sounds.empty() || read->count > 0;
 
-    const auto recordings = recordingsFor(options, !sounds.empty());
+    const auto recordings = recordingsFor(options, any);
     if (const int *status = std::get_if<int>(&recordings))
         return *status;
 
     // Nothing to sound: the text and the recordings are checked, and that is all.
-    if (sounds.empty() && !options.output)
+    if (!any && !options.output)
         return statusOk;
     // Writing into a closed pipe is then an error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
@@ -198,7 +200,14 @@ int run(const Options &options)
     job.sounds = sounds;
     job.folder = std::get<std::optional<fs::path>>(recordings);
     job.check = options.quiet && !options.output;
-    return runSoundJob(job);
+    if (!read->start)
+        return runSoundJob(job);
+    // Too long to hold: read again as it is played.
+    job.pieces = SoundJob::Pieces{read->count, std::move(read->distinct)};
+    TextFeed feed(options, *read->start);
+    job.feed = &feed;
+    const int status = runSoundJob(job);
+    return status != statusOk ? status : feed.failed() ? statusUsage : statusOk;
 }
 
 } // namespace

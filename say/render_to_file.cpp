@@ -74,21 +74,22 @@ private:
 int renderToFile(const SoundJob &job)
 {
     const std::u32string &sounds = job.sounds;
+    const std::size_t codes = job.codeCount();
     const OutputFormat &format = *job.format;
     Interrupts &interrupts = *job.interrupts;
     const RecordingsFormat recordings =
-        job.folder ? recordingsFormat(sounds, *job.folder, job.amplitude > 100) : RecordingsFormat();
+        job.folder ? recordingsFormat(job.codesHeard(), *job.folder, job.amplitude > 100) : RecordingsFormat();
     const int channels = job.channels.value_or(recordings.shared ? recordings.shared->channels : kFallbackChannels);
     const int rate =
         job.rate.value_or(recordings.shared ? format.rateFor(recordings.shared->rate) : format.fallbackRate);
     const playback::MixFormat mixFormat{rate, std::min(channels, 2)};
     // Known at once, before any work: the codes alone take this long.
-    const std::int64_t shortest = static_cast<std::int64_t>(sounds.empty() ? 0 : sounds.size() - 1) *
+    const std::int64_t shortest = static_cast<std::int64_t>(codes == 0 ? 0 : codes - 1) *
                                   job.interval.count() * rate / 1000;
     const std::int64_t largest = format.largestFrames(mixFormat.channels);
     if (largest > 0 && shortest > largest) {
         tell(messages::Message(texts::tooLongForWav,
-                               {std::to_string(sounds.size()), std::to_string(largest / rate / 60)}));
+                               {std::to_string(codes), std::to_string(largest / rate / 60)}));
         return statusUsage;
     }
 
@@ -107,41 +108,68 @@ int renderToFile(const SoundJob &job)
     playback::Render render(mixFormat);
     render.setGain(gainFor(job.amplitude, recordings));
     FailureTally failures;
-    if (!sounds.empty()) {
-        interrupts.onInterrupt([&render] { render.interrupt(); },
-                               [temporary] {
-                                   if (!temporary.empty())
-                                       ::unlink(temporary.c_str());
-                               });
-        const playback::RunResult result =
-            render.run(sounds, *job.folder, [&failures](const playback::PlaybackError &error) { failures.add(error); },
-                       job.interval);
-        if (result.interrupted)
-            return 128 + interrupts.received();
-    }
-    const bool failed = failures.tellAll() > 0;
-
+    bool told = false;
+    bool failed = false;
+    // Once, before a write's failure is told.
+    const auto tellFailures = [&] {
+        if (!told)
+            failed = failures.tellAll() > 0;
+        told = true;
+    };
     try {
-        SoundWriter writer(output->fd(), format, mixFormat);
+        // Written as the run goes, the frames it is past: a long text needs
+        // no more memory than a short one.
+        std::optional<SoundWriter> writer;
         Progress progress(output->name(), job.quiet);
-        const std::int64_t total = render.frames();
+        std::int64_t written = 0;
         std::vector<std::int16_t> block;
-        for (std::int64_t from = 0; from < total; from += kBlockFrames) {
-            block.resize(static_cast<std::size_t>(std::min(kBlockFrames, total - from) * mixFormat.channels));
-            render.mixer().mix(from, block);
-            writer.write(block);
-            progress.update(static_cast<double>(from) / static_cast<double>(total));
-            if (interrupts.received() != 0)
+        // False when a signal came.
+        const auto writeUpTo = [&](std::int64_t end, bool whole) {
+            while (written < end && (whole || written + kBlockFrames <= end)) {
+                if (!writer)
+                    writer.emplace(output->fd(), format, mixFormat);
+                block.resize(static_cast<std::size_t>(std::min(kBlockFrames, end - written) * mixFormat.channels));
+                render.mixer().mix(written, block);
+                writer->write(block);
+                written += static_cast<std::int64_t>(block.size()) / mixFormat.channels;
+                render.forget(written);
+                if (interrupts.received() != 0)
+                    return false;
+            }
+            return true;
+        };
+        if (!sounds.empty() || job.feed) {
+            interrupts.onInterrupt([&render] { render.interrupt(); },
+                                   [temporary] {
+                                       if (!temporary.empty())
+                                           ::unlink(temporary.c_str());
+                                   });
+            const auto length = static_cast<double>(codes);
+            const playback::RunResult result = render.run(
+                sounds, *job.folder, [&failures](const playback::PlaybackError &error) { failures.add(error); },
+                job.interval, job.feed, [&](std::int32_t position) {
+                    if (!writeUpTo(render.settled(), false))
+                        render.interrupt();
+                    progress.update(static_cast<double>(position) / length);
+                });
+            if (result.interrupted)
                 return 128 + interrupts.received();
         }
-        writer.finish();
+        tellFailures();
+        if (!writeUpTo(render.frames(), true))
+            return 128 + interrupts.received();
+        if (!writer)
+            writer.emplace(output->fd(), format, mixFormat);
+        writer->finish();
         output->finish();
     } catch (const SoundWriteError &error) {
+        tellFailures();
         const messages::Message reason =
             error.error() != 0 ? messages::systemReason(error.error()) : messages::soundFileReason(error.what());
         tell(messages::Message(texts::cannotWrite, {output->name(), reason}));
         return statusFailed;
     } catch (const messages::Error &error) {
+        tellFailures();
         tell(error.message());
         return statusFailed;
     }

@@ -7,6 +7,7 @@
 #include "playback/scheduler.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,8 +27,19 @@ struct SoundJob {
     int amplitude = 100; // percent of the recordings' level
     bool quiet = false;  // no progress shown
     bool check = false;  // -q without -w: only whether each code has its recording
-    // Speaking: the lines that follow `sounds` as they come.
+    // Speaking: the lines that follow `sounds` as they come. Or a long
+    // text's codes in pieces, in the place of `sounds`, with `pieces`.
     playback::SoundFeed *feed = nullptr;
+    // Of a long text whose codes `feed` brings: told before they come.
+    struct Pieces {
+        std::size_t count = 0; // codes in all
+        std::u32string codes;  // each code of the text, once
+    };
+    std::optional<Pieces> pieces;
+
+    std::size_t codeCount() const { return pieces ? pieces->count : sounds.size(); }
+    // Each code the run will play, once at least.
+    const std::u32string &codesHeard() const { return pieces ? pieces->codes : sounds; }
     Interrupts *interrupts = nullptr;
 };
 

@@ -19,7 +19,9 @@ namespace say {
 int speak(const SoundJob &job)
 {
     Interrupts &interrupts = *job.interrupts;
-    auto output = std::make_shared<playback::DeviceOutput>(job.feed ? playback::kLinesKeepOpen : playback::kIdleClose);
+    // Lines as they come, not a text in pieces.
+    const bool lines = job.feed && !job.pieces;
+    auto output = std::make_shared<playback::DeviceOutput>(lines ? playback::kLinesKeepOpen : playback::kIdleClose);
     try {
         output->open();
     } catch (const playback::PlaybackError &error) {
@@ -28,7 +30,7 @@ int speak(const SoundJob &job)
         return statusFailed;
     }
     // Lines still to come may need any recording of the folder.
-    const std::u32string measured = job.feed ? job.sounds + codesOf(*job.folder) : job.sounds;
+    const std::u32string measured = lines ? job.sounds + codesOf(*job.folder) : job.codesHeard();
     output->setGain(gainFor(job.amplitude, recordingsFormat(measured, *job.folder, job.amplitude > 100)));
     playback::RealClock clock;
     playback::LivePlayer mp(output);

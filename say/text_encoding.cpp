@@ -1,5 +1,7 @@
 #include "text_encoding.h"
 
+#include "encoding_guess.h"
+
 #include "messages/say_texts.h"
 
 #include <algorithm>
@@ -85,6 +87,18 @@ std::optional<std::string> encodingByMark(std::string_view start)
     if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
         return "UTF-16";
     return std::nullopt;
+}
+
+std::string withByteOrder(const std::string &name, std::string_view start)
+{
+    const std::string text = upper(name);
+    const bool utf16 = text == "UTF-16" || text == "UTF16";
+    if ((!utf16 && text != "UTF-32" && text != "UTF32") || encodingByMark(start))
+        return name;
+    const std::string family = utf16 ? "UTF-16" : "UTF-32";
+    if (const auto wide = wideEncodingOf(start); wide && wide->starts_with(family))
+        return *wide;
+    return family + "BE";
 }
 
 bool isUtf8Name(std::string_view name)

@@ -37,6 +37,11 @@ private:
 // mark: "UTF-16LE", "UTF-32BE", ...; nothing for UTF-8's mark or none.
 std::optional<std::string> encodingByMark(std::string_view start);
 
+// iconv's `name`, with the byte order of the text that starts with `start`
+// where the name gives none (UTF-16, UTF-32) and the text has no mark, as
+// its bytes tell it, else big-endian: iconv would take this machine's.
+std::string withByteOrder(const std::string &name, std::string_view start);
+
 // Whether iconv's `name` is UTF-8's.
 bool isUtf8Name(std::string_view name);
 

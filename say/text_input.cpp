@@ -11,8 +11,11 @@
 #include "messages/system_reason.h"
 
 #include <cerrno>
+#include <set>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace say {
@@ -72,28 +75,93 @@ std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &word
 
 std::optional<std::u32string> readSounds(const Options &options)
 {
-    if (!options.readsInput())
-        return soundsOfWords(options.words, options.latin);
+    std::optional<ReadText> read = readText(options, static_cast<std::size_t>(-1));
+    if (!read)
+        return std::nullopt;
+    return std::move(read->sounds);
+}
+
+namespace {
+
+// Where the input of `options` starts when it can be read again from
+// there: a file, not a pipe or a device.
+std::optional<off_t> readAgainFrom(const Options &options)
+{
+    struct stat info {};
+    if (fromStandardInput(options)) {
+        const off_t start = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (start < 0 || ::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode))
+            return std::nullopt;
+        return start;
+    }
+    if (::stat(options.textFile->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return 0;
+}
+
+} // namespace
+
+std::optional<ReadText> readText(const Options &options, std::size_t longestKept)
+{
+    ReadText read;
+    if (!options.readsInput()) {
+        std::optional<std::u32string> sounds = soundsOfWords(options.words, options.latin);
+        if (!sounds)
+            return std::nullopt;
+        read.sounds = std::move(*sounds);
+        return read;
+    }
+    const std::optional<off_t> start = readAgainFrom(options);
+    // Each code heard, by its value: a long text has millions of codes and
+    // only a few dozen kinds of them.
+    std::vector<bool> heard;
+    std::set<char32_t> beyond; // values past Unicode's
+    bool counting = false;
+    const auto countOut = [&] {
+        if (!counting && (!start || read.sounds.size() <= longestKept))
+            return false;
+        if (!counting)
+            heard.resize(0x110000);
+        counting = true;
+        for (const char32_t code : read.sounds) {
+            if (code < heard.size())
+                heard[code] = true;
+            else
+                beyond.insert(code);
+        }
+        read.count += read.sounds.size();
+        read.sounds.clear();
+        return true;
+    };
     try {
-        std::u32string sounds;
         bool valid = true;
         {
             TextLines lines(options);
             convert::SoundStream stream;
             bool spoken = false;
             // Lines are joined by spaces, those left out too.
-            for (std::u32string_view joint; lines.next(stream, sounds, spoken, joint);)
+            for (std::u32string_view joint; lines.next(stream, read.sounds, spoken, joint, countOut);) {
                 joint = U" ";
-            (void)stream.finish(sounds);
+                countOut();
+            }
+            (void)stream.finish(read.sounds);
             valid = !lines.anyInvalid();
         }
         if (!valid)
             return std::nullopt;
-        return sounds;
     } catch (const InputError &error) {
         tell(messages::Message(texts::nameAndReason, {TextInput::nameOf(options), error.reason()}));
         return std::nullopt;
     }
+    if (countOut()) {
+        for (char32_t code = 0; code < heard.size(); ++code) {
+            if (heard[code])
+                read.distinct += code;
+        }
+        read.distinct.append(beyond.begin(), beyond.end());
+        read.start = start;
+    }
+    return read;
 }
 
 } // namespace say

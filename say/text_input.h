@@ -4,9 +4,12 @@
 
 #include "messages/message.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace say {
 
@@ -39,5 +42,18 @@ std::optional<std::u32string> soundsOfWords(const std::vector<std::string> &word
 // standard input joined by spaces. Nothing when it cannot be read or is not
 // UTF-8, which is reported.
 std::optional<std::u32string> readSounds(const Options &options);
+
+// The text to say read as readSounds reads it, its codes kept whole while
+// they are at most `longestKept`, or while the input cannot be read again
+// (a pipe). A longer text keeps only what its run needs to know before it
+// starts, and is read again in pieces as it is played (TextFeed, from `start`).
+struct ReadText {
+    std::u32string sounds;
+    std::size_t count = 0;        // of a long text: its codes in all
+    std::u32string distinct;      // and each of them once
+    std::optional<off_t> start;   // and where on standard input it starts; none: kept whole
+};
+inline constexpr std::size_t kLongestKept = std::size_t{1} << 20;
+std::optional<ReadText> readText(const Options &options, std::size_t longestKept = kLongestKept);
 
 } // namespace say

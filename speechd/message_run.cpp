@@ -4,6 +4,7 @@
 
 #include "playback/run_loop.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace speechd {
@@ -143,7 +144,10 @@ void MessageRun::run()
     std::chrono::milliseconds lead{0};
     playback::LeadIn leadIn;
     if (output_.leadIn)
-        leadIn = [this, &lead](const playback::SoundFile &first) { return lead = output_.leadIn(first); };
+        leadIn = [this, &lead](const playback::SoundFile &first) {
+            // As the loop takes it: a tick at most.
+            return lead = std::min(output_.leadIn(first), plan_.interval);
+        };
     const auto atTick = [this, latency, &lead, losses](std::int32_t position) {
         if (lostSince(losses))
             return playback::AtTick::stop;

@@ -28,6 +28,9 @@ public:
     {
         return clock_.steadyTimeOf(at);
     }
+    // A message held up (Ctrl+Z, a stalled machine) goes on a code a tick,
+    // not in a burst of every code due meanwhile.
+    bool heldUp(std::chrono::milliseconds at) const override { return clock_.heldUp(at); }
 
 private:
     playback::RunClock &clock_;

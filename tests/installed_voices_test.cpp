@@ -61,4 +61,22 @@ TEST(InstalledVoicesTest, NamedFindsOnlyAVoiceOfTheList)
     EXPECT_FALSE(InstalledVoices(std::nullopt).named("default"));
 }
 
+// A voice is named on a line of its own (--list-voices, the module's
+// LIST VOICES) and given back on one: a folder whose name cannot be (a line
+// break, a tab or another control character in it, or not UTF-8) is no
+// voice, where it was listed as two, or with a name no program took back.
+TEST(InstalledVoicesTest, FolderWhoseNameIsNoLineIsNoVoice)
+{
+    const TempFolder data;
+    std::filesystem::create_directories(data.path() / "sounds");
+    for (const char *voice : {"new\nline", "tab\tname", "bad\xff", "\x1b[31mred", "cr\r", "del\x7f", "ok", "мягкий голос"})
+        std::filesystem::create_directories(data.path() / "voices" / voice / "sounds");
+    const InstalledVoices voices(data.path());
+    std::vector<std::string> names;
+    for (const InstalledVoice &voice : voices.list())
+        names.push_back(voice.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"default", "ok", "мягкий голос"}));
+    EXPECT_FALSE(voices.named("new\nline"));
+}
+
 } // namespace

@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -631,6 +633,95 @@ TEST(live_mixer_lead, RunBegunBeforeNowIsHeardAtOnceOnItsGrid)
     const auto from = static_cast<std::ptrdiff_t>(firstSoundFrame(wanted) * 2);
     EXPECT_TRUE(std::equal(wanted.begin() + from, wanted.end(), output.written.begin() + offset * 2 + from))
         << "not the render from its first sound on";
+}
+
+
+// A long text's codes in pieces, one after the other as the run needs them.
+class Pieces final : public playback::SoundFeed {
+public:
+    explicit Pieces(std::vector<std::u32string> pieces) : pieces_(std::move(pieces)) {}
+    std::optional<std::u32string> next() override { return awaitNext(); }
+    std::optional<std::u32string> awaitNext() override
+    {
+        if (taken_ == pieces_.size())
+            return std::nullopt;
+        return pieces_[taken_++];
+    }
+    const std::u32string &between() const override { return between_; }
+    void stop() override {}
+
+private:
+    std::vector<std::u32string> pieces_;
+    std::size_t taken_ = 0;
+    std::u32string between_;
+};
+
+// A long text comes in pieces and is written as the run goes: a render that
+// takes each tick's settled frames and lets go of them holds only the
+// voices it still hears, and gives, frame for frame, the render of the whole
+// text in one string; the ticks are told their positions in the whole text.
+TEST(render, TextInPiecesWrittenAsItGoesIsTheWholeText)
+{
+    constexpr MixFormat format{8000, 1};
+    constexpr auto interval = 20ms; // 160 frames
+    const TempFolder temp("render_pieces");
+    std::vector<std::int16_t> longer(700); // past the next tick but one: cut
+    std::vector<std::int16_t> shorter(90); // over before the next tick
+    for (std::size_t i = 0; i < longer.size(); ++i)
+        longer[i] = static_cast<std::int16_t>(1000 + i * 7 % 3000);
+    for (std::size_t i = 0; i < shorter.size(); ++i)
+        shorter[i] = static_cast<std::int16_t>(-2000 - static_cast<int>(i) * 11);
+    std::ofstream(temp.path() / "a.wav", std::ios::binary) << wav_fixture::pcm16Wav(longer, format.rate, 1);
+    std::ofstream(temp.path() / "b.wav", std::ios::binary) << wav_fixture::pcm16Wav(shorter, format.rate, 1);
+    // Pieces of odd and even lengths, some of one code, with a code that has
+    // no recording ("x"), three times as many codes as a run keeps played.
+    const std::u32string pattern = U"abaxbbaaab";
+    std::vector<std::u32string> pieces;
+    std::u32string whole;
+    for (std::size_t n = 0; whole.size() < 13000; ++n) {
+        std::u32string piece;
+        for (std::size_t i = 0; i < (n * 389 + 1) % 1201 + 1; ++i)
+            piece += pattern[(whole.size() + i) % pattern.size()];
+        // Where the run takes the next piece, a code that sounds on past the next tick.
+        piece += U'a';
+        whole += piece;
+        pieces.push_back(piece);
+    }
+
+    playback::Render once(format);
+    once.run(whole, temp.path(), {}, interval);
+    std::vector<std::int16_t> wanted(static_cast<std::size_t>(once.frames()));
+    once.mixer().mix(0, wanted);
+
+    Pieces feed(pieces);
+    playback::Render render(format);
+    std::vector<std::int16_t> written;
+    const auto writeUpTo = [&](std::int64_t end) {
+        std::vector<std::int16_t> block(static_cast<std::size_t>(end) - written.size());
+        render.mixer().mix(static_cast<std::int64_t>(written.size()), block);
+        written.insert(written.end(), block.begin(), block.end());
+        render.forget(static_cast<std::int64_t>(written.size()));
+    };
+    std::vector<std::int32_t> positions;
+    std::size_t mostVoices = 0;
+    std::size_t failures = 0;
+    render.run(
+        U"", temp.path(), [&failures](const playback::PlaybackError &) { ++failures; }, interval, &feed,
+        [&](std::int32_t position) {
+            positions.push_back(position);
+            writeUpTo(render.settled());
+            mostVoices = std::max(mostVoices, render.mixer().voiceCount());
+        });
+    writeUpTo(render.frames());
+
+    EXPECT_EQ(failures, static_cast<std::size_t>(std::count(whole.begin(), whole.end(), U'x')));
+    ASSERT_EQ(written.size(), wanted.size());
+    EXPECT_TRUE(written == wanted) << "not the render of the whole text";
+    // The two players' voices, the one cut fading, and the one starting.
+    EXPECT_LE(mostVoices, 4u);
+    ASSERT_EQ(positions.size(), whole.size());
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        ASSERT_EQ(positions[i], static_cast<std::int32_t>(i)) << "tick " << i;
 }
 
 } // namespace

@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         Match{"leading_dots", {"..wav"}, "..wav", "..wav"},
         // Nothing matches: the exact path, for the open to report.
         Match{"ye_is_not_yo", {"е.wav"}, "ё.wav", "ё.wav"},
+        // Decomposed, as macOS and some archives write names: и with a breve
+        // is й, е with a diaeresis ё; a capital too.
+        Match{"decomposed_short_i", {"и\u0306.wav"}, "й.wav", "и\u0306.wav"},
+        Match{"decomposed_capital_yo", {"Е\u0308.wav"}, "ё.wav", "Е\u0308.wav"},
         Match{"no_partial_match", {"а.wav.bak", "xа.wav"}, "а.wav", "а.wav"}));
 
 TEST_F(recording_lookup, MatchesOnlyRegularFilesIgnoringCase)

@@ -628,6 +628,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "slogofon-say: old.txt: not UTF-8; read as IBM866" + kTaken, "рад\n"},
         // Greek only when asked for.
         Encoded{"greek_told", encoded("Καλημέρα\n", "ISO-8859-7"), {"--encoding=ISO-8859-7"}, true, "", "Καλημέρα\n"},
+        // Told UTF-16 or UTF-32 without their order, and the text has no mark:
+        // iconv would read either in this machine's order.
+        Encoded{"utf_16_told_big_endian_without_mark", encoded(kPangram, "UTF-16BE"), {"--encoding=UTF-16"}, true, ""},
+        Encoded{"utf_16_told_little_endian_without_mark", encoded(kPangram, "UTF-16LE"), {"--encoding=utf16"}, false, ""},
+        Encoded{"utf_32_told_big_endian_without_mark", encoded(kPangram, "UTF-32BE"), {"--encoding=UTF-32"}, false, ""},
         // UTF-16 and UTF-32 without a mark.
         Encoded{"utf_16le_without_mark", encoded(kPangram, "UTF-16LE"), {}, true,
                 "slogofon-say: old.txt: not UTF-8; read as UTF-16LE" + kTaken},

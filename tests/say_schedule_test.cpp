@@ -308,8 +308,10 @@ private:
 // Each line comes at its time; waiting for one lets the time pass.
 class TimedLines final : public playback::SoundFeed {
 public:
-    TimedLines(OperationLog &log, std::vector<std::pair<int, std::u32string>> lines)
-        : log_(log), lines_(std::move(lines))
+    // Those `continuing` (by their place) are pieces of the line before.
+    TimedLines(OperationLog &log, std::vector<std::pair<int, std::u32string>> lines,
+               std::set<std::size_t> continuing = {})
+        : log_(log), lines_(std::move(lines)), continuing_(std::move(continuing))
     {
     }
     std::optional<std::u32string> next() override
@@ -326,6 +328,7 @@ public:
         return take();
     }
     const std::u32string &between() const override { return between_; }
+    bool continues() const override { return continuing_.contains(taken.size() - 1); }
     void stop() override {}
     // When each line was taken from the feed.
     std::vector<int> taken;
@@ -340,6 +343,7 @@ private:
     }
     OperationLog &log_;
     std::vector<std::pair<int, std::u32string>> lines_;
+    std::set<std::size_t> continuing_;
     std::u32string between_ = U"-";
 };
 
@@ -373,6 +377,28 @@ TEST(say_schedule_log, LinesThatComeFollowOnTheGrid)
                              "9900 mp open sounds/ж.wav", "9900 mp play"}));
 }
 
+// A long line comes in pieces: a piece goes on from the one before with
+// nothing between, in time or late, and the next line still has its pause.
+TEST(say_schedule_log, PiecesOfALineFollowWithNothingBetween)
+{
+    OperationLog log;
+    const std::set<std::string> missing;
+    FakePlayer mp("mp", log, missing);
+    FakePlayer mp1("mp1", log, missing);
+    GoingOn clock(log);
+    TimedLines feed(log, {{0, U"аб"}, {0, U"в"}, {0, U"г"}, {5000, U"д"}}, {1, 3});
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "0 mp1 open sounds/а.wav", "0 mp1 play", "300 mp open sounds/б.wav", "300 mp play",
+                             // The rest of the line: the next tick.
+                             "600 mp1 close", "600 mp1 open sounds/в.wav", "600 mp1 play",
+                             // The next line: the pause first.
+                             "900 mp close", "900 mp open sounds/-.wav", "900 mp play", "1200 mp1 close",
+                             "1200 mp1 open sounds/г.wav", "1200 mp1 play",
+                             // Late: at once, and no pause.
+                             "5000 mp1 close", "5000 mp1 open sounds/д.wav", "5000 mp1 play"}));
+}
+
 // Lines that have all come are taken one by one as the run needs them, at
 // the tick before the one that would end it: they wait in the feed, which
 // is what keeps a fast writer waiting, not in the run.
@@ -392,10 +418,53 @@ TEST(say_schedule_log, LinesWaitInTheFeedUntilTheRunNeedsThem)
     EXPECT_EQ(log.lines.size(), 3u * 8 - 2);
 }
 
+// A run held up for seconds (stopped by Ctrl+Z and taken up again, a
+// stalled machine) goes on from the code it had reached, one a tick: the
+// codes due meanwhile were all started at once, in a burst. The log shows
+// when each tick came.
+TEST(say_schedule_log, RunHeldUpGoesOnACodeATick)
+{
+    class StoppedOnce final : public playback::RunClock {
+    public:
+        explicit StoppedOnce(OperationLog &log) : log_(log) {}
+        void begin() override { now_ = 0; }
+        // Stopped for three seconds while it waits for the third tick.
+        bool waitUntil(std::chrono::milliseconds at) override
+        {
+            if (at.count() == 2 * kTickMs)
+                now_ += 3000;
+            now_ = std::max<int>(now_, static_cast<int>(at.count()));
+            log_.now = now_;
+            return true;
+        }
+        bool passed(std::chrono::milliseconds at) const override { return now_ >= at.count(); }
+        bool heldUp(std::chrono::milliseconds at) const override { return now_ >= at.count() + 1000; }
+
+    private:
+        OperationLog &log_;
+        int now_ = 0;
+    };
+    OperationLog log;
+    const std::set<std::string> missing;
+    FakePlayer mp("mp", log, missing);
+    FakePlayer mp1("mp1", log, missing);
+    StoppedOnce clock(log);
+    const playback::RunResult result = playback::RunLoop(mp, mp1, clock, "sounds").run(U"абвгд", {});
+    EXPECT_FALSE(result.interrupted);
+    const std::string late = std::to_string(kTickMs + 3000); // the second tick's time, and the stop
+    const std::string later = std::to_string(2 * kTickMs + 3000);
+    const std::string latest = std::to_string(3 * kTickMs + 3000);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "0 mp1 open sounds/а.wav", "0 mp1 play", std::to_string(kTickMs) + " mp open sounds/б.wav",
+                             std::to_string(kTickMs) + " mp play", late + " mp1 close", late + " mp1 open sounds/в.wav",
+                             late + " mp1 play", later + " mp close", later + " mp open sounds/г.wav", later + " mp play",
+                             latest + " mp1 close", latest + " mp1 open sounds/д.wav", latest + " mp1 play"}));
+}
+
 // A run that begins afresh begins its lead-in before now, the whole grid
 // with it: the first line, and a line that comes after its place on the
 // grid has passed; a line that comes in time keeps the grid. The lead-in is
-// asked of the first code's file. Times are those the ticks were due at.
+// asked of the first code's file, and is never more than a tick. Times are those the ticks were due at.
 TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
 {
     class DueTimes final : public playback::RunClock {
@@ -429,7 +498,7 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
     std::vector<std::string> asked;
     const playback::LeadIn leadIn = [&](const playback::SoundFile &first) {
         asked.push_back(first.shownPath());
-        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 80);
+        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 500);
     };
     playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, {}, leadIn);
     EXPECT_EQ(asked, (std::vector<std::string>{"sounds/а.wav", "sounds/г.wav"}));
@@ -438,10 +507,10 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
                              // In time: on the grid, not begun again.
                              "480 mp1 close", "480 mp1 open sounds/-.wav", "480 mp1 play", "780 mp close",
                              "780 mp open sounds/в.wav", "780 mp play",
-                             // Long after: afresh.
-                             "4920 mp1 close", "4920 mp1 open sounds/г.wav", "4920 mp1 play",
+                             // Long after: afresh, a tick before now at most.
+                             "4700 mp1 close", "4700 mp1 open sounds/г.wav", "4700 mp1 play",
                              // In time after "г".
-                             "5520 mp1 close", "5520 mp1 open sounds/д.wav", "5520 mp1 play"}));
+                             "5300 mp1 close", "5300 mp1 open sounds/д.wav", "5300 mp1 play"}));
 }
 
 } // namespace

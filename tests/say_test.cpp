@@ -691,6 +691,23 @@ TEST(say_recordings, SoundsHereComeFirst)
     EXPECT_EQ(firstSampleOf(ran, temp.path() / "out.wav"), static_cast<std::int16_t>(kAmplitude));
 }
 
+// A sounds/ here that is a link is the user's voice even when the link
+// leads nowhere (a drive not mounted): its recordings are named as missing,
+// where the default set was spoken in its place with nothing said.
+TEST(say_recordings, SoundsLinkThatLeadsNowhereIsTakenAsItIs)
+{
+    const TempFolder temp;
+    fs::create_directory_symlink(temp.path() / "unmounted" / "sounds", temp.path() / "sounds");
+    const Ran ran = run(launchOf({"-w", "out.wav", "а"}, "", temp.path()));
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.errLines(),
+              std::vector<std::string>{"slogofon-say: Cannot open \"sounds/а.wav\": No such file or directory."});
+    // Once it leads somewhere, it is spoken from.
+    const Tones tones(temp.path() / "unmounted" / "sounds");
+    EXPECT_EQ(firstSampleOf(run(launchOf({"-w", "out.wav", "а"}, "", temp.path())), temp.path() / "out.wav"),
+              static_cast<std::int16_t>(kAmplitude));
+}
+
 TEST(say_recordings, BuildTreeFallsBackOnTheSourceTree)
 {
     const TempFolder temp;

@@ -39,13 +39,29 @@ def find(wanted, after):
     return None if at < 0 else at // (CHANNELS * 2)
 
 
+def missing_start(wanted, after):
+    """Why the start of `wanted` is not found: how much of its first sound
+    went unheard, where the rest of it is heard as rendered."""
+    probe = RATE // 10  # into its first sound, where its start's loss ends
+    at = find(wanted[probe * CHANNELS:], after)
+    if at is None:
+        return 'its start is not heard, nor what follows 100 ms into it'
+    begin = at - probe
+    # The frames after the last one that differs are heard as rendered.
+    heard_from = next((f + 1 for f in range(probe - 1, -1, -1)
+                       if begin + f < 0 or pcm[(begin + f) * CHANNELS:(begin + f + 1) * CHANNELS]
+                       != wanted[f * CHANNELS:(f + 1) * CHANNELS]), 0)
+    return (f'its start is not heard: from {begin * 1000 / RATE:.0f} ms, its first {heard_from} frames '
+            f'({heard_from * 1000 / RATE:.1f} ms) are not as rendered, the rest up to 100 ms is')
+
+
 def heard_whole(name, what, after):
     """Checks that the render of `name` is heard whole after frame `after`;
     returns the frame after it, or None."""
     wanted = render(name)
     at = find(wanted, after)
     if at is None:
-        check(False, f'{what}: heard, sample for sample what slogofon-say -w renders', 'its start is not heard')
+        check(False, f'{what}: heard, sample for sample what slogofon-say -w renders', missing_start(wanted, after))
         return None
     got = pcm[at * CHANNELS:at * CHANNELS + len(wanted)]
     diff = capture.first_difference(got, wanted)

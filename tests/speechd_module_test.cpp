@@ -9,6 +9,7 @@
 #include "temp_folder.h"
 
 #include "speechd/message_run.h"
+#include "speechd/moment_clock.h"
 #include "speechd/module_config.h"
 #include "speechd/speech_pace.h"
 #include "speechd/utterance_plan.h"
@@ -416,6 +417,17 @@ protected:
     MessageEvents events = output.startMessage();
     int failures = 0;
 };
+
+// The clock a message runs on tells what the wall clock tells of a run held
+// up, so that the run goes on a code a tick rather than in a burst.
+TEST(MomentClockTest, TellsARunHeldUpAsTheClockUnderItDoes)
+{
+    playback::RealClock wall;
+    wall.begin();
+    const speechd::MomentClock clock(wall);
+    EXPECT_TRUE(clock.heldUp(std::chrono::milliseconds(-2000)));
+    EXPECT_FALSE(clock.heldUp(std::chrono::milliseconds(0)));
+}
 
 TEST_F(MessageRunTest, BeginsPassesItsMarksAndEnds)
 {

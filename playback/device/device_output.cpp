@@ -24,6 +24,10 @@ std::atomic<bool> outputExists{false};
 // The card has taken the last samples a latency after the mixer has mixed
 // them; this is how long it may then take to sound them.
 constexpr std::chrono::milliseconds kCardDrain{100};
+// A server tells a frame played as its cycle takes it (PipeWire's a quantum
+// at a time), before the card has sounded all of it: what the output waits
+// more once the server says the last sound has been played.
+constexpr std::chrono::milliseconds kHeardMargin{20};
 
 // Why the output cannot open: every way tried and why each failed, in one
 // line; first that the sound server went away, when it did.
@@ -283,7 +287,7 @@ RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output)
                 using std::chrono::milliseconds;
                 const auto most = std::chrono::duration_cast<milliseconds>(output->latency()) + kCardDrain;
                 const auto left = output->untilHeard();
-                return left ? std::min(std::chrono::ceil<milliseconds>(*left), most) : most;
+                return left ? std::min(std::chrono::ceil<milliseconds>(*left) + kHeardMargin, most) : most;
             }};
 }
 

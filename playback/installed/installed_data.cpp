@@ -38,7 +38,10 @@ std::optional<fs::path> runningProgramFolder()
 
 std::optional<fs::path> soundsHereOrInstalled()
 {
-    if (holdsSounds(""))
+    // A link is the user's own voice even where it leads nowhere (a drive
+    // not mounted): its recordings are then named as missing, not replaced.
+    std::error_code error;
+    if (holdsSounds("") || fs::is_symlink(fs::symlink_status(kSoundsFolder, error)))
         return fs::path(kSoundsFolder);
     const auto program = runningProgramFolder();
     if (const auto data = program ? dataFolderFrom(*program) : std::nullopt)

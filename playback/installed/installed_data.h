@@ -17,8 +17,9 @@ std::optional<std::filesystem::path> dataFolderFrom(const std::filesystem::path 
 // Whether `folder` holds a sounds/ folder of recordings (the current one for "").
 bool holdsSounds(const std::filesystem::path &folder);
 
-// The recordings a program takes when none are named: sounds/ here, as the
-// window has always taken them, else the installed default set, so that a
+// The recordings a program takes when none are named: sounds/ here (a
+// folder, or a link, even one that leads nowhere), as the window has always
+// taken them, else the installed default set, so that a
 // program started in any other folder still speaks; none when neither is there.
 std::optional<std::filesystem::path> soundsHereOrInstalled();
 

@@ -16,7 +16,7 @@ struct InstalledVoice {
 
 // The voices of the programs' data folder (dataFolderFrom): the default one,
 // the data's own sounds/, first, then each <data>/voices/NAME holding
-// sounds/, by name.
+// sounds/ and named on a line (UTF-8, no control character), by name.
 class InstalledVoices {
 public:
     // The default voice's name among them.
