@@ -146,6 +146,9 @@ tail_logs() {
 # log in $tmp/xvfb.log; once it is up, DISPLAY names it. False if it does not
 # come up within 15 s.
 start_xvfb() {
+    # A test's second Xvfb: the first one's number must not pass for its own
+    # before the new one's redirection has emptied the file.
+    rm -f "$tmp/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
     watch_pid "$xvfb_pid"
