@@ -1,6 +1,7 @@
 #include "sound_stream.h"
 
 #include "sound_string.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,51 +100,6 @@ public:
     }
     static std::size_t lastOfWord(std::size_t) { return 1; }
 };
-
-} // namespace
-
-namespace {
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The character at `at`, of `size` bytes at most: its length, 0 when the
-// bytes are not UTF-8, and kCut when they are its valid start.
-constexpr std::size_t kCut = static_cast<std::size_t>(-1);
-[[gnu::always_inline]] inline std::size_t decodeOne(const unsigned char *at, std::size_t size, char32_t &c)
-{
-    const unsigned char lead = at[0];
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    }
-    // Cyrillic, and every other character of two bytes, first.
-    if ((lead & 0xE0) == 0xC0 && size >= 2 && isContinuation(at[1])) {
-        c = static_cast<char32_t>((lead & 0x1F) << 6 | (at[1] & 0x3F));
-        return c >= 0x80 ? 2 : 0;
-    }
-    std::size_t length = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, smallest = 0x10000;
-    } else {
-        return 0;
-    }
-    const std::size_t present = std::min(length, size);
-    for (std::size_t k = 1; k < present; ++k) {
-        if (!isContinuation(at[k]))
-            return 0;
-        c = (c << 6) | (at[k] & 0x3F);
-    }
-    if (present < length)
-        return kCut;
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 } // namespace
 
@@ -335,10 +291,10 @@ template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_
         const std::size_t taken = std::min<std::size_t>(4 - state_.cutSize, bytes.size());
         std::memcpy(whole.data() + state_.cutSize, at, taken);
         char32_t c = 0;
-        const std::size_t length = decodeOne(whole.data(), state_.cutSize + taken, c);
+        const std::size_t length = utf8CharAt(whole.data(), state_.cutSize + taken, c);
         if (length == 0)
             return failed(start - state_.cutSize);
-        if (length == kCut) {
+        if (length == kUtf8Cut) {
             if (!more)
                 return failed(start - state_.cutSize);
             std::memcpy(state_.cut.data() + state_.cutSize, at, taken);
@@ -379,8 +335,8 @@ template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_
                 if (c < 0x80) {
                     ++at;
                 } else {
-                    const std::size_t length = decodeOne(at, static_cast<std::size_t>(end - at), c);
-                    if (length == 0 || length == kCut)
+                    const std::size_t length = utf8CharAt(at, static_cast<std::size_t>(end - at), c);
+                    if (length == 0 || length == kUtf8Cut)
                         break;
                     if (!(c < 0x300 || (c <= 0xFFFF && verdicts[c] == Nfc::Verdict::standsAlone)) &&
                         !nfc_.standsAlone(c))
@@ -398,10 +354,10 @@ template <typename Out> std::optional<Utf8Error> SoundStream::addTo(std::string_
         }
         // A mark, a character after marks, a character cut, or bytes that are not UTF-8.
         char32_t c = 0;
-        const std::size_t length = decodeOne(at, static_cast<std::size_t>(end - at), c);
+        const std::size_t length = utf8CharAt(at, static_cast<std::size_t>(end - at), c);
         if (length == 0)
             return failed(start + static_cast<std::size_t>(at - begin));
-        if (length == kCut) {
+        if (length == kUtf8Cut) {
             if (!more)
                 return failed(start + static_cast<std::size_t>(at - begin));
             state_.cutSize = static_cast<std::size_t>(end - at);

@@ -4,10 +4,8 @@ namespace convert {
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The character that starts at `at` and its length in bytes; a length of 0
-// where the bytes there are not valid UTF-8.
+// where the bytes there are not valid UTF-8, a character cut short among them.
 struct Decoded {
     char32_t c;
     std::size_t length;
@@ -15,27 +13,10 @@ struct Decoded {
 
 Decoded decodeAt(std::string_view bytes, std::size_t at)
 {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80)
-        return {lead, 1};
-    std::size_t length = 0;
     char32_t c = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, smallest = 0x10000;
-    }
-    bool valid = length != 0 && at + length <= bytes.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[at + k]);
-        valid = isContinuation(next);
-        c = (c << 6) | (next & 0x3F);
-    }
-    valid = valid && c >= smallest && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-    return {c, valid ? length : 0};
+    const std::size_t length =
+        utf8CharAt(reinterpret_cast<const unsigned char *>(bytes.data()) + at, bytes.size() - at, c);
+    return {c, length == kUtf8Cut ? 0 : length};
 }
 
 } // namespace

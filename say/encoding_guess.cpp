@@ -1,5 +1,7 @@
 #include "encoding_guess.h"
 
+#include "convert/utf8.h"
+
 #include "messages/say_texts.h"
 
 #include <cstdint>
@@ -30,35 +32,9 @@ bool isLetter(char32_t c)
 // when no valid one starts there.
 std::size_t utf8At(std::string_view bytes, char32_t &value)
 {
-    const auto lead = static_cast<unsigned char>(bytes.front());
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1Fu;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0Fu;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07u;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0u) != 0x80u)
-            return 0;
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
+    const std::size_t length =
+        convert::utf8CharAt(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), value);
+    return length == convert::kUtf8Cut ? 0 : length;
 }
 
 std::array<char32_t, 256> tableOf(const char *name)
