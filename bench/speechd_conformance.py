@@ -135,7 +135,7 @@ def drive(path, marks_path, modules):
     ssip.send('QUIT')
 
 
-STOP_RUNS = 5
+STOP_RUNS = int(os.environ.get('SPEECHD_CONFORMANCE_RUNS', '5'))
 # Where a STOP's silence is looked for: short of the next message.
 SILENCE_WINDOW_MS = 450
 LONGEST = 8 << 20  # the longest message the module takes
