@@ -28,7 +28,6 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -136,18 +135,13 @@ int listVoices(const Options &options)
 // terminal, a device), rather than a file there whole.
 bool readOnce(const Options &options)
 {
-    if (!options.readsInput())
-        return false;
-    struct stat info {};
-    if (!options.textFile || *options.textFile == "-")
-        return ::fstat(STDIN_FILENO, &info) == 0 && !S_ISREG(info.st_mode);
-    return ::stat(options.textFile->c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    return options.readsInput() && !TextInput::readAgainFrom(options);
 }
 
 // Whether the text is standard input that comes as it is written.
 bool arrivesLineByLine(const Options &options)
 {
-    return (!options.textFile || *options.textFile == "-") && readOnce(options);
+    return TextInput::fromStandardInput(options) && readOnce(options);
 }
 
 SoundJob jobOf(const Options &options)

@@ -28,8 +28,7 @@ bool readAsOneText(PieceQueue &queue, const Options &options, std::optional<off_
         tell(messages::Message(messages::say::nameAndReason, {TextInput::nameOf(options), reason}));
         return true;
     };
-    if (start && (options.textFile ? *options.textFile == "-" : options.readsInput()) &&
-        ::lseek(STDIN_FILENO, *start, SEEK_SET) < 0)
+    if (start && TextInput::fromStandardInput(options) && ::lseek(STDIN_FILENO, *start, SEEK_SET) < 0)
         return tellFailure(messages::systemReason(errno));
     bool failed = false;
     try {
