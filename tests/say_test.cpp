@@ -934,6 +934,72 @@ TEST(say_huge, RenderLongerThanAWavFileHoldsIsRefusedBeforeAnyWork)
     EXPECT_FALSE(fs::exists(temp.path() / "out.wav"));
 }
 
+struct Coming {
+    const char *name;
+    std::vector<std::string> args;
+    std::string told; // on standard error
+    bool bad = false; // a line that is not text at the end
+};
+
+void PrintTo(const Coming &c, std::ostream *out) { *out << c.name; }
+
+class say_coming : public ::testing::TestWithParam<Coming> {};
+
+// A text longer than is held whole (over a million codes), piped into a
+// render or a check, which take it as it comes: the same file, status and
+// messages as the same text in a file, which is read twice; a line that is
+// not text at its end keeps the old file.
+TEST_P(say_coming, PipedLongTextIsSoundedAsFromAFile)
+{
+    const Coming &c = GetParam();
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    {
+        std::ofstream text(temp.path() / "long.txt", std::ios::binary);
+        text << repeated("аб вг\n", 180000) << (c.bad ? "\xff\n" : "");
+    }
+    std::vector<std::string> args = {"--sounds", "tones"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<Ran> runs;
+    for (const bool piped : {false, true}) {
+        std::ofstream(temp.path() / "out.flac") << "old";
+        std::ofstream(temp.path() / "out.wav") << "old";
+        Launch launch = launchOf(args, "", temp.path());
+        if (piped) {
+            launch.program = "/bin/sh";
+            launch.args.insert(launch.args.begin(), {"-c", "cat long.txt | \"$0\" \"$@\"", SLOGOFON_SAY});
+        } else {
+            launch.inputFrom = (temp.path() / "long.txt").string();
+        }
+        runs.push_back(run(launch));
+        const std::string what = piped ? "piped" : "from a file";
+        EXPECT_EQ(readFile(temp.path() / "out.wav"), "old") << what;
+        if (c.bad) {
+            EXPECT_EQ(readFile(temp.path() / "out.flac"), "old") << what;
+        }
+    }
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    EXPECT_TRUE(runs[1].out == runs[0].out) << runs[1].out.size() << " bytes piped, " << runs[0].out.size() << " from a file";
+    EXPECT_EQ(runs[0].status, c.bad || c.args[0] == "-w" ? 2 : 0) << runs[0].err;
+    EXPECT_NE(runs[0].err.find(c.told), std::string::npos) << runs[0].err;
+    EXPECT_EQ(runs[0].out.empty(), c.args.back() != "-");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, say_coming,
+    ::testing::Values(
+        Coming{"rendered", {"--rate", "8000", "--channels", "1", "-a", "0", "-s", "20", "-t", "flac", "-w", "-"}, ""},
+        Coming{"too_long_for_wav",
+               {"-w", "out.wav"},
+               "too long for one WAV file (1079999 codes; a WAV file holds at most 405 minutes"},
+        Coming{"checked", {"-q"}, ""},
+        Coming{"bad_line_keeps_the_old_file",
+               {"--rate", "8000", "--channels", "1", "-a", "0", "-s", "20", "-w", "out.flac"},
+               "line 180001: not valid UTF-8",
+               true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(say_huge, InputOverSixtyFourMiBIsRefused)
 {
     const TempFolder temp;
