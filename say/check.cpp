@@ -29,7 +29,7 @@ int check(const SoundJob &job)
     if (result.interrupted)
         return 128 + interrupts.received();
     // A text that could not all be read is refused as a whole, as one held whole is.
-    if (job.feedFailed && job.feedFailed())
+    if (job.textFailed())
         return statusUsage;
     return failures.tellAll() > 0 ? statusFailed : statusOk;
 }

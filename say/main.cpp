@@ -8,6 +8,7 @@
 #include "line_feed.h"
 #include "options.h"
 #include "output_format.h"
+#include "reading_feed.h"
 #include "report.h"
 #include "sound_part.h"
 #include "text_feed.h"
@@ -161,6 +162,16 @@ SoundJob jobOf(const Options &options)
     return job;
 }
 
+// Runs `job` on the codes `feed` brings. Returns the exit status: that of
+// a text that could not all be read, once the run is done, is 2.
+int runFed(SoundJob &job, ReadingFeed &feed)
+{
+    job.feed = &feed;
+    job.feedFailed = [&feed] { return feed.failed(); };
+    const int status = runSoundJob(job);
+    return status != statusOk ? status : feed.failed() ? statusUsage : statusOk;
+}
+
 // Speaks standard input line by line as it comes.
 int speakAsItComes(const Options &options)
 {
@@ -170,9 +181,7 @@ int speakAsItComes(const Options &options)
     SoundJob job = jobOf(options);
     job.folder = std::get<std::optional<fs::path>>(recordings);
     LineFeed feed(options);
-    job.feed = &feed;
-    const int status = runSoundJob(job);
-    return status != statusOk ? status : feed.failed() ? statusUsage : statusOk;
+    return runFed(job, feed);
 }
 
 // Renders, checks or speaks a text that can be read only once: kept whole
@@ -198,10 +207,7 @@ int soundAsItComes(const Options &options)
         return runSoundJob(job);
     }
     job.coming = true;
-    job.feed = &feed;
-    job.feedFailed = [&feed] { return feed.failed(); };
-    const int status = runSoundJob(job);
-    return status != statusOk ? status : feed.failed() ? statusUsage : statusOk;
+    return runFed(job, feed);
 }
 
 int run(const Options &options)
@@ -239,10 +245,7 @@ int run(const Options &options)
     // Too long to hold: read again as it is played.
     job.pieces = SoundJob::Pieces{read->count, std::move(read->distinct)};
     TextFeed feed(options, *read->start);
-    job.feed = &feed;
-    job.feedFailed = [&feed] { return feed.failed(); };
-    const int status = runSoundJob(job);
-    return status != statusOk ? status : feed.failed() ? statusUsage : statusOk;
+    return runFed(job, feed);
 }
 
 } // namespace

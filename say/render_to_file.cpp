@@ -101,7 +101,7 @@ int renderToFile(const SoundJob &job)
             else if (!held.empty())
                 held = std::u32string();
         }
-        if (job.feedFailed && job.feedFailed())
+        if (job.textFailed())
             return statusUsage;
         sounds = &held;
         feed = nullptr;
@@ -181,7 +181,7 @@ int renderToFile(const SoundJob &job)
                 return 128 + interrupts.received();
             // A text that could not all be read is no file's text: the one
             // there is kept.
-            if (job.feedFailed && job.feedFailed())
+            if (job.textFailed())
                 return statusUsage;
         }
         tellFailures();

@@ -44,6 +44,7 @@ struct SoundJob {
     // Of a text `feed` brings whole: once the feed has ended, whether the
     // text could not all be read (which has been told).
     std::function<bool()> feedFailed;
+    bool textFailed() const { return feedFailed && feedFailed(); }
 
     std::size_t codeCount() const { return pieces ? pieces->count : sounds.size(); }
     // Each code the run will play, once at least.
