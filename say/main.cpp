@@ -191,7 +191,15 @@ int soundAsItComes(const Options &options)
     // Before the feed's thread, which takes the signals' blocking from it.
     SoundJob job = jobOf(options);
     TextFeed feed(options, std::nullopt);
-    std::optional<std::u32string> whole = feed.wholeWithin(kLongestKept);
+    std::optional<std::u32string> whole;
+    {
+        // Ctrl+C while the text has not all come ends the program at once.
+        const Interrupts::Scope scope(*job.interrupts);
+        job.interrupts->onInterrupt([&feed] { feed.stop(); });
+        whole = feed.wholeWithin(kLongestKept);
+    }
+    if (job.interrupts->received() != 0)
+        return 128 + job.interrupts->received();
     if (!whole && feed.failed())
         return statusUsage;
     const auto recordings = recordingsFor(options, !whole || !whole->empty());

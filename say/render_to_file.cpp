@@ -94,13 +94,19 @@ int renderToFile(const SoundJob &job)
     if (job.coming && largest > 0) {
         const auto fits = static_cast<std::size_t>(largest * 1000 / (job.interval.count() * rate)) + 1;
         codes = 0;
-        while (const auto piece = feed->awaitNext()) {
-            codes += piece->size();
-            if (codes <= fits)
-                held += *piece;
-            else if (!held.empty())
-                held = std::u32string();
+        {
+            const Interrupts::Scope scope(interrupts);
+            interrupts.onInterrupt([feed] { feed->stop(); });
+            while (const auto piece = feed->awaitNext()) {
+                codes += piece->size();
+                if (codes <= fits)
+                    held += *piece;
+                else if (!held.empty())
+                    held = std::u32string();
+            }
         }
+        if (interrupts.received() != 0)
+            return 128 + interrupts.received();
         if (job.textFailed())
             return statusUsage;
         sounds = &held;

@@ -1257,4 +1257,40 @@ TEST(say_render_interrupt, CtrlCDuringALongRenderLeavesNoFile)
         << "only the recordings and the text";
 }
 
+// Ctrl+C while a piped text is still coming, before any work: a short one
+// being read whole, and one longer than is held that a WAV file is to
+// take, being read to its end. The program ends by it, with no file.
+TEST(say_render_interrupt, CtrlCWhileAPipedTextComesLeavesNoFile)
+{
+    for (const std::size_t lines : {std::size_t{1}, std::size_t{180000}}) {
+        const TempFolder temp;
+        const Tones tones(temp.path() / "tones");
+        Launch launch = speakingFrom(temp, tones, {"-w", "out.wav"});
+        launch.cwd = temp.path();
+        launch.interruptAfter = 1000ms;
+        // A write after the program has ended fails, rather than ending the test.
+        std::signal(SIGPIPE, SIG_IGN);
+        // Written, and held open until the program has ended.
+        std::thread writer([&] {
+            const int fd = ::open((temp.path() / "input").c_str(), O_WRONLY);
+            const std::string text = repeated("аб вг\n", static_cast<int>(lines));
+            for (std::size_t at = 0; at < text.size();) {
+                const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
+                if (wrote <= 0)
+                    break;
+                at += static_cast<std::size_t>(wrote);
+            }
+            while (::access((temp.path() / "done").c_str(), F_OK) != 0)
+                std::this_thread::sleep_for(10ms);
+            ::close(fd);
+        });
+        const Ran ran = run(launch);
+        std::ofstream(temp.path() / "done").close();
+        writer.join();
+        EXPECT_EQ(ran.status, 130) << lines << " lines: " << ran.err;
+        EXPECT_EQ(ran.err, "") << lines << " lines";
+        EXPECT_FALSE(fs::exists(temp.path() / "out.wav")) << lines << " lines";
+    }
+}
+
 } // namespace

@@ -236,31 +236,14 @@ TEST(say_line_feed, LongLineComesInPiecesThatGoOn)
     const say::Options options;
     const std::optional<std::u32string> wanted = say::soundsOfWords({line});
     ASSERT_TRUE(wanted);
-    const int saved = ::dup(STDIN_FILENO);
-    ASSERT_GE(saved, 0);
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    ASSERT_EQ(::dup2(pipe[0], STDIN_FILENO), STDIN_FILENO);
-    ::close(pipe[0]);
-    // More than the pipe holds: written while the feed reads.
-    std::thread writer([fd = pipe[1], text = line + "\nда\n"] {
-        for (std::size_t at = 0; at < text.size();) {
-            const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
-            if (wrote <= 0)
-                break;
-            at += static_cast<std::size_t>(wrote);
-        }
-        ::close(fd);
-    });
     std::vector<std::pair<std::u32string, bool>> pieces;
     {
+        // More than the pipe holds: written while the feed reads.
+        const PipedInput input(line + "\nда\n");
         say::LineFeed feed(options);
         while (const auto piece = feed.awaitNext())
             pieces.emplace_back(*piece, feed.continues());
     }
-    writer.join();
-    ::dup2(saved, STDIN_FILENO);
-    ::close(saved);
 
     ASSERT_GE(pieces.size(), 3u);
     EXPECT_FALSE(pieces.front().second);
