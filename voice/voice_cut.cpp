@@ -13,12 +13,16 @@
 namespace {
 
 constexpr const char *usage =
-    "usage: voice-cut --kind vowel|consonant|word [--soft] [--begin S] [--onset S] [--end S] IN.wav OUT.wav\n"
+    "usage: voice-cut --kind vowel|consonant|word [--soft] [--begin S] [--onset S] [--end S] [--level DB]\n"
+    "                 IN.wav OUT.wav\n"
     "       voice-cut --silence S OUT.wav\n"
     "Times are seconds from the start of IN.wav: where the sound begins and ends,\n"
-    "and where its vowel begins by a label (looked for near it). Prints what was cut.\n";
+    "and where its vowel begins by a label (looked for near it). --level: the dBFS\n"
+    "of the loudest 100 ms (default -18, the set's level). Prints what was cut.\n";
 
 constexpr double longestSilence = 60;
+constexpr double quietestLevel = -40; // dBFS: below it a recording is lost under the others
+constexpr double loudestLevel = -6;   // ... above it the peaks hit the ceiling
 
 int usageError(const std::string &text)
 {
@@ -49,6 +53,8 @@ int main(int argc, char **argv)
     std::optional<voice::Kind> kind;
     std::optional<double> silence;
     voice::Hints hints;
+    voice::Rules rules;
+    std::optional<double> level;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -76,6 +82,10 @@ int main(int argc, char **argv)
                 return usageError("unknown kind " + std::string(name));
         } else if (arg == "--soft") {
             hints.soft = true;
+        } else if (arg == "--level") {
+            if (!value(level) || !(*level >= quietestLevel && *level <= loudestLevel))
+                return usageError("--level needs a level of -40 to -6 dBFS");
+            rules.levelDb = *level;
         } else if (arg == "--begin" || arg == "--onset" || arg == "--end" || arg == "--silence") {
             std::optional<double> &into = arg == "--begin"   ? hints.begin
                                           : arg == "--onset" ? hints.vowelOnset
@@ -100,7 +110,7 @@ int main(int argc, char **argv)
         }
         if (!kind || files.size() != 2)
             return usageError("a kind and two files are needed");
-        const voice::Cut cut = voice::cut(voice::readTake(files[0]), *kind, hints);
+        const voice::Cut cut = voice::cut(voice::readTake(files[0]), *kind, hints, rules);
         voice::writeRecording(files[1], cut.recording);
         std::cout << "begin " << fixed(cut.begin) << " end " << fixed(cut.end);
         if (cut.vowelOnset)
