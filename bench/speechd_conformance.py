@@ -135,7 +135,7 @@ def drive(path, marks_path, modules):
     ssip.send('QUIT')
 
 
-STOP_RUNS = 5
+STOP_RUNS = int(os.environ.get('SPEECHD_CONFORMANCE_RUNS', '5'))
 # Where a STOP's silence is looked for: short of the next message.
 SILENCE_WINDOW_MS = 450
 LONGEST = 8 << 20  # the longest message the module takes
@@ -281,12 +281,13 @@ def stop_figures(tmp, modules):
             (float(sent), float(stopped), float(begun) if begun else None, float(ended) if ended else None, event))
 
     def median(values, unit=' ms'):
+        """The median, and the worst in brackets: the goal holds for every STOP."""
         values = [v for v in values if v is not None]
-        return f'{statistics.median(values):.0f}{unit}' if values else '-'
+        return f'{statistics.median(values):.0f} [{max(values):.0f}]{unit}' if values else '-'
 
     width = 60
-    print(f'{"STOP straight to the module (medians of " + str(STOP_RUNS) + ")":<{width}}' +
-          ''.join(f'{m:<24}' for m in modules))
+    print(f'{"STOP straight to the module (median [worst] of " + str(STOP_RUNS) + ")":<{width}}' +
+          ''.join(f'{m:<28}' for m in modules))
     labels = [label for label, _ in stop_messages()]
     for label in labels:
         for mode in ('at once', 'once heard'):
@@ -307,7 +308,7 @@ def stop_figures(tmp, modules):
                     figures[name]['message to BEGIN'] = median([b - sent for sent, _, b, _, _ in got if b])
             for what in figures[modules[0]]:
                 print(f'{f"{label}, STOP {mode}: {what}":<{width}}' +
-                      ''.join(f'{figures[m][what]:<24}' for m in modules))
+                      ''.join(f'{figures[m][what]:<28}' for m in modules))
 
 
 def figures(tmp):
