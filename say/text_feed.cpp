@@ -83,7 +83,7 @@ TextFeed::TextFeed(const Options &options, std::optional<off_t> start)
 
 std::optional<std::u32string> TextFeed::wholeWithin(std::size_t codes)
 {
-    if (!queue().endsWithin(codes) || failed())
+    if (!endsWithin(codes) || failed())
         return std::nullopt;
     std::u32string whole;
     while (const auto piece = awaitNext())
