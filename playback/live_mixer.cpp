@@ -143,6 +143,20 @@ Mixer::VoiceId LiveMixer::start(std::shared_ptr<const Recording> recording, Cloc
     return mixer_.start(std::move(recording), frame);
 }
 
+LiveMixer::GridStart LiveMixer::startRun(std::shared_ptr<const Recording> recording, Clock::time_point at,
+                                         std::optional<std::int64_t> replaceableFrom, Clock::duration margin)
+{
+    const std::lock_guard lock(mutex_);
+    if (!recording || recording->format() != format_)
+        return {};
+    const std::int64_t frame = frameAt(at);
+    const std::int64_t first = earliest(replaceableFrom);
+    const std::int64_t heardFrom = first + framesIn(margin, format_.rate);
+    const std::int64_t moved = std::max<std::int64_t>(0, heardFrom - (frame + leadInFrames(*recording)));
+    changed(std::max(frame + moved, first));
+    return {mixer_.start(std::move(recording), frame + moved), durationOf(moved, format_.rate)};
+}
+
 void LiveMixer::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at,
                     std::optional<std::int64_t> replaceableFrom)
 {

@@ -52,6 +52,17 @@ public:
     // recording of another format.
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at,
                          std::optional<std::int64_t> replaceableFrom = std::nullopt);
+    // The first start of a run, which sets its grid: as start(), but
+    // never where any of the recording's sound would go unheard, and `margin`
+    // past the first frame the output still takes. A caller held up between
+    // asking headroom() and starting finds the voice placed later than `at`,
+    // by `moved`, and moves the run's later starts with it.
+    struct GridStart {
+        Mixer::VoiceId voice = 0;
+        std::chrono::nanoseconds moved{0};
+    };
+    GridStart startRun(std::shared_ptr<const Recording> recording, Clock::time_point at,
+                       std::optional<std::int64_t> replaceableFrom, Clock::duration margin);
     // `at` none: as soon as the output can.
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at,
              std::optional<std::int64_t> replaceableFrom = std::nullopt);

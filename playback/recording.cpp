@@ -156,6 +156,7 @@ public:
     {
         const SoundFile &file = source.file;
         sound_.reset(sf_open_virtual(&io_, SFM_READ, &info_, &reader_));
+        reader_.opening = false;
         if (!sound_)
             failUnplayable(file, decoderReason(nullptr));
         if (info_.samplerate < 1000 || info_.samplerate > 384000 || info_.channels < 1 || info_.channels > 64)

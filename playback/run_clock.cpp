@@ -16,6 +16,12 @@ bool RealClock::waitUntil(std::chrono::milliseconds at)
     return !interrupted_;
 }
 
+void RealClock::shift(std::chrono::nanoseconds by)
+{
+    const std::lock_guard lock(mutex_);
+    origin_ += by;
+}
+
 std::optional<std::chrono::steady_clock::time_point> RealClock::steadyTimeOf(std::chrono::milliseconds at) const
 {
     const std::lock_guard lock(mutex_);

@@ -32,6 +32,10 @@ public:
         const auto when = steadyTimeOf(at);
         return !when || *when <= std::chrono::steady_clock::now();
     }
+    // Moves time 0 later by `by`, and the whole grid with it: the first start
+    // of a run was placed that much later than due. Nothing to move on a
+    // clock of its own, which nothing sounds late on.
+    virtual void shift(std::chrono::nanoseconds by) { (void)by; }
     // Whether `at` passed so long ago that the run was held up (stopped by
     // Ctrl+Z, a stalled machine), not merely late; never, but on the wall clock.
     virtual bool heldUp(std::chrono::milliseconds at) const
@@ -49,6 +53,7 @@ public:
     bool waitUntil(std::chrono::milliseconds at) override;
     // Wakes the wait at once, for good; callable from any thread.
     void interrupt();
+    void shift(std::chrono::nanoseconds by) override;
     std::optional<std::chrono::steady_clock::time_point> steadyTimeOf(std::chrono::milliseconds at) const override;
     // A second late: no load makes a run so late.
     bool heldUp(std::chrono::milliseconds at) const override

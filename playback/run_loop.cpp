@@ -5,6 +5,7 @@
 #include "convert/utf8.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace playback {
 
@@ -64,11 +65,12 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
         // Never more than a tick: the codes after the first start in the
         // normal course, each with its whole latency.
         const std::chrono::milliseconds lead =
-            afresh && leadIn ? std::min(leadIn(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_)),
+            afresh && leadIn ? std::min(leadIn.before(soundFileOf(convert::encodeUtf8(segment.substr(0, 1)), soundsFolder_)),
                                         interval_)
                              : std::chrono::milliseconds{0};
         clock_.begin();
         std::size_t dropped = 0; // codes of the segment played and cut from it
+        bool setsGrid = afresh && leadIn;
         for (at = -lead; schedule.running(); at += interval_) {
             if (!clock_.waitUntil(at))
                 return interrupted();
@@ -108,6 +110,8 @@ RunResult RunLoop::run(const std::u32string &sounds, const ErrorSink &onError, c
                 if (onError)
                     onError(error);
             }
+            if (std::exchange(setsGrid, false) && leadIn.moved)
+                clock_.shift(leadIn.moved());
         }
         // The last tick is `at` - interval_; its recording and the one before ring on.
         at -= interval_;

@@ -17,12 +17,19 @@
 
 namespace playback {
 
-// How long before now a run that begins afresh may begin, given the file
-// of its first code: that recording's lead-in (a consonant's closure) goes
-// unheard, and a start due that far back is still heard at once, so that
-// the first sound comes as soon as the output can sound it and the grid
-// after it is kept. None: the run begins now.
-using LeadIn = std::function<std::chrono::milliseconds(const SoundFile &first)>;
+// How a run that begins afresh begins before now. `before`, given the file
+// of its first code: how long before now it may begin; that recording's
+// lead-in (a consonant's closure) goes unheard, and a start due that far
+// back is still heard at once, so that the first sound comes as soon as the
+// output can sound it and the grid after it is kept. `moved`, asked after
+// the first tick: how much later than due the output had to place that
+// start so that none of it went unheard (the run was held up on the way to
+// it); the grid moves with it. None: the run begins now.
+struct LeadIn {
+    std::function<std::chrono::milliseconds(const SoundFile &first)> before;
+    std::function<std::chrono::nanoseconds()> moved;
+    explicit operator bool() const { return static_cast<bool>(before); }
+};
 
 struct RunResult {
     std::size_t failures = 0; // codes whose recording could not be opened

@@ -1,7 +1,9 @@
 #include "sound_file_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -10,6 +12,12 @@ namespace playback {
 namespace {
 
 constexpr sf_count_t kPiece = sf_count_t{1} << 16;
+constexpr sf_count_t kName = 4;
+
+bool isRiff(std::string_view head)
+{
+    return head == "RIFF" || head == "RIFX" || head == "RF64";
+}
 
 } // namespace
 
@@ -26,7 +34,47 @@ sf_count_t SoundFileReader::readAt(char *target, sf_count_t count, sf_count_t fr
     return done;
 }
 
+void SoundFileReader::hideTextChunks(char *got, sf_count_t count, sf_count_t from)
+{
+    if (!riff) {
+        std::array<char, kName> head{};
+        riff = readAt(head.data(), kName, 0) == kName && isRiff({head.data(), head.size()});
+    }
+    if (!*riff || count <= 0)
+        return;
+    // A name may begin before these bytes or end after them.
+    const sf_count_t start = std::max<sf_count_t>(from - (kName - 1), 0);
+    const sf_count_t end = std::min(from + count + (kName - 1), size);
+    std::string_view around;
+    std::vector<char> read;
+    if (start >= pieceFrom && end <= pieceFrom + static_cast<sf_count_t>(piece.size())) {
+        around = {piece.data() + (start - pieceFrom), static_cast<std::size_t>(end - start)};
+    } else {
+        read.resize(static_cast<std::size_t>(end - start));
+        around = {read.data(), static_cast<std::size_t>(readAt(read.data(), end - start, start))};
+    }
+    for (std::size_t i = 0; i + kName <= around.size(); ++i) {
+        const std::string_view name = around.substr(i, kName);
+        if (name != "LIST" && name != "INFO")
+            continue;
+        for (sf_count_t k = 0; k < kName; ++k) {
+            const sf_count_t at = start + static_cast<sf_count_t>(i) + k;
+            if (at >= from && at < from + count)
+                got[at - from] = "JUNK"[k];
+        }
+    }
+}
+
 sf_count_t SoundFileReader::read(char *target, sf_count_t count)
+{
+    const sf_count_t from = position;
+    const sf_count_t done = readThrough(target, count);
+    if (opening)
+        hideTextChunks(target, done, from);
+    return done;
+}
+
+sf_count_t SoundFileReader::readThrough(char *target, sf_count_t count)
 {
     const sf_count_t wanted = std::clamp<sf_count_t>(count, 0, size - position);
     const auto pieceEnd = [this] { return pieceFrom + static_cast<sf_count_t>(piece.size()); };

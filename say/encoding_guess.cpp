@@ -37,6 +37,33 @@ std::size_t utf8At(std::string_view bytes, char32_t &value)
     return length == convert::kUtf8Cut ? 0 : length;
 }
 
+// What the bytes past ASCII say of `bytes` as UTF-8; up to the first byte
+// that is not UTF-8 only, when `toFirstInvalid`, which is all a settled
+// choice asks of a line.
+Utf8Tally utf8TallyOf(std::string_view bytes, bool toFirstInvalid)
+{
+    Utf8Tally tally;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t value = 0;
+        const std::size_t length = utf8At(bytes.substr(i), value);
+        if (length == 0) {
+            ++tally.invalid;
+            if (toFirstInvalid)
+                break;
+            ++i;
+            continue;
+        }
+        ++tally.valid;
+        tally.letters += isLetter(value) ? 1 : 0;
+        i += length;
+    }
+    return tally;
+}
+
 std::array<char32_t, 256> tableOf(const char *name)
 {
     std::array<char32_t, 256> table{};
@@ -83,31 +110,19 @@ std::u32string wideText(std::string_view bytes, std::size_t unit, bool littleEnd
     return text;
 }
 
-bool utf8WithRussian(std::string_view bytes)
-{
-    bool russian = false;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t value = 0;
-        const std::size_t length = utf8At(bytes.substr(i), value);
-        if (length == 0)
-            return false;
-        russian = russian || isLetter(value);
-        i += length;
-    }
-    return russian;
-}
-
 } // namespace
 
-EncodingGuess::Evidence &EncodingGuess::Evidence::operator+=(const Evidence &other)
+Utf8Tally &Utf8Tally::operator+=(const Utf8Tally &other)
 {
     valid += other.valid;
     invalid += other.invalid;
-    utf8Letters += other.utf8Letters;
+    letters += other.letters;
+    return *this;
+}
+
+EncodingGuess::Evidence &EncodingGuess::Evidence::operator+=(const Evidence &other)
+{
+    utf8 += other.utf8;
     for (std::size_t i = 0; i < readings.size(); ++i)
         readings[i] += other.readings[i];
     return *this;
@@ -130,22 +145,7 @@ std::u32string EncodingGuess::decode(std::string_view bytes, std::size_t encodin
 EncodingGuess::Evidence EncodingGuess::evidenceOf(std::string_view bytes) const
 {
     Evidence evidence;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t value = 0;
-        const std::size_t length = utf8At(bytes.substr(i), value);
-        if (length == 0) {
-            ++evidence.invalid;
-            ++i;
-            continue;
-        }
-        ++evidence.valid;
-        evidence.utf8Letters += isLetter(value) ? 1 : 0;
-        i += length;
-    }
+    evidence.utf8 = utf8TallyOf(bytes, false);
     for (std::size_t i = 0; i < kSingleByteEncodings.size(); ++i)
         evidence.readings[i] = readingOf(decode(bytes, i));
     return evidence;
@@ -153,7 +153,8 @@ EncodingGuess::Evidence EncodingGuess::evidenceOf(std::string_view bytes) const
 
 std::optional<std::size_t> EncodingGuess::verdict(const Evidence &evidence) const
 {
-    if (evidence.valid == 0 && evidence.invalid == 0)
+    const Utf8Tally &utf8 = evidence.utf8;
+    if (utf8.valid == 0 && utf8.invalid == 0)
         return std::nullopt;
     // Of the readings as Russian, the likeliest: the least cost, with what
     // each encoding's share of Russian texts adds.
@@ -170,12 +171,12 @@ std::optional<std::size_t> EncodingGuess::verdict(const Evidence &evidence) cons
     const Reading &reading = evidence.readings[best == kNone ? 0 : best];
     // A text in a single-byte encoding is hardly ever valid UTF-8 for more
     // than a few characters; when it is, its UTF-8 holds no Russian letter.
-    const bool mostlyUtf8 = evidence.valid > 0 && evidence.invalid <= evidence.valid;
-    if (mostlyUtf8 && !(evidence.utf8Letters == 0 && reading.plainlyRussian()))
+    const bool mostlyUtf8 = utf8.valid > 0 && utf8.invalid <= utf8.valid;
+    if (mostlyUtf8 && !(utf8.letters == 0 && reading.plainlyRussian()))
         return std::nullopt;
     if (best != kNone)
         return best;
-    if (evidence.valid > 0)
+    if (utf8.valid > 0)
         return std::nullopt;
     return kNone;
 }
@@ -183,17 +184,16 @@ std::optional<std::size_t> EncodingGuess::verdict(const Evidence &evidence) cons
 bool EncodingGuess::ample(const Evidence &evidence, const std::optional<std::size_t> &choice)
 {
     if (!choice)
-        return evidence.valid >= 64 && evidence.invalid * 4 <= evidence.valid;
+        return evidence.utf8.valid >= 64 && evidence.utf8.invalid * 4 <= evidence.utf8.valid;
     return evidence.readings[*choice].letters >= 200;
 }
 
 std::optional<std::size_t> EncodingGuess::choose(std::string_view line, std::string_view ahead)
 {
-    // No line of a single-byte encoding with a Russian word in it is valid
-    // UTF-8: such a line among others (two files put together, a log with
-    // two writers) is UTF-8 whatever they are in.
+    // A line of Russian UTF-8 among others (two files put together, a log
+    // with two writers) is UTF-8 whatever they are in.
     if (settled_)
-        return choice_ && utf8WithRussian(line) ? std::nullopt : choice_;
+        return choice_ && utf8TallyOf(line, true).russian() ? std::nullopt : choice_;
     const Evidence own = evidenceOf(line);
     Evidence all = past_;
     all += own;
@@ -204,7 +204,7 @@ std::optional<std::size_t> EncodingGuess::choose(std::string_view line, std::str
     past_ += own;
     choice_ = choice;
     settled_ = ample(all, choice) || ++openLines_ >= kMostOpenLines;
-    if (own.invalid == 0 && own.utf8Letters > 0)
+    if (own.utf8.russian())
         return std::nullopt;
     return choice;
 }

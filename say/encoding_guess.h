@@ -15,6 +15,17 @@ namespace say {
 inline constexpr std::array<const char *, 6> kSingleByteEncodings = {"WINDOWS-1251", "KOI8-R", "IBM866",
                                                                      "ISO-8859-5",   "KOI8-U", "MAC-CYRILLIC"};
 
+// What bytes tell of themselves read as UTF-8.
+struct Utf8Tally {
+    std::size_t valid = 0;   // characters of more than one byte
+    std::size_t invalid = 0; // bytes that are not UTF-8
+    std::size_t letters = 0; // Russian ones
+    // Valid UTF-8 with a Russian letter, which no line of a single-byte
+    // encoding with a Russian word in it is.
+    bool russian() const { return invalid == 0 && letters > 0; }
+    Utf8Tally &operator+=(const Utf8Tally &other);
+};
+
 // Tells, line by line, which encoding a text that names none is in: UTF-8
 // (valid but for a few bytes, whose lines are then named) or whichever
 // Cyrillic single-byte encoding reads most as Russian. Each choice weighs
@@ -37,9 +48,7 @@ public:
 private:
     // What bytes tell of each reading of them.
     struct Evidence {
-        std::size_t valid = 0;   // UTF-8 characters of more than one byte
-        std::size_t invalid = 0; // bytes that are not UTF-8
-        std::size_t utf8Letters = 0;
+        Utf8Tally utf8;
         std::array<Reading, kSingleByteEncodings.size()> readings{};
         Evidence &operator+=(const Evidence &other);
     };

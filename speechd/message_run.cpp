@@ -144,10 +144,11 @@ void MessageRun::run()
     std::chrono::milliseconds lead{0};
     playback::LeadIn leadIn;
     if (output_.leadIn)
-        leadIn = [this, &lead](const playback::SoundFile &first) {
-            // As the loop takes it: a tick at most.
-            return lead = std::min(output_.leadIn(first), plan_.interval);
-        };
+        leadIn = {[this, &lead](const playback::SoundFile &first) {
+                      // As the loop takes it: a tick at most.
+                      return lead = std::min(output_.leadIn.before(first), plan_.interval);
+                  },
+                  output_.leadIn.moved};
     const auto atTick = [this, latency, &lead, losses](std::int32_t position) {
         if (lostSince(losses))
             return playback::AtTick::stop;

@@ -24,6 +24,8 @@ public:
 
     void begin() override { clock_.begin(); }
     bool waitUntil(std::chrono::milliseconds at) override;
+    // The moment too: it is a time of the run's grid.
+    void shift(std::chrono::nanoseconds by) override { clock_.shift(by); }
     std::optional<std::chrono::steady_clock::time_point> steadyTimeOf(std::chrono::milliseconds at) const override
     {
         return clock_.steadyTimeOf(at);

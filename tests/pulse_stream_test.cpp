@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -306,6 +307,63 @@ TEST_P(StartOverQueue, RunBegunItsHeadroomBeforeNowIsHeardFromTheReadPoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, StartOverQueue, testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Rewinding" : "NotRewinding"; });
+
+// A run's first start that comes late, after the server has read on past
+// where its headroom said it could still be written (the run's thread held
+// up between asking and starting, on a loaded machine), is placed later
+// rather than cut: heard from its first frame, and the stream tells by how
+// much. The run's next start, due that much later too, keeps the grid to
+// the frame: what the server holds is the render of both.
+class LateRunStart : public testing::TestWithParam<bool> {};
+
+TEST_P(LateRunStart, FirstStartIsPlacedLaterWholeAndTheGridMovesWithIt)
+{
+    FakeServer server;
+    server.rewinds = GetParam();
+    server.api.userdata = &server;
+    theServer = &server;
+    const playback::PulseLibrary pa = fakeLibpulse();
+    playback::WayFailures failures;
+    const auto stream = playback::openPulseStream(pa, failures);
+    ASSERT_TRUE(stream) << failures.line().english();
+    while (server.readFrame < 100 * kMs)
+        server.play();
+
+    const auto tone = countingRecording();
+    const auto due = std::chrono::steady_clock::now() - stream->headroom();
+    // Held up: the server reads on meanwhile, as the time passes.
+    std::this_thread::sleep_for(15ms);
+    for (const std::int64_t heldFrom = server.readFrame; server.readFrame < heldFrom + 15 * kMs;)
+        server.play();
+    const std::int64_t readAtStart = server.readFrame;
+    const auto first = stream->startRun(tone, due);
+    ASSERT_TRUE(stream->sounding(first.voice));
+    EXPECT_GT(first.moved, 0ms) << "placed where the server had read on";
+    const auto second = stream->start(tone, due + first.moved + 300ms);
+    ASSERT_TRUE(stream->sounding(second));
+
+    const auto firstSound = std::find_if(server.written.begin() + 2 * readAtStart, server.written.end(),
+                                         [](auto s) { return s != 0; });
+    ASSERT_NE(firstSound, server.written.end()) << "not written over the queue";
+    EXPECT_EQ(*firstSound, 1) << "its first frame was not heard";
+    const std::int64_t start = (firstSound - server.written.begin()) / 2;
+    EXPECT_LE(start - readAtStart, 20 * kMs) << "not heard at once";
+
+    while (server.readFrame < start + 2 * kRate + 400 * kMs)
+        server.play();
+    Mixer render(kFormat);
+    render.start(tone, start);
+    render.start(tone, start + 300 * kMs);
+    std::vector<std::int16_t> wanted(static_cast<std::size_t>(2 * (2 * kRate + 300 * kMs)));
+    render.mix(start, wanted);
+    const std::vector<std::int16_t> heard(server.written.begin() + 2 * start,
+                                          server.written.begin() + 2 * start + std::ssize(wanted));
+    const auto differs = std::mismatch(heard.begin(), heard.end(), wanted.begin()).first - heard.begin();
+    EXPECT_EQ(differs, std::ssize(heard)) << "not the render of both, " << differs / 2 << " frames after the first";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LateRunStart, testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Rewinding" : "NotRewinding"; });
 
 struct ServerReason {

@@ -5,6 +5,7 @@
 
 #include "playback/playback_error.h"
 #include "playback/recording.h"
+#include "playback/sound_file_reader.h"
 #include "temp_folder.h"
 #include "wav_fixture.h"
 
@@ -12,13 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -222,6 +227,90 @@ TEST_F(recording, GarbageReasonComesFromTheDecoder)
         });
         EXPECT_THAT(shown, HasSubstr("(row)"));
     }
+}
+
+// A recording with a chunk of text beside its sound that claims a part of
+// nearly 4 GiB, which loops libsndfile for ever when it reads the text:
+// the sound opens as if the chunk were not there, and as it is, even where
+// its samples spell a chunk's name.
+struct TextChunk {
+    std::string label;
+    std::string name; // LIST or INFO
+    bool beforeFormat;
+};
+
+void PrintTo(const TextChunk &chunk, std::ostream *out) { *out << chunk.label; }
+
+class recording_text_chunk : public recording, public ::testing::WithParamInterface<TextChunk> {
+protected:
+    // The part of ~4 GiB inside a chunk of 100 bytes.
+    static std::string chunk(const std::string &name)
+    {
+        std::string bytes = name;
+        wav_fixture::put32(bytes, 100);
+        bytes += "abcd";
+        wav_fixture::put32(bytes, 0xFFFFFFF8u);
+        return bytes + std::string(92, '\0');
+    }
+    // libsndfile cannot be broken into: a file that hangs it ends the program.
+    static std::vector<std::int16_t> samplesWithin(const SoundFile &file, std::chrono::seconds limit)
+    {
+        auto opening = std::async(std::launch::async, [file] {
+            const Recording recording(file, kMix);
+            return std::vector<std::int16_t>(recording.samples().begin(), recording.samples().end());
+        });
+        if (opening.wait_for(limit) != std::future_status::ready) {
+            std::fprintf(stderr, "opening %s hangs\n", file.shownPath().c_str());
+            std::_Exit(1);
+        }
+        return opening.get();
+    }
+};
+
+TEST_P(recording_text_chunk, OpensAsTheSoundAlone)
+{
+    const Format mono{"pcm16 mono 44100", 1, 1, 44100, 16};
+    // "LIST" and "INFO" as samples, then a tone.
+    std::string data = "LISTINFO" + wav_fixture::toneData(mono, 4000);
+    const std::string clean = wavFile(mono, data, static_cast<std::uint32_t>(data.size()));
+    std::string damaged = clean;
+    damaged.insert(GetParam().beforeFormat ? 12 : damaged.size(), chunk(GetParam().name));
+    write("clean.wav", clean);
+    write("damaged.wav", damaged);
+
+    const auto sound = samplesWithin(file("damaged.wav"), std::chrono::seconds(20));
+    EXPECT_EQ(sound, samplesWithin(file("clean.wav"), std::chrono::seconds(20)));
+    ASSERT_GE(sound.size(), 2u);
+    EXPECT_EQ(sound[0], 0x494C); // "LI", left and right
+    EXPECT_EQ(sound[1], 0x494C);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, recording_text_chunk,
+                         ::testing::Values(TextChunk{"list_before_format", "LIST", true},
+                                           TextChunk{"list_after_sound", "LIST", false},
+                                           TextChunk{"info_before_format", "INFO", true}),
+                         [](const auto &info) { return info.param.label; });
+
+TEST_F(recording, ReaderHidesTextChunkNamesWhileOpeningHoweverTheyAreRead)
+{
+    const std::string bytes = "RIFF\4\0\0\0WAVEfmt LIST\0INFO!";
+    write("a.wav", bytes);
+    const int fd = ::open((folder_ / "a.wav").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const sf_count_t piece : {1, 2, 3, 5, 64}) {
+        playback::SoundFileReader reader{fd, static_cast<sf_count_t>(bytes.size())};
+        const auto readAll = [&] {
+            reader.position = 0;
+            std::string got(bytes.size(), '?');
+            for (sf_count_t at = 0; at < static_cast<sf_count_t>(got.size()); at += piece)
+                reader.read(got.data() + at, std::min<sf_count_t>(piece, static_cast<sf_count_t>(got.size()) - at));
+            return got;
+        };
+        EXPECT_EQ(readAll(), "RIFF\4\0\0\0WAVEfmt JUNK\0JUNK!") << "in pieces of " << piece;
+        reader.opening = false;
+        EXPECT_EQ(readAll(), bytes) << "in pieces of " << piece;
+    }
+    ::close(fd);
 }
 
 // Recordings that are not WAV inside, whatever their name, as sox writes

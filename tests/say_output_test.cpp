@@ -701,8 +701,9 @@ TEST(say_encodings_once, MostlyValidUtf8StaysUtf8)
 
 // A line of UTF-8 with Russian in it, among lines in another encoding (two
 // files put together, a log with two writers), is read as UTF-8: no line of
-// a single-byte encoding with a Russian word in it is valid UTF-8. Before
-// and after the choice stands, from a file and from a stream.
+// a single-byte encoding with a Russian word in it is valid UTF-8. One that
+// only holds a Russian letter of UTF-8 («Рё» in Windows-1251 is «и») is not.
+// Before and after the choice stands, from a file and from a stream.
 TEST(say_encodings_once, Utf8LineAmongAnotherEncodingIsReadAsUtf8)
 {
     const TempFolder temp;
@@ -710,10 +711,11 @@ TEST(say_encodings_once, Utf8LineAmongAnotherEncodingIsReadAsUtf8)
     while (older.size() < 100000)
         older += kPangram;
     const std::string newer = "Лёша, привет!\n";
+    const std::string roar = "Рёв моря.\n";
     for (const std::string &before : {kPangram, older}) {
-        std::ofstream(temp.path() / "plain.txt", std::ios::binary) << before << newer << newer;
+        std::ofstream(temp.path() / "plain.txt", std::ios::binary) << before << newer << newer << roar;
         std::ofstream(temp.path() / "old.txt", std::ios::binary)
-            << encoded(before, "CP1251") << newer << encoded(newer, "CP1251");
+            << encoded(before, "CP1251") << newer << encoded(newer, "CP1251") << encoded(roar, "CP1251");
         const Ran plain = run(launchOf({"--codes", "-f", "plain.txt"}, "", temp.path()));
         ASSERT_EQ(plain.status, 0);
         for (const bool fromFile : {true, false}) {

@@ -461,34 +461,41 @@ TEST(say_schedule_log, RunHeldUpGoesOnACodeATick)
                              latest + " mp1 close", latest + " mp1 open sounds/д.wav", latest + " mp1 play"}));
 }
 
+// A clock whose time goes on, also as lines are waited for: the log shows
+// when each tick was due.
+class DueTimes final : public playback::RunClock {
+public:
+    explicit DueTimes(OperationLog &log) : log_(log) {}
+    void begin() override { origin_ = now_ = std::max(now_, log_.now); }
+    // The time goes on, also as lines are waited for; the log shows when each tick was due.
+    bool waitUntil(std::chrono::milliseconds at) override
+    {
+        const int due = origin_ + static_cast<int>(at.count());
+        now_ = std::max({now_, log_.now, due});
+        log_.now = due;
+        return true;
+    }
+    bool passed(std::chrono::milliseconds at) const override
+    {
+        return std::max(now_, log_.now) >= origin_ + at.count();
+    }
+    void shift(std::chrono::nanoseconds by) override
+    {
+        origin_ += static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(by).count());
+    }
+
+private:
+    OperationLog &log_;
+    int origin_ = 0;
+    int now_ = 0;
+};
+
 // A run that begins afresh begins its lead-in before now, the whole grid
 // with it: the first line, and a line that comes after its place on the
 // grid has passed; a line that comes in time keeps the grid. The lead-in is
 // asked of the first code's file, and is never more than a tick. Times are those the ticks were due at.
 TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
 {
-    class DueTimes final : public playback::RunClock {
-    public:
-        explicit DueTimes(OperationLog &log) : log_(log) {}
-        void begin() override { origin_ = now_ = std::max(now_, log_.now); }
-        // The time goes on, also as lines are waited for; the log shows when each tick was due.
-        bool waitUntil(std::chrono::milliseconds at) override
-        {
-            const int due = origin_ + static_cast<int>(at.count());
-            now_ = std::max({now_, log_.now, due});
-            log_.now = due;
-            return true;
-        }
-        bool passed(std::chrono::milliseconds at) const override
-        {
-            return std::max(now_, log_.now) >= origin_ + at.count();
-        }
-
-    private:
-        OperationLog &log_;
-        int origin_ = 0;
-        int now_ = 0;
-    };
     OperationLog log;
     const std::set<std::string> missing;
     FakePlayer mp("mp", log, missing);
@@ -496,10 +503,11 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
     DueTimes clock(log);
     TimedLines feed(log, {{0, U"аб"}, {100, U"в"}, {5000, U"г"}, {5200, U"д"}});
     std::vector<std::string> asked;
-    const playback::LeadIn leadIn = [&](const playback::SoundFile &first) {
-        asked.push_back(first.shownPath());
-        return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 500);
-    };
+    const playback::LeadIn leadIn{[&](const playback::SoundFile &first) {
+                                      asked.push_back(first.shownPath());
+                                      return std::chrono::milliseconds(first.name == "а.wav" ? 120 : 500);
+                                  },
+                                  {}};
     playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, {}, leadIn);
     EXPECT_EQ(asked, (std::vector<std::string>{"sounds/а.wav", "sounds/г.wav"}));
     EXPECT_EQ(log.lines, (std::vector<std::string>{
@@ -511,6 +519,38 @@ TEST(say_schedule_log, RunsThatBeginAfreshBeginTheirLeadInBeforeNow)
                              "4700 mp1 close", "4700 mp1 open sounds/г.wav", "4700 mp1 play",
                              // In time after "г".
                              "5300 mp1 close", "5300 mp1 open sounds/д.wav", "5300 mp1 play"}));
+}
+
+// A run's first start that the output had to place later than due, so
+// that none of it went unheard (the run was held up on its way to it),
+// moves the whole grid with it: the run's later codes, a line that comes in
+// time, and a run that begins afresh, from its own first start. Asked once
+// a run, after its first tick.
+TEST(say_schedule_log, FirstStartPlacedLaterMovesTheGridWithIt)
+{
+    using namespace std::chrono_literals;
+    OperationLog log;
+    const std::set<std::string> missing;
+    FakePlayer mp("mp", log, missing);
+    FakePlayer mp1("mp1", log, missing);
+    DueTimes clock(log);
+    TimedLines feed(log, {{0, U"аб"}, {100, U"в"}, {5000, U"г"}, {5200, U"д"}});
+    std::vector<std::string> movedAfter; // the log's last line when the move was asked
+    const std::chrono::milliseconds moves[] = {7ms, 30ms};
+    const playback::LeadIn leadIn{[](const playback::SoundFile &) { return 120ms; },
+                                  [&]() -> std::chrono::nanoseconds {
+                                      movedAfter.push_back(log.lines.back());
+                                      return moves[std::min<std::size_t>(movedAfter.size(), 2) - 1];
+                                  }};
+    playback::RunLoop(mp, mp1, clock, "sounds").run(U"", {}, {}, &feed, {}, leadIn);
+    EXPECT_EQ(movedAfter, (std::vector<std::string>{"-120 mp1 play", "4880 mp1 play"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "-120 mp1 open sounds/а.wav", "-120 mp1 play", "187 mp open sounds/б.wav", "187 mp play",
+                             "487 mp1 close", "487 mp1 open sounds/-.wav", "487 mp1 play", "787 mp close",
+                             "787 mp open sounds/в.wav", "787 mp play",
+                             // Afresh: its own lead-in before now, then its own move.
+                             "4880 mp1 close", "4880 mp1 open sounds/г.wav", "4880 mp1 play",
+                             "5510 mp1 close", "5510 mp1 open sounds/д.wav", "5510 mp1 play"}));
 }
 
 } // namespace

@@ -204,7 +204,27 @@ Mixer::VoiceId DeviceOutput::start(std::shared_ptr<const Recording> recording, C
     // Closed since the open (idle for long, or the device went away): once more.
     openLocked(lock);
     touch();
-    return stream_ ? stream_->start(std::move(recording), at) : 0;
+    if (!stream_)
+        return 0;
+    if (!std::exchange(gridNext_, false))
+        return stream_->start(std::move(recording), at);
+    const LiveMixer::GridStart started = stream_->startRun(std::move(recording), at);
+    moved_ = started.moved;
+    return started.voice;
+}
+
+void DeviceOutput::beginRun()
+{
+    const std::lock_guard lock(mutex_);
+    gridNext_ = true;
+    moved_ = {};
+}
+
+std::chrono::nanoseconds DeviceOutput::takeMoved()
+{
+    const std::lock_guard lock(mutex_);
+    gridNext_ = false;
+    return std::exchange(moved_, {});
 }
 
 void DeviceOutput::cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at)
@@ -293,14 +313,16 @@ RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output)
 
 LeadIn runLeadOf(const std::shared_ptr<DeviceOutput> &output)
 {
-    return [output](const SoundFile &first) {
-        try {
-            const auto recording = output->load(first);
-            return std::chrono::floor<std::chrono::milliseconds>(leadInOf(*recording) + output->headroom());
-        } catch (const PlaybackError &) {
-            return std::chrono::milliseconds{0};
-        }
-    };
+    return {[output](const SoundFile &first) {
+                try {
+                    const auto recording = output->load(first);
+                    output->beginRun();
+                    return std::chrono::floor<std::chrono::milliseconds>(leadInOf(*recording) + output->headroom());
+                } catch (const PlaybackError &) {
+                    return std::chrono::milliseconds{0};
+                }
+            },
+            [output] { return output->takeMoved(); }};
 }
 
 } // namespace playback

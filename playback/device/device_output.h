@@ -46,6 +46,11 @@ public:
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override;
+    // The next start begins a run and sets its grid (OutputStream::startRun).
+    void beginRun();
+    // How much later than due that start was placed, told once; none while
+    // it has not come.
+    std::chrono::nanoseconds takeMoved();
 
     // The gain of the mix (see Mixer), kept for a stream opened again.
     void setGain(float gain);
@@ -88,6 +93,8 @@ private:
     bool quitting_ = false;
     float gain_ = 1.0F;
     double pitch_ = 1.0;
+    bool gridNext_ = false;             // the next start sets a run's grid
+    std::chrono::nanoseconds moved_{0}; // how far the latest such start was moved
     const Clock::duration keepOpen_;
     Clock::time_point lastUse_;
     std::thread watcher_;
@@ -101,7 +108,8 @@ RingOut ringOutOf(const std::shared_ptr<DeviceOutput> &output);
 
 // How long before now a run may begin on `output`: the lead-in of its first
 // recording and the output's headroom (none when the recording cannot be
-// opened: its tick tells why).
+// opened: its tick tells why); and how much later its first start had to be
+// placed to be heard whole.
 LeadIn runLeadOf(const std::shared_ptr<DeviceOutput> &output);
 
 } // namespace playback

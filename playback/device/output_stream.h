@@ -26,6 +26,9 @@ public:
     virtual MixFormat format() const = 0;
     // As LiveMixer's: placed at `at` plus the latency.
     virtual Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) = 0;
+    // As LiveMixer's startRun(): the first start of a run, placed later
+    // than `at` (by `moved`) rather than where its first sound would be lost.
+    virtual LiveMixer::GridStart startRun(std::shared_ptr<const Recording> recording, Clock::time_point at) = 0;
     // `at` none: as soon as can be heard.
     virtual void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) = 0;
     virtual bool sounding(Mixer::VoiceId voice) const = 0;

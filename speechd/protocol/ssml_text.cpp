@@ -146,47 +146,95 @@ bool leavesSpace(const std::string &name)
     return name == "break" || name == "p" || name == "s" || name == "paragraph" || name == "sentence";
 }
 
-} // namespace
+enum class Part { text, cdata, tag };
+enum class Walk { whole, broken, stopped };
 
-std::optional<SsmlText> readSsml(std::string_view message)
+// The parts of `message` in order, each handed to visit(part, its bytes,
+// where it ends in the message): text between tags, CDATA's text, and each
+// tag's inside between '<' and '>'. Comments are skipped. Broken at a tag,
+// comment or CDATA that is never closed; stopped where visit says false.
+template <typename Visit> Walk walkSsml(std::string_view message, Visit visit)
 {
-    SsmlText result;
-    // The text is never longer than the message: made once at that length,
-    // it is not held twice over as it grows.
-    result.text.reserve(message.size());
-    bool tagSpace = false; // the text ends in a space a tag left
     std::size_t at = 0;
     while (at < message.size()) {
         const std::size_t open = message.find('<', at);
-        if (open != at) {
-            appendDecoded(result.text, message.substr(at, open - at));
-            tagSpace = false;
-        }
+        if (open != at && !visit(Part::text, message.substr(at, open - at), std::min(open, message.size())))
+            return Walk::stopped;
         if (open == std::string_view::npos)
             break;
         const std::string_view rest = message.substr(open);
         if (rest.starts_with("<!--")) {
             const std::size_t close = message.find("-->", open + 4);
             if (close == std::string_view::npos)
-                return std::nullopt;
+                return Walk::broken;
             at = close + 3;
             continue;
         }
         if (rest.starts_with("<![CDATA[")) {
             const std::size_t close = message.find("]]>", open + 9);
             if (close == std::string_view::npos)
-                return std::nullopt;
-            result.text.append(message.substr(open + 9, close - open - 9));
+                return Walk::broken;
             at = close + 3;
+            if (!visit(Part::cdata, message.substr(open + 9, close - open - 9), at))
+                return Walk::stopped;
             continue;
         }
         const auto end = tagEnd(message, open);
         if (!end)
-            return std::nullopt;
-        const std::string_view tag = message.substr(open + 1, *end - open - 2);
+            return Walk::broken;
         at = *end;
+        if (!visit(Part::tag, message.substr(open + 1, *end - open - 2), at))
+            return Walk::stopped;
+    }
+    return Walk::whole;
+}
+
+// Bytes of a message read between two questions whether to go on.
+constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+} // namespace
+
+bool isSsml(std::string_view message)
+{
+    return walkSsml(message, [](Part, std::string_view, std::size_t) { return true; }) == Walk::whole;
+}
+
+std::optional<SsmlText> readSsml(std::string_view message, const std::function<bool()> &going)
+{
+    SsmlText result;
+    // The text is never longer than the message: made once at that length,
+    // it is not held twice over as it grows.
+    result.text.reserve(message.size());
+    bool tagSpace = false; // the text ends in a space a tag left
+    std::size_t asked = 0;  // where going() was last asked
+    const auto goingOn = [&](std::size_t at) {
+        if (!going || at - asked < kPiece)
+            return true;
+        asked = at;
+        return going();
+    };
+    const Walk walk = walkSsml(message, [&](Part part, std::string_view piece, std::size_t end) {
+        if (part == Part::cdata) {
+            result.text.append(piece);
+            tagSpace = false;
+            return goingOn(end);
+        }
+        if (part == Part::text) {
+            tagSpace = false;
+            // A long run is decoded a piece at a time, each cut before an
+            // '&', which no entity holds but as its first.
+            for (std::size_t cut = 0; piece.size() > kPiece && (cut = piece.find('&', kPiece)) != piece.npos;) {
+                appendDecoded(result.text, piece.substr(0, cut));
+                piece.remove_prefix(cut);
+                if (!goingOn(end - piece.size()))
+                    return false;
+            }
+            appendDecoded(result.text, piece);
+            return goingOn(end);
+        }
+        const std::string_view tag = piece;
         if (tag.empty() || tag.front() == '?' || tag.front() == '!')
-            continue;
+            return goingOn(end);
         const std::string name = elementName(tag);
         if (name == "mark" && tag.front() != '/') {
             if (const auto markName = attribute(tag, "name")) {
@@ -203,7 +251,10 @@ std::optional<SsmlText> readSsml(std::string_view message)
             result.text += ' ';
             tagSpace = true;
         }
-    }
+        return goingOn(end);
+    });
+    if (walk != Walk::whole)
+        return std::nullopt;
     // A space a tag left at the end says nothing, and would be a pause.
     if (tagSpace) {
         result.text.pop_back();

@@ -73,6 +73,7 @@ public:
 
     MixFormat format() const override { return mixer_->format(); }
     Mixer::VoiceId start(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
+    LiveMixer::GridStart startRun(std::shared_ptr<const Recording> recording, Clock::time_point at) override;
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override;
     bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
     void setGain(float gain) override { mixer_->setGain(gain); }
@@ -367,6 +368,18 @@ Mixer::VoiceId PulseStream::start(std::shared_ptr<const Recording> recording, Cl
     const Mixer::VoiceId voice = mixer_->start(std::move(recording), at, replaceableFrom(overQueue));
     rewrite();
     return voice;
+}
+
+LiveMixer::GridStart PulseStream::startRun(std::shared_ptr<const Recording> recording, Clock::time_point at)
+{
+    const Locked lock(*this);
+    const bool overQueue = !rewinds_ && mixer_->mixedPast(at);
+    const auto from = replaceableFrom(overQueue);
+    // Over the queue, the margin headroom() left for the write to come.
+    const auto started =
+        mixer_->startRun(std::move(recording), at, from, from ? Clock::duration{kStartMargin} : Clock::duration{});
+    rewrite();
+    return started;
 }
 
 PulseStream::Clock::duration PulseStream::headroom()

@@ -60,6 +60,10 @@ public:
     {
         return mixer_->start(std::move(recording), at);
     }
+    LiveMixer::GridStart startRun(std::shared_ptr<const Recording> recording, Clock::time_point at) override
+    {
+        return mixer_->startRun(std::move(recording), at, std::nullopt, Clock::duration{});
+    }
     void cut(Mixer::VoiceId voice, std::optional<Clock::time_point> at) override { mixer_->cut(voice, at); }
     bool sounding(Mixer::VoiceId voice) const override { return mixer_->sounding(voice); }
     void setGain(float gain) override { mixer_->setGain(gain); }
