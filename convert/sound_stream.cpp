@@ -452,10 +452,14 @@ std::size_t SoundStream::codesSoFar(std::u32string &out)
     return state_.codes;
 }
 
-std::string soundsOf(std::string_view utf8, std::optional<Utf8Error> *error)
+namespace {
+
+// The sounds of a whole text, in UTF-8 or as code points.
+template <typename Sounds>
+Sounds soundsOfText(std::string_view utf8, std::optional<Utf8Error> *error)
 {
     SoundStream stream;
-    std::string sounds;
+    Sounds sounds;
     const std::optional<Utf8Error> failed = stream.add(utf8, sounds);
     (void)stream.finish(sounds);
     if (error)
@@ -463,15 +467,16 @@ std::string soundsOf(std::string_view utf8, std::optional<Utf8Error> *error)
     return sounds;
 }
 
+} // namespace
+
+std::string soundsOf(std::string_view utf8, std::optional<Utf8Error> *error)
+{
+    return soundsOfText<std::string>(utf8, error);
+}
+
 std::u32string soundCodesOf(std::string_view utf8, std::optional<Utf8Error> *error)
 {
-    SoundStream stream;
-    std::u32string sounds;
-    const std::optional<Utf8Error> failed = stream.add(utf8, sounds);
-    (void)stream.finish(sounds);
-    if (error)
-        *error = failed;
-    return sounds;
+    return soundsOfText<std::u32string>(utf8, error);
 }
 
 std::u32string soundCodesOf(std::u32string_view text)

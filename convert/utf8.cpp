@@ -1,5 +1,8 @@
 #include "utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace convert {
 
 namespace {
@@ -44,11 +47,31 @@ std::u32string decodeUtf8(std::string_view bytes, std::optional<Utf8Error> *erro
 
 std::optional<Utf8Error> findUtf8Error(std::string_view bytes)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = decodeAt(bytes, i).length;
-        if (length == 0)
-            return Utf8Error{i};
-        i += length;
+    // A module's message of megabytes is checked before it is answered:
+    // ASCII a word at a time, and a character of two bytes, such as
+    // Cyrillic, without decoding it.
+    const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t size = bytes.size();
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    for (std::size_t i = 0; i < size;) {
+        if (std::uint64_t word = 0; size - i >= sizeof word) {
+            std::memcpy(&word, at + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        const unsigned char lead = at[i];
+        if (lead < 0x80) {
+            ++i;
+        } else if (lead >= 0xC2 && lead <= 0xDF && size - i >= 2 && (at[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+        } else {
+            const std::size_t length = decodeAt(bytes, i).length;
+            if (length == 0)
+                return Utf8Error{i};
+            i += length;
+        }
     }
     return std::nullopt;
 }

@@ -91,17 +91,21 @@ void TemporaryFile::replace(const std::filesystem::path &target, Flush flush)
     if (::rename(path_.c_str(), target.c_str()) != 0)
         fail(errno);
     path_.clear();
-    if (flush == Flush::dataAndName) {
-        const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0)
-            fail(errno);
-        // Some file systems cannot sync a folder.
-        const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
-        const int error = errno;
-        ::close(folder);
-        if (!synced)
-            fail(error);
-    }
+    if (flush == Flush::dataAndName)
+        flushFolder(folder_);
+}
+
+void flushFolder(const std::filesystem::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail(errno);
+    // Some file systems cannot sync a folder.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    if (!synced)
+        fail(error);
 }
 
 void TemporaryFile::abandon()

@@ -54,6 +54,10 @@ private:
     int fd_ = -1;
 };
 
+// Flushes the names written in `folder` to the disk, where the file system
+// can. Throws std::system_error.
+void flushFolder(const std::filesystem::path &folder);
+
 // Whether the temporary `file` is held by a writer (a TemporaryFile open
 // on it, in any process). False for a file that cannot be opened.
 bool isBeingWritten(const std::filesystem::path &file);

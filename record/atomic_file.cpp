@@ -92,15 +92,11 @@ void copyAtomically(const fs::path &source, const fs::path &target, Durability d
 
 void flushFolder(const fs::path &folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw WriteError(folder, errno);
-    // Some file systems cannot sync a folder.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    const int error = errno;
-    ::close(fd);
-    if (!synced)
-        throw WriteError(folder, error);
+    try {
+        files::flushFolder(folder);
+    } catch (const std::system_error &failure) {
+        throw WriteError(folder, failure.code().value());
+    }
 }
 
 void removeLeftovers(const fs::path &folder)

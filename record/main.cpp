@@ -7,6 +7,7 @@
 #include "messages/record_texts.h"
 #include "sdl_capture.h"
 
+#include "files/end_by_signal.h"
 #include "playback/live_player.h"
 #include "playback/device/device_output.h"
 #include "playback/installed/installed_data.h"
@@ -94,6 +95,6 @@ int main(int argc, char **argv)
     const int status = run(argc, argv, signal);
     // Only once the window and its takes are gone.
     if (signal != 0)
-        record::QuitOnSignals::endBy(signal);
+        files::endBySignal(signal);
     return status;
 }

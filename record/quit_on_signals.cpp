@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,17 +62,6 @@ QuitOnSignals::~QuitOnSignals()
     for (const int end : pipe_)
         if (end >= 0)
             ::close(end);
-}
-
-void QuitOnSignals::endBy(int signal)
-{
-    std::signal(signal, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(signal);
-    std::_Exit(128 + signal);
 }
 
 } // namespace record

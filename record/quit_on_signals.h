@@ -23,9 +23,6 @@ public:
     // The signal that came, 0 while none did.
     int received() const { return received_; }
 
-    // Ends the program as `signal` would have.
-    [[noreturn]] static void endBy(int signal);
-
 private:
     int pipe_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -28,6 +28,9 @@ int check(const SoundJob &job)
         job.interval, job.feed, [&render](std::int32_t) { render.forget(render.settled()); });
     if (result.interrupted)
         return 128 + interrupts.received();
+    // A text that could not all be read is refused as a whole, as one held whole is.
+    if (job.textFailed())
+        return statusUsage;
     return failures.tellAll() > 0 ? statusFailed : statusOk;
 }
 

@@ -1,5 +1,7 @@
 #include "interrupts.h"
 
+#include "files/end_by_signal.h"
+
 #include <chrono>
 #include <thread>
 
@@ -41,18 +43,6 @@ void Interrupts::onInterrupt(std::function<void()> stop, std::function<void()> c
         stop_();
 }
 
-void Interrupts::endBy(int signal)
-{
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::kill(::getpid(), signal);
-    // Blocked in the thread it went to: the shell's status all the same.
-    ::_exit(128 + signal);
-}
-
 void Interrupts::watch()
 {
     int signal = 0;
@@ -71,7 +61,7 @@ void Interrupts::watch()
     const std::lock_guard lock(mutex_);
     if (cleanUp_)
         cleanUp_();
-    endBy(signal);
+    files::endBySignal(signal);
 }
 
 } // namespace say

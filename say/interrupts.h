@@ -35,9 +35,6 @@ public:
         Interrupts &interrupts_;
     };
 
-    // Ends the program as signal `signal` would have, for its parent to see.
-    [[noreturn]] static void endBy(int signal);
-
 private:
     void watch();
 

@@ -1,6 +1,5 @@
 #include "line_feed.h"
 
-#include "exit_status.h"
 #include "report.h"
 #include "text_input.h"
 #include "text_lines.h"
@@ -8,8 +7,6 @@
 #include "convert/sound_stream.h"
 #include "convert/sound_string.h"
 #include "messages/say_texts.h"
-
-#include <thread>
 
 namespace say {
 
@@ -19,40 +16,15 @@ namespace {
 // on the pipe, and the memory stays what a few lines take.
 constexpr std::size_t kCodesAhead = 256;
 
-} // namespace
-
-LineFeed::LineFeed(const Options &options) : between_(convert::toSoundString(U" "))
+// Reads the lines of `options` into `queue`, each a text of its own;
+// whether one was not text or the input failed.
+bool readLines(PieceQueue &queue, const Options &options)
 {
-    // Detached: a read that waits for a line that never comes must not keep
-    // the program from ending.
-    std::thread([state = state_, options] { read(state, options); }).detach();
-}
-
-LineFeed::~LineFeed()
-{
-    stop();
-}
-
-void LineFeed::read(const std::shared_ptr<State> &state, const Options &options)
-{
-    bool failed = false;
     try {
         TextLines lines(options);
         convert::SoundStream stream;
         std::u32string codes;
         bool continues = false; // the codes are the rest of a line handed over in part
-        // Waits for the run to come near; false when it is over.
-        const auto handOver = [&] {
-            std::unique_lock lock(state->mutex);
-            state->taken.wait(lock, [&] { return state->queued < kCodesAhead || state->stopped; });
-            if (state->stopped)
-                return false;
-            state->queued += codes.size();
-            state->lines.push_back({std::move(codes), continues});
-            codes.clear();
-            state->came.notify_all();
-            return true;
-        };
         bool going = true;
         for (;;) {
             bool spoken = false;
@@ -61,7 +33,7 @@ void LineFeed::read(const std::shared_ptr<State> &state, const Options &options)
             // while the rest is read.
             if (!lines.next(stream, codes, spoken, {}, [&] {
                     if (!codes.empty()) {
-                        going = going && handOver();
+                        going = going && queue.put(std::move(codes), continues);
                         continues = true;
                     }
                     codes.clear();
@@ -69,66 +41,30 @@ void LineFeed::read(const std::shared_ptr<State> &state, const Options &options)
                 }))
                 break;
             if (!going)
-                return;
+                return false;
             if (!spoken)
                 continue;
             (void)stream.finish(codes);
             // A line with nothing to say takes no place in the speech.
             if (codes.empty())
                 continue;
-            if (!handOver())
-                return;
+            if (!queue.put(std::move(codes), continues))
+                return false;
+            codes.clear();
         }
-        failed = lines.anyInvalid();
+        return lines.anyInvalid();
     } catch (const InputError &error) {
         tell(messages::Message(messages::say::nameAndReason, {TextInput::nameOf(options), error.reason()}));
-        failed = true;
+        return true;
     }
-    const std::lock_guard lock(state->mutex);
-    state->ended = true;
-    state->failed = failed;
-    state->came.notify_all();
 }
 
-std::optional<std::u32string> LineFeed::next()
-{
-    const std::lock_guard lock(state_->mutex);
-    if (state_->lines.empty() || state_->stopped)
-        return std::nullopt;
-    return take();
-}
+} // namespace
 
-std::optional<std::u32string> LineFeed::awaitNext()
+LineFeed::LineFeed(const Options &options)
+    : ReadingFeed(kCodesAhead, false, [options](PieceQueue &queue) { return readLines(queue, options); }),
+      between_(convert::toSoundString(U" "))
 {
-    std::unique_lock lock(state_->mutex);
-    state_->came.wait(lock, [this] { return !state_->lines.empty() || state_->ended || state_->stopped; });
-    if (state_->lines.empty() || state_->stopped)
-        return std::nullopt;
-    return take();
-}
-
-std::u32string LineFeed::take()
-{
-    std::u32string line = std::move(state_->lines.front().codes);
-    continues_ = state_->lines.front().continues;
-    state_->lines.pop_front();
-    state_->queued -= line.size();
-    state_->taken.notify_all();
-    return line;
-}
-
-void LineFeed::stop()
-{
-    const std::lock_guard lock(state_->mutex);
-    state_->stopped = true;
-    state_->came.notify_all();
-    state_->taken.notify_all();
-}
-
-int LineFeed::status() const
-{
-    const std::lock_guard lock(state_->mutex);
-    return state_->failed ? statusUsage : statusOk;
 }
 
 } // namespace say

@@ -8,6 +8,7 @@
 #include "line_feed.h"
 #include "options.h"
 #include "output_format.h"
+#include "reading_feed.h"
 #include "report.h"
 #include "sound_part.h"
 #include "text_feed.h"
@@ -28,7 +29,6 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,13 +132,17 @@ int listVoices(const Options &options)
     return statusOk;
 }
 
-// Whether the text is standard input that comes as it is written (a pipe,
-// a terminal), rather than a file there whole.
+// Whether the text is read from what cannot be read twice (a pipe, a
+// terminal, a device), rather than a file there whole.
+bool readOnce(const Options &options)
+{
+    return options.readsInput() && !TextInput::readAgainFrom(options);
+}
+
+// Whether the text is standard input that comes as it is written.
 bool arrivesLineByLine(const Options &options)
 {
-    const bool standardInput = options.textFile ? *options.textFile == "-" : options.readsInput();
-    struct stat info {};
-    return standardInput && ::fstat(STDIN_FILENO, &info) == 0 && !S_ISREG(info.st_mode);
+    return TextInput::fromStandardInput(options) && readOnce(options);
 }
 
 SoundJob jobOf(const Options &options)
@@ -158,6 +162,16 @@ SoundJob jobOf(const Options &options)
     return job;
 }
 
+// Runs `job` on the codes `feed` brings. Returns the exit status: that of
+// a text that could not all be read, once the run is done, is 2.
+int runFed(SoundJob &job, ReadingFeed &feed)
+{
+    job.feed = &feed;
+    job.feedFailed = [&feed] { return feed.failed(); };
+    const int status = runSoundJob(job);
+    return status != statusOk ? status : feed.failed() ? statusUsage : statusOk;
+}
+
 // Speaks standard input line by line as it comes.
 int speakAsItComes(const Options &options)
 {
@@ -167,9 +181,42 @@ int speakAsItComes(const Options &options)
     SoundJob job = jobOf(options);
     job.folder = std::get<std::optional<fs::path>>(recordings);
     LineFeed feed(options);
-    job.feed = &feed;
-    const int status = runSoundJob(job);
-    return status != statusOk ? status : feed.status();
+    return runFed(job, feed);
+}
+
+// Renders, checks or speaks a text that can be read only once: kept whole
+// when it is short, as any text is, else taken in pieces as it comes.
+int soundAsItComes(const Options &options)
+{
+    // Before the feed's thread, which takes the signals' blocking from it.
+    SoundJob job = jobOf(options);
+    TextFeed feed(options, std::nullopt);
+    std::optional<std::u32string> whole;
+    {
+        // Ctrl+C while the text has not all come ends the program at once.
+        const Interrupts::Scope scope(*job.interrupts);
+        job.interrupts->onInterrupt([&feed] { feed.stop(); });
+        whole = feed.wholeWithin(kLongestKept);
+    }
+    if (job.interrupts->received() != 0)
+        return 128 + job.interrupts->received();
+    if (!whole && feed.failed())
+        return statusUsage;
+    const auto recordings = recordingsFor(options, !whole || !whole->empty());
+    if (const int *status = std::get_if<int>(&recordings))
+        return *status;
+    if (whole && whole->empty() && !options.output)
+        return statusOk;
+    std::signal(SIGPIPE, SIG_IGN);
+    job.folder = std::get<std::optional<fs::path>>(recordings);
+    job.check = options.quiet && !options.output;
+    if (whole) {
+        job.sounds = std::move(*whole);
+        return runSoundJob(job);
+    }
+    job.coming = true;
+    job.endsWithin = [&feed](std::size_t codes) { return feed.endsWithin(codes); };
+    return runFed(job, feed);
 }
 
 int run(const Options &options)
@@ -180,6 +227,8 @@ int run(const Options &options)
         return printCodes(options);
     if (!options.output && !options.quiet && arrivesLineByLine(options))
         return speakAsItComes(options);
+    if (readOnce(options))
+        return soundAsItComes(options);
 
     std::optional<ReadText> read = readText(options);
     if (!read)
@@ -205,9 +254,7 @@ int run(const Options &options)
     // Too long to hold: read again as it is played.
     job.pieces = SoundJob::Pieces{read->count, std::move(read->distinct)};
     TextFeed feed(options, *read->start);
-    job.feed = &feed;
-    const int status = runSoundJob(job);
-    return status != statusOk ? status : feed.failed() ? statusUsage : statusOk;
+    return runFed(job, feed);
 }
 
 } // namespace

@@ -135,17 +135,26 @@ OutputFile::OutputFile(const std::string &name) : name_(name), shownName_(name)
     if (name == "-" || isStandardOutput(name)) {
         if (name == "-")
             shownName_ = localized(messages::Message(texts::standardOutput));
-        if (::isatty(STDOUT_FILENO) == 1)
-            throw TerminalOutput(messages::Message(texts::terminalOutput, {name}));
-        if (canSeek(STDOUT_FILENO)) {
-            fd_ = STDOUT_FILENO;
-            return;
-        }
-        destination_ = STDOUT_FILENO;
-        openSpool();
+        writeInto(STDOUT_FILENO, false);
         return;
     }
     openFile();
+}
+
+void OutputFile::writeInto(int fd, bool owned)
+{
+    if (::isatty(fd) == 1) {
+        if (owned)
+            ::close(fd);
+        throw TerminalOutput(messages::Message(texts::terminalOutput, {name_}));
+    }
+    if (canSeek(fd)) {
+        fd_ = fd;
+        return;
+    }
+    destination_ = fd;
+    ownsDestination_ = owned;
+    openSpool();
 }
 
 OutputFile::~OutputFile()
@@ -167,17 +176,7 @@ void OutputFile::openFile()
         const int fd = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             refuse(name_, errno);
-        if (::isatty(fd) == 1) {
-            ::close(fd);
-            throw TerminalOutput(messages::Message(texts::terminalOutput, {name_}));
-        }
-        if (canSeek(fd)) {
-            fd_ = fd;
-            return;
-        }
-        destination_ = fd;
-        ownsDestination_ = true;
-        openSpool();
+        writeInto(fd, true);
         return;
     }
     const bool exists = ::stat(target_.c_str(), &info) == 0;

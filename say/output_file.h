@@ -45,6 +45,10 @@ public:
 
 private:
     void openFile();
+    // Writes into `fd`, a device or a pipe (closed at the end when `owned`),
+    // which has nothing to keep: at once, or through a spool when it cannot
+    // seek. Throws TerminalOutput for a terminal.
+    void writeInto(int fd, bool owned);
     void openSpool();
 
     std::string name_;

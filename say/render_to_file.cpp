@@ -73,20 +73,42 @@ private:
 
 int renderToFile(const SoundJob &job)
 {
-    const std::u32string &sounds = job.sounds;
-    const std::size_t codes = job.codeCount();
     const OutputFormat &format = *job.format;
     Interrupts &interrupts = *job.interrupts;
+    // Of a text that comes, any recording of the folder may be needed.
     const RecordingsFormat recordings =
-        job.folder ? recordingsFormat(job.codesHeard(), *job.folder, job.amplitude > 100) : RecordingsFormat();
+        job.folder ? recordingsFormat(job.coming ? codesOf(*job.folder) : job.codesHeard(), *job.folder,
+                                      job.amplitude > 100)
+                   : RecordingsFormat();
     const int channels = job.channels.value_or(recordings.shared ? recordings.shared->channels : kFallbackChannels);
     const int rate =
         job.rate.value_or(recordings.shared ? format.rateFor(recordings.shared->rate) : format.fallbackRate);
     const playback::MixFormat mixFormat{rate, std::min(channels, 2)};
-    // Known at once, before any work: the codes alone take this long.
+    const std::int64_t largest = format.largestFrames(mixFormat.channels);
+    const std::u32string &sounds = job.sounds;
+    playback::SoundFeed *const feed = job.feed;
+    std::size_t codes = job.codeCount();
+    // A text that comes into a file that holds only so much is read ahead,
+    // before any work, as far as the file could take it; one that goes on is
+    // read to its end, for its count.
+    if (job.coming && largest > 0) {
+        const auto fits = static_cast<std::size_t>(largest * 1000 / (job.interval.count() * rate)) + 1;
+        {
+            const Interrupts::Scope scope(interrupts);
+            interrupts.onInterrupt([feed] { feed->stop(); });
+            if (!job.endsWithin(fits)) {
+                while (const auto piece = feed->awaitNext())
+                    codes += piece->size();
+            }
+        }
+        if (interrupts.received() != 0)
+            return 128 + interrupts.received();
+        if (job.textFailed())
+            return statusUsage;
+    }
+    // Known before any work: the codes alone take this long.
     const std::int64_t shortest = static_cast<std::int64_t>(codes == 0 ? 0 : codes - 1) *
                                   job.interval.count() * rate / 1000;
-    const std::int64_t largest = format.largestFrames(mixFormat.channels);
     if (largest > 0 && shortest > largest) {
         tell(messages::Message(texts::tooLongForWav,
                                {std::to_string(codes), std::to_string(largest / rate / 60)}));
@@ -138,22 +160,29 @@ int renderToFile(const SoundJob &job)
             }
             return true;
         };
-        if (!sounds.empty() || job.feed) {
+        if (!sounds.empty() || feed) {
             interrupts.onInterrupt([&render] { render.interrupt(); },
                                    [temporary] {
                                        if (!temporary.empty())
                                            ::unlink(temporary.c_str());
                                    });
+            // Of a text that comes, how far the run is cannot be told.
+            const bool known = !job.coming;
             const auto length = static_cast<double>(codes);
             const playback::RunResult result = render.run(
                 sounds, *job.folder, [&failures](const playback::PlaybackError &error) { failures.add(error); },
-                job.interval, job.feed, [&](std::int32_t position) {
+                job.interval, feed, [&](std::int32_t position) {
                     if (!writeUpTo(render.settled(), false))
                         render.interrupt();
-                    progress.update(static_cast<double>(position) / length);
+                    if (known)
+                        progress.update(static_cast<double>(position) / length);
                 });
             if (result.interrupted)
                 return 128 + interrupts.received();
+            // A text that could not all be read is no file's text: the one
+            // there is kept.
+            if (job.textFailed())
+                return statusUsage;
         }
         tellFailures();
         if (!writeUpTo(render.frames(), true))

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,17 @@ struct SoundJob {
         std::u32string codes;  // each code of the text, once
     };
     std::optional<Pieces> pieces;
+    // A long text read as it comes (a pipe, -w or -q), which `feed` brings
+    // in the place of `sounds`: how many codes it has, and which, is known
+    // only once it has all come.
+    bool coming = false;
+    // Of a text that comes: lets `feed` read up to `codes` codes ahead and
+    // waits until it has or the text has ended; whether it ended within.
+    std::function<bool(std::size_t codes)> endsWithin;
+    // Of a text `feed` brings whole: once the feed has ended, whether the
+    // text could not all be read (which has been told).
+    std::function<bool()> feedFailed;
+    bool textFailed() const { return feedFailed && feedFailed(); }
 
     std::size_t codeCount() const { return pieces ? pieces->count : sounds.size(); }
     // Each code the run will play, once at least.

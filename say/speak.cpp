@@ -20,7 +20,7 @@ int speak(const SoundJob &job)
 {
     Interrupts &interrupts = *job.interrupts;
     // Lines as they come, not a text in pieces.
-    const bool lines = job.feed && !job.pieces;
+    const bool lines = job.feed && !job.pieces && !job.coming;
     auto output = std::make_shared<playback::DeviceOutput>(lines ? playback::kLinesKeepOpen : playback::kIdleClose);
     try {
         output->open();
@@ -29,8 +29,8 @@ int speak(const SoundJob &job)
         tell(messages::Message(messages::say::noSoundCard, {error.message()}));
         return statusFailed;
     }
-    // Lines still to come may need any recording of the folder.
-    const std::u32string measured = lines ? job.sounds + codesOf(*job.folder) : job.codesHeard();
+    // Lines still to come, or a text that comes, may need any recording of the folder.
+    const std::u32string measured = lines || job.coming ? job.sounds + codesOf(*job.folder) : job.codesHeard();
     output->setGain(gainFor(job.amplitude, recordingsFormat(measured, *job.folder, job.amplitude > 100)));
     playback::RealClock clock;
     playback::LivePlayer mp(output);

@@ -20,55 +20,34 @@ namespace {
 // short lines that make as many. One is converted while the one before waits
 // to be played.
 constexpr std::size_t kPieceCodes = std::size_t{1} << 16;
+// The reader waits while any codes wait to be played: a piece ahead.
+constexpr std::size_t kCodesAhead = 1;
 
-} // namespace
-
-TextFeed::TextFeed(const Options &options, off_t start)
+// Reads the text of `options` as one into `queue`; whether it failed.
+bool readAsOneText(PieceQueue &queue, const Options &options, std::optional<off_t> start)
 {
-    if (options.textFile ? *options.textFile == "-" : options.readsInput()) {
-        if (::lseek(STDIN_FILENO, start, SEEK_SET) < 0) {
-            tell(messages::Message(messages::say::nameAndReason,
-                                   {TextInput::nameOf(options), messages::systemReason(errno)}));
-            failed_ = ended_ = true;
-            return;
-        }
-    }
-    reader_ = std::thread([this, options] { read(options); });
-}
-
-TextFeed::~TextFeed()
-{
-    stop();
-    if (reader_.joinable())
-        reader_.join();
-}
-
-void TextFeed::read(const Options &options)
-{
+    const auto tellFailure = [&](const messages::Message &reason) {
+        tell(messages::Message(messages::say::nameAndReason, {TextInput::nameOf(options), reason}));
+        return true;
+    };
+    if (start && TextInput::fromStandardInput(options) && ::lseek(STDIN_FILENO, *start, SEEK_SET) < 0)
+        return tellFailure(messages::systemReason(errno));
     bool failed = false;
     try {
         TextLines lines(options);
         convert::SoundStream stream;
         std::u32string codes;
         // Hands the codes over when they are a piece (or `all` of them), a
-        // piece at a time, each once the run has taken the one before; false
-        // when the run is over and wants no more.
+        // piece at a time; false when the run is over and wants no more.
         const auto handOver = [&](bool all) {
             if (!all && codes.size() < kPieceCodes)
                 return true;
-            for (std::size_t from = 0; from < codes.size(); from += kPieceCodes) {
-                std::unique_lock lock(mutex_);
-                taken_.wait(lock, [&] { return pieces_.empty() || stopped_; });
-                if (stopped_)
+            std::size_t from = 0;
+            for (; from < codes.size() && (all || codes.size() - from >= kPieceCodes); from += kPieceCodes) {
+                if (!queue.put(codes.substr(from, kPieceCodes), true))
                     return false;
-                pieces_.push_back(codes.substr(from, kPieceCodes));
-                came_.notify_all();
-                if (!all && codes.size() - from - kPieceCodes < kPieceCodes) {
-                    codes.erase(0, from + kPieceCodes);
-                    return true;
-                }
             }
-            codes.clear();
+            codes.erase(0, from);
             return true;
         };
         bool going = true;
@@ -89,39 +68,27 @@ void TextFeed::read(const Options &options)
             handOver(true);
         failed = failed || lines.anyInvalid();
     } catch (const InputError &error) {
-        tell(messages::Message(messages::say::nameAndReason, {TextInput::nameOf(options), error.reason()}));
-        failed = true;
+        failed = tellFailure(error.reason());
     }
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-    failed_ = failed;
-    came_.notify_all();
+    return failed;
 }
 
-std::optional<std::u32string> TextFeed::awaitNext()
+} // namespace
+
+TextFeed::TextFeed(const Options &options, std::optional<off_t> start)
+    : ReadingFeed(kCodesAhead, start.has_value(),
+                  [options, start](PieceQueue &queue) { return readAsOneText(queue, options, start); })
 {
-    std::unique_lock lock(mutex_);
-    came_.wait(lock, [this] { return !pieces_.empty() || ended_ || stopped_; });
-    if (pieces_.empty() || stopped_)
+}
+
+std::optional<std::u32string> TextFeed::wholeWithin(std::size_t codes)
+{
+    if (!endsWithin(codes) || failed())
         return std::nullopt;
-    std::u32string piece = std::move(pieces_.front());
-    pieces_.pop_front();
-    taken_.notify_all();
-    return piece;
-}
-
-void TextFeed::stop()
-{
-    const std::lock_guard lock(mutex_);
-    stopped_ = true;
-    came_.notify_all();
-    taken_.notify_all();
-}
-
-bool TextFeed::failed() const
-{
-    const std::lock_guard lock(mutex_);
-    return failed_;
+    std::u32string whole;
+    while (const auto piece = awaitNext())
+        whole += *piece;
+    return whole;
 }
 
 } // namespace say

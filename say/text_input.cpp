@@ -24,12 +24,12 @@ namespace {
 
 namespace texts = messages::say;
 
-bool fromStandardInput(const Options &options)
+} // namespace
+
+bool TextInput::fromStandardInput(const Options &options)
 {
     return !options.textFile ? options.readsInput() : *options.textFile == "-";
 }
-
-} // namespace
 
 messages::Message TextInput::nameOf(const Options &options)
 {
@@ -81,11 +81,7 @@ std::optional<std::u32string> readSounds(const Options &options)
     return std::move(read->sounds);
 }
 
-namespace {
-
-// Where the input of `options` starts when it can be read again from
-// there: a file, not a pipe or a device.
-std::optional<off_t> readAgainFrom(const Options &options)
+std::optional<off_t> TextInput::readAgainFrom(const Options &options)
 {
     struct stat info {};
     if (fromStandardInput(options)) {
@@ -99,8 +95,6 @@ std::optional<off_t> readAgainFrom(const Options &options)
     return 0;
 }
 
-} // namespace
-
 std::optional<ReadText> readText(const Options &options, std::size_t longestKept)
 {
     ReadText read;
@@ -111,7 +105,7 @@ std::optional<ReadText> readText(const Options &options, std::size_t longestKept
         read.sounds = std::move(*sounds);
         return read;
     }
-    const std::optional<off_t> start = readAgainFrom(options);
+    const std::optional<off_t> start = TextInput::readAgainFrom(options);
     // Each code heard, by its value: a long text has millions of codes and
     // only a few dozen kinds of them.
     std::vector<bool> heard;

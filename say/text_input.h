@@ -24,6 +24,11 @@ public:
 
     // How messages name the input of `options`: FILE, or standard input.
     static messages::Message nameOf(const Options &options);
+    // Whether the input of `options` is standard input.
+    static bool fromStandardInput(const Options &options);
+    // Where the input of `options` starts when it can be read again from
+    // there: a file, not a pipe or a device.
+    static std::optional<off_t> readAgainFrom(const Options &options);
 
     int fd() const { return fd_; }
     // What messages about its lines start with: "FILE: ", or nothing for standard input.

@@ -1,6 +1,6 @@
 #include "write_all.h"
 
-#include "interrupts.h"
+#include "files/end_by_signal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,7 +10,7 @@ namespace say {
 void endIfBrokenPipe(int error)
 {
     if (error == EPIPE)
-        Interrupts::endBy(SIGPIPE);
+        files::endBySignal(SIGPIPE);
 }
 
 } // namespace say

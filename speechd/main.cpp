@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -58,8 +59,8 @@ int main(int argc, char **argv)
     speechd::ModuleProtocol protocol(synthesizer, output);
     speechd::LineReader reader([](char *to, std::size_t most) { return ::read(STDIN_FILENO, to, most); },
                                speechd::ModuleProtocol::kLongestLine);
-    while (const auto line = reader.next()) {
-        if (!protocol.handle(*line))
+    while (auto line = reader.next()) {
+        if (!protocol.handle(std::move(*line)))
             break;
     }
     return 0;

@@ -63,7 +63,7 @@ void SlogofonSynthesizer::speak(Utterance utterance, const SpeechSettings &setti
         planning_ = events;
         pauseAsked_ = false;
     }
-    // Converted on the worker: a long message does not hold up its STOP.
+    // Read and converted on the worker: a long message does not hold up its STOP.
     worker_ = std::jthread([this, utterance = std::move(utterance), settings, events]() mutable {
         play(std::move(utterance), settings, events);
     });
@@ -72,12 +72,10 @@ void SlogofonSynthesizer::speak(Utterance utterance, const SpeechSettings &setti
 void SlogofonSynthesizer::play(Utterance utterance, const SpeechSettings &settings, MessageEvents events)
 {
     // A STOP meanwhile ends the conversion: its plan would not be played.
-    auto planned = planOf(utterance, iconFolder_, [this] {
+    auto planned = planOf(std::move(utterance), iconFolder_, [this] {
         const std::lock_guard lock(mutex_);
         return planning_.has_value();
     });
-    // The text is not needed while its sounds play.
-    utterance = Utterance();
     MessagePlan plan;
     double pitch = 1.0;
     if (const auto *icon = std::get_if<IconFile>(&planned)) {

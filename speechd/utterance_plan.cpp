@@ -81,7 +81,9 @@ std::optional<std::size_t> codesOf(const SsmlText &ssml, const std::function<boo
     return stopped ? std::nullopt : std::optional(codes);
 }
 
-MessagePlan textPlan(const SsmlText &ssml, const std::function<bool()> &going)
+} // namespace
+
+MessagePlan textPlanOf(const SsmlText &ssml, const std::function<bool()> &going)
 {
     const std::function<bool()> goingOn = [&going] { return !going || going(); };
     MessagePlan plan;
@@ -94,6 +96,8 @@ MessagePlan textPlan(const SsmlText &ssml, const std::function<bool()> &going)
     convertText(ssml, plan.sounds, &plan.marks, [&](const std::u32string &) { return goingOn(); });
     return plan;
 }
+
+namespace {
 
 MessagePlan wordsPlan(const std::u32string &words)
 {
@@ -117,20 +121,20 @@ std::optional<std::filesystem::path> iconFile(const std::string &name, const std
 
 } // namespace
 
-std::variant<MessagePlan, IconFile> planOf(const Utterance &utterance, const std::filesystem::path &iconFolder,
+std::variant<MessagePlan, IconFile> planOf(Utterance utterance, const std::filesystem::path &iconFolder,
                                            const std::function<bool()> &going)
 {
     // One line of a character, a key or an icon's name, read whole; a text goes in pieces.
     switch (utterance.kind) {
     case Utterance::Kind::character:
-        return wordsPlan(characterWords(convert::decodeUtf8(utterance.text.text)));
+        return wordsPlan(characterWords(convert::decodeUtf8(utterance.text)));
     case Utterance::Kind::key:
-        return wordsPlan(keyWords(convert::decodeUtf8(utterance.text.text)));
+        return wordsPlan(keyWords(convert::decodeUtf8(utterance.text)));
     case Utterance::Kind::icon: {
-        if (auto file = iconFile(utterance.text.text, iconFolder))
+        if (auto file = iconFile(utterance.text, iconFolder))
             return IconFile{std::move(*file)};
         // "message-sent": its words.
-        std::u32string words = convert::decodeUtf8(utterance.text.text);
+        std::u32string words = convert::decodeUtf8(utterance.text);
         for (char32_t &c : words) {
             if (c == U'-' || c == U'_')
                 c = U' ';
@@ -140,7 +144,10 @@ std::variant<MessagePlan, IconFile> planOf(const Utterance &utterance, const std
     case Utterance::Kind::text:
         break;
     }
-    return textPlan(utterance.text, going);
+    // Read in its own room: the conversion holds the text and its sounds alone.
+    auto ssml = readSsml(std::move(utterance.text), going);
+    // None when stopped: the protocol has taken only SSML.
+    return ssml ? textPlanOf(*ssml, going) : MessagePlan();
 }
 
 } // namespace speechd

@@ -934,6 +934,104 @@ TEST(say_huge, RenderLongerThanAWavFileHoldsIsRefusedBeforeAnyWork)
     EXPECT_FALSE(fs::exists(temp.path() / "out.wav"));
 }
 
+struct Coming {
+    const char *name;
+    std::vector<std::string> args;
+    std::string output; // what -w names: "-", a file, or nothing
+    int status;
+    std::string told; // on standard error
+    bool bad = false; // a line that is not text at the end
+};
+
+void PrintTo(const Coming &c, std::ostream *out) { *out << c.name; }
+
+// The length and an FNV-1a hash of `file`, read a block at a time: what
+// two large files are compared by.
+std::string digestOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::uint64_t hash = 14695981039346656037u;
+    std::size_t size = 0;
+    std::vector<char> block(std::size_t{1} << 16);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            hash = (hash ^ static_cast<unsigned char>(block[static_cast<std::size_t>(i)])) * 1099511628211u;
+        size += static_cast<std::size_t>(in.gcount());
+    }
+    return std::to_string(size) + " bytes, hash " + std::to_string(hash);
+}
+
+class say_coming : public ::testing::TestWithParam<Coming> {};
+
+// A text longer than is held whole (over a million codes), piped into a
+// render or a check, which take it as it comes: the same file, status and
+// messages as the same text in a file, which is read twice; a line that is
+// not text at its end, or a text too long for a WAV file, keeps the old file.
+TEST_P(say_coming, PipedLongTextIsSoundedAsFromAFile)
+{
+    const Coming &c = GetParam();
+    const TempFolder temp;
+    const Tones tones(temp.path() / "tones");
+    {
+        std::ofstream text(temp.path() / "long.txt", std::ios::binary);
+        text << repeated("аб вг\n", 180000) << (c.bad ? "\xff\n" : "");
+    }
+    std::vector<std::string> args = {"--sounds", "tones"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (!c.output.empty())
+        args.insert(args.end(), {"-w", c.output});
+    std::vector<Ran> runs;
+    std::vector<std::string> written;
+    for (const bool piped : {false, true}) {
+        const std::string what = piped ? "piped" : "from a file";
+        if (!c.output.empty() && c.output != "-")
+            std::ofstream(temp.path() / c.output) << "old";
+        Launch launch = launchOf(args, "", temp.path());
+        if (piped) {
+            launch.program = "/bin/sh";
+            launch.args.insert(launch.args.begin(), {"-c", "cat long.txt | \"$0\" \"$@\"", SLOGOFON_SAY});
+        } else {
+            launch.inputFrom = (temp.path() / "long.txt").string();
+        }
+        runs.push_back(run(launch));
+        EXPECT_EQ(runs.back().status, c.status) << what << ": " << runs.back().err;
+        EXPECT_NE(runs.back().err.find(c.told), std::string::npos) << what << ": " << runs.back().err;
+        if (c.output.empty() || c.output == "-") {
+            EXPECT_EQ(runs.back().out.empty(), c.output.empty()) << what;
+            written.push_back(std::to_string(runs.back().out.size()) + " bytes out");
+        } else {
+            written.push_back(digestOf(temp.path() / c.output));
+            if (c.status != 0) {
+                EXPECT_EQ(readFile(temp.path() / c.output), "old") << what;
+            } else {
+                EXPECT_GT(fs::file_size(temp.path() / c.output), 1000u) << what;
+            }
+        }
+    }
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    EXPECT_TRUE(runs[1].out == runs[0].out) << "piped and from a file";
+    EXPECT_EQ(written[1], written[0]) << "piped, and from a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, say_coming,
+    ::testing::Values(
+        Coming{"rendered", {"--rate", "8000", "--channels", "1", "-a", "0", "-s", "20", "-t", "flac"}, "-", 0, ""},
+        Coming{"rendered_into_wav", {"--rate", "8000", "--channels", "1", "-s", "20"}, "out.wav", 0, ""},
+        Coming{"too_long_for_wav",
+               {},
+               "out.wav",
+               2,
+               "too long for one WAV file (1079999 codes; a WAV file holds at most 405 minutes"},
+        Coming{"checked", {"-q"}, "", 0, ""},
+        Coming{"bad_line_keeps_the_old_file",
+               {"--rate", "8000", "--channels", "1", "-a", "0", "-s", "20"},
+               "out.flac",
+               2,
+               "line 180001: not valid UTF-8",
+               true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(say_huge, InputOverSixtyFourMiBIsRefused)
 {
     const TempFolder temp;
@@ -1189,6 +1287,42 @@ TEST(say_render_interrupt, CtrlCDuringALongRenderLeavesNoFile)
     EXPECT_TRUE(fs::exists(temp.path() / "long.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2)
         << "only the recordings and the text";
+}
+
+// Ctrl+C while a piped text is still coming, before any work: a short one
+// being read whole, and one longer than is held that a WAV file is to
+// take, being read to its end. The program ends by it, with no file.
+TEST(say_render_interrupt, CtrlCWhileAPipedTextComesLeavesNoFile)
+{
+    for (const std::size_t lines : {std::size_t{1}, std::size_t{180000}}) {
+        const TempFolder temp;
+        const Tones tones(temp.path() / "tones");
+        Launch launch = speakingFrom(temp, tones, {"-w", "out.wav"});
+        launch.cwd = temp.path();
+        launch.interruptAfter = 1000ms;
+        // A write after the program has ended fails, rather than ending the test.
+        std::signal(SIGPIPE, SIG_IGN);
+        // Written, and held open until the program has ended.
+        std::thread writer([&] {
+            const int fd = ::open((temp.path() / "input").c_str(), O_WRONLY);
+            const std::string text = repeated("аб вг\n", static_cast<int>(lines));
+            for (std::size_t at = 0; at < text.size();) {
+                const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
+                if (wrote <= 0)
+                    break;
+                at += static_cast<std::size_t>(wrote);
+            }
+            while (::access((temp.path() / "done").c_str(), F_OK) != 0)
+                std::this_thread::sleep_for(10ms);
+            ::close(fd);
+        });
+        const Ran ran = run(launch);
+        std::ofstream(temp.path() / "done").close();
+        writer.join();
+        EXPECT_EQ(ran.status, 130) << lines << " lines: " << ran.err;
+        EXPECT_EQ(ran.err, "") << lines << " lines";
+        EXPECT_FALSE(fs::exists(temp.path() / "out.wav")) << lines << " lines";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A text too long to hold, read once for what its run needs to know and
 // again in pieces as it is played, called directly: its pieces are the
 // codes it has read whole, and its faults are found before it is played.
+// A piped one is read once, as it comes, and lines spoken as they come.
 
 #include "temp_folder.h"
 #include "say/line_feed.h"
@@ -156,6 +157,77 @@ TEST(say_text_feed_input, BadBytePastTheFirstPieceIsFoundFirst)
     EXPECT_EQ(told, toldWhole);
 }
 
+// Standard input from a pipe, written by a thread of its own while it is
+// read, as long as it is in use.
+class PipedInput {
+public:
+    explicit PipedInput(std::string text) : saved_(::dup(STDIN_FILENO))
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+        writer_ = std::thread([fd = ends[1], text = std::move(text)] {
+            for (std::size_t at = 0; at < text.size();) {
+                const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
+                if (wrote <= 0)
+                    break;
+                at += static_cast<std::size_t>(wrote);
+            }
+            ::close(fd);
+        });
+    }
+    ~PipedInput()
+    {
+        // What is left unread is let go.
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+        if (writer_.joinable())
+            writer_.join();
+    }
+    PipedInput(const PipedInput &) = delete;
+    PipedInput &operator=(const PipedInput &) = delete;
+
+private:
+    int saved_;
+    std::thread writer_;
+};
+
+// A text on a pipe, which cannot be read twice, read as it comes: whole
+// when it ends within the codes asked for, else in pieces that are the same
+// codes, read ahead; a line that is not text fails it either way.
+TEST(say_text_feed_input, PipeIsWholeWhenShortElseInPieces)
+{
+    const TempFolder temp("say_text_feed");
+    const std::string path = (temp.path() / "text").string();
+    const std::string text = "привет\n" + longLine() + "\nда нет\n";
+    std::ofstream(path, std::ios::binary) << text;
+    say::Options fromFile;
+    fromFile.textFile = path;
+    const std::optional<std::u32string> whole = say::readSounds(fromFile);
+    ASSERT_TRUE(whole);
+    const say::Options options;
+    for (const std::size_t within : {std::size_t{0}, whole->size() - 1, whole->size()}) {
+        const bool kept = within >= whole->size();
+        for (const bool bad : {false, true}) {
+            const PipedInput input(bad ? text + "\xff\n" : text);
+            testing::internal::CaptureStderr();
+            say::TextFeed feed(options, std::nullopt);
+            std::optional<std::u32string> read = feed.wholeWithin(within);
+            EXPECT_EQ(read.has_value(), kept && !bad) << within << (bad ? ", bad" : "");
+            std::u32string joined = read.value_or(U"");
+            while (const auto piece = feed.next())
+                joined += *piece;
+            const std::string told = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(feed.failed(), bad) << within << told;
+            EXPECT_EQ(told, bad ? "slogofon-say: line 4: not valid UTF-8 (byte 1)\n" : "") << within;
+            if (!bad) {
+                EXPECT_TRUE(joined == *whole) << within << ": not the codes of the text";
+            }
+        }
+    }
+}
 
 // Lines spoken as they come on a pipe: a long one comes in pieces, each
 // going on from the one before, and the next line does not.
@@ -165,31 +237,14 @@ TEST(say_line_feed, LongLineComesInPiecesThatGoOn)
     const say::Options options;
     const std::optional<std::u32string> wanted = say::soundsOfWords({line});
     ASSERT_TRUE(wanted);
-    const int saved = ::dup(STDIN_FILENO);
-    ASSERT_GE(saved, 0);
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    ASSERT_EQ(::dup2(pipe[0], STDIN_FILENO), STDIN_FILENO);
-    ::close(pipe[0]);
-    // More than the pipe holds: written while the feed reads.
-    std::thread writer([fd = pipe[1], text = line + "\nда\n"] {
-        for (std::size_t at = 0; at < text.size();) {
-            const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
-            if (wrote <= 0)
-                break;
-            at += static_cast<std::size_t>(wrote);
-        }
-        ::close(fd);
-    });
     std::vector<std::pair<std::u32string, bool>> pieces;
     {
+        // More than the pipe holds: written while the feed reads.
+        const PipedInput input(line + "\nда\n");
         say::LineFeed feed(options);
         while (const auto piece = feed.awaitNext())
             pieces.emplace_back(*piece, feed.continues());
     }
-    writer.join();
-    ::dup2(saved, STDIN_FILENO);
-    ::close(saved);
 
     ASSERT_GE(pieces.size(), 3u);
     EXPECT_FALSE(pieces.front().second);

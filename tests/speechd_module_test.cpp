@@ -66,9 +66,11 @@ Utterance utteranceOf(Utterance::Kind kind, const std::string &text)
 {
     Utterance utterance;
     utterance.kind = kind;
-    utterance.text.text = text;
+    utterance.text = text;
     return utterance;
 }
+
+SsmlText plainText(const std::string &text) { return SsmlText{text, {}}; }
 
 // The sound string a message of `kind` plays (none for an icon that has its file).
 std::u32string soundsOf(Utterance::Kind kind, const std::string &text, const std::filesystem::path &icons = {})
@@ -213,11 +215,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, UtterancePlanDecomposed, ::testing::ValuesIn(dec
 
 TEST(UtterancePlanTest, ReadsLatinWordsOfATextInRussianLettersAndKeepsItsMarks)
 {
-    Utterance text = utteranceOf(Utterance::Kind::text, "Hello world, мир");
-    text.text.marks = {{5, "after-hello"}};
-    const auto plan = std::get<MessagePlan>(planOf(text, {}));
+    const auto plan =
+        std::get<MessagePlan>(planOf(utteranceOf(Utterance::Kind::text, "Hello<mark name=\"after-hello\"/> world, мир"), {}));
     EXPECT_EQ(plan.sounds, codesOf("хелоу уорлд, мир"));
     ASSERT_EQ(plan.marks.size(), 1u);
+    EXPECT_EQ(plan.marks[0].name, "after-hello");
     EXPECT_EQ(plan.marks[0].position, codesOf("хелоу").size());
 }
 
@@ -247,15 +249,15 @@ TEST(UtterancePlanTest, ReadsALongTextAsAWholeWhereverItIsCut)
         std::string text = std::string(shift, '-') + repeatedTo(part, std::size_t{200} << 10);
         const std::size_t latinWordAt = text.size();
         text += std::string(std::size_t{100} << 10, 'x') + "e мир";
-        Utterance utterance = utteranceOf(Utterance::Kind::text, text);
-        utterance.text.marks = {{shift + 1000 * part.size(), "inside"}, {latinWordAt, "before-the-word"}};
-        const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+        SsmlText ssml = plainText(text);
+        ssml.marks = {{shift + 1000 * part.size(), "inside"}, {latinWordAt, "before-the-word"}};
+        const MessagePlan plan = textPlanOf(ssml);
         ASSERT_EQ(plan.sounds, wholeCodesOf(text)) << "shifted by " << shift;
         ASSERT_EQ(plan.marks.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i) {
-            EXPECT_EQ(plan.marks[i].position, wholeCodesOf(text.substr(0, utterance.text.marks[i].offset)).size())
+            EXPECT_EQ(plan.marks[i].position, wholeCodesOf(text.substr(0, ssml.marks[i].offset)).size())
                 << "shifted by " << shift << ", mark " << i;
-            EXPECT_EQ(plan.marks[i].name, utterance.text.marks[i].name);
+            EXPECT_EQ(plan.marks[i].name, ssml.marks[i].name);
         }
     }
 }
@@ -273,26 +275,29 @@ TEST(UtterancePlanTest, HoldsALongTextOnlyAsItsSoundStringWhileConvertingIt)
         {"Latin words", "Hello world, JavaScript "},
     };
     for (const auto &[name, part] : cases) {
-        Utterance utterance = utteranceOf(Utterance::Kind::text, repeatedTo(part, size));
-        utterance.text.marks = {{utterance.text.text.size() / 2 / std::strlen(part) * std::strlen(part), "half"}};
+        SsmlText ssml = plainText(repeatedTo(part, size));
+        ssml.marks = {{ssml.text.size() / 2 / std::strlen(part) * std::strlen(part), "half"}};
         const heap::Watch heap;
-        const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+        const MessagePlan plan = textPlanOf(ssml);
         const std::size_t sounds = plan.sounds.size() * sizeof(char32_t);
-        EXPECT_GE(plan.sounds.size(), utterance.text.text.size() / 4) << name;
+        EXPECT_GE(plan.sounds.size(), ssml.text.size() / 4) << name;
         EXPECT_LE(heap.peak(), sounds + room) << name << ": " << sounds << " bytes of sounds";
     }
 }
 
 TEST(UtterancePlanTest, ConvertsNoFurtherOnceTheMessageIsStopped)
 {
-    Utterance utterance = utteranceOf(Utterance::Kind::text, repeatedTo("Мама мыла раму. ", std::size_t{1} << 20));
-    int asked = 0;
-    const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}, [&asked] {
-        ++asked;
-        return false;
-    }));
-    EXPECT_EQ(asked, 1) << "asked after the first piece, and no further";
-    EXPECT_TRUE(plan.sounds.empty());
+    // Told to stop while its SSML is read, or once it is converting.
+    const std::string text = repeatedTo("Мама <s>мыла</s> раму &amp; пол. ", std::size_t{1} << 20);
+    for (const int stopAt : {1, 20}) {
+        int asked = 0;
+        const MessagePlan plan =
+            std::get<MessagePlan>(planOf(utteranceOf(Utterance::Kind::text, text), {}, [&asked, stopAt] {
+                return ++asked < stopAt;
+            }));
+        EXPECT_EQ(asked, stopAt) << "no further once told to stop";
+        EXPECT_TRUE(plan.sounds.empty()) << stopAt;
+    }
 }
 
 TEST(LatinWordsTest, AreWrittenAsARussianReaderSaysThem)
@@ -317,16 +322,16 @@ TEST(LatinWordsTest, AreWrittenAsARussianReaderSaysThem)
 }
 
 // A message with its marks from a text with '|' for each.
-Utterance markedText(const std::string &marked)
+SsmlText markedText(const std::string &marked)
 {
-    Utterance utterance = utteranceOf(Utterance::Kind::text, "");
+    SsmlText ssml;
     for (const char c : marked) {
         if (c == '|')
-            utterance.text.marks.push_back({utterance.text.text.size(), "m" + std::to_string(utterance.text.marks.size())});
+            ssml.marks.push_back({ssml.text.size(), "m" + std::to_string(ssml.marks.size())});
         else
-            utterance.text.text += c;
+            ssml.text += c;
     }
-    return utterance;
+    return ssml;
 }
 
 TEST(MarkPositionsTest, FallWhereTheTextBeforeThemEndsInTheWholeSoundString)
@@ -342,26 +347,25 @@ TEST(MarkPositionsTest, FallWhereTheTextBeforeThemEndsInTheWholeSoundString)
         "",
     };
     for (const char *marked : cases) {
-        const Utterance utterance = markedText(marked);
-        const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
-        EXPECT_EQ(plan.sounds, codesOf(utterance.text.text.c_str())) << marked;
-        ASSERT_EQ(plan.marks.size(), utterance.text.marks.size()) << marked;
+        const SsmlText ssml = markedText(marked);
+        const MessagePlan plan = textPlanOf(ssml);
+        EXPECT_EQ(plan.sounds, codesOf(ssml.text.c_str())) << marked;
+        ASSERT_EQ(plan.marks.size(), ssml.marks.size()) << marked;
         for (std::size_t i = 0; i < plan.marks.size(); ++i) {
-            const std::string before = utterance.text.text.substr(0, utterance.text.marks[i].offset);
+            const std::string before = ssml.text.substr(0, ssml.marks[i].offset);
             EXPECT_EQ(plan.marks[i].position, codesOf(before.c_str()).size()) << marked << " mark " << i;
-            EXPECT_EQ(plan.marks[i].name, utterance.text.marks[i].name);
+            EXPECT_EQ(plan.marks[i].name, ssml.marks[i].name);
         }
     }
     // A long text with a mark after every sentence, as speech-dispatcher marks them.
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += "Мягкий знак, ёлка и 25 ящиков!| ";
-    const Utterance utterance = markedText(text);
-    const MessagePlan plan = std::get<MessagePlan>(planOf(utterance, {}));
+    const SsmlText ssml = markedText(text);
+    const MessagePlan plan = textPlanOf(ssml);
     ASSERT_EQ(plan.marks.size(), 300U);
     for (const std::size_t i : {std::size_t{0}, std::size_t{150}, std::size_t{299}})
-        EXPECT_EQ(plan.marks[i].position, codesOf(utterance.text.text.substr(0, utterance.text.marks[i].offset).c_str()).size())
-            << i;
+        EXPECT_EQ(plan.marks[i].position, codesOf(ssml.text.substr(0, ssml.marks[i].offset).c_str()).size()) << i;
 }
 
 TEST(ModuleConfigTest, ReadsTheDefaultVoice)

@@ -7,6 +7,7 @@
 
 #include "speechd/protocol/line_reader.h"
 #include "speechd/protocol/module_protocol.h"
+#include "speechd/protocol/ssml_text.h"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +174,13 @@ TEST_F(ProtocolTest, SpeaksAMessageAndReportsItsEvents)
     EXPECT_EQ(send("<speak>привет,\n..\nмир.<mark name=\"__spd_0\"/></speak>\n.\n"), "200 OK SPEAKING\n");
     ASSERT_EQ(synthesizer.spoken.size(), 1u);
     EXPECT_EQ(synthesizer.spoken[0].kind, Utterance::Kind::text);
-    EXPECT_EQ(synthesizer.spoken[0].text.text, "привет,\n.\nмир.") << "a dot line comes with a second dot";
-    ASSERT_EQ(synthesizer.spoken[0].text.marks.size(), 1u);
-    EXPECT_EQ(synthesizer.spoken[0].text.marks[0].name, "__spd_0");
+    EXPECT_EQ(synthesizer.spoken[0].text, "<speak>привет,\n.\nмир.<mark name=\"__spd_0\"/></speak>")
+        << "a dot line comes with a second dot";
+    const auto read = readSsml(synthesizer.spoken[0].text);
+    ASSERT_TRUE(read) << "the voice reads the SSML";
+    EXPECT_EQ(read->text, "привет,\n.\nмир.");
+    ASSERT_EQ(read->marks.size(), 1u);
+    EXPECT_EQ(read->marks[0].name, "__spd_0");
     EXPECT_EQ(synthesizer.spokenWith[0].rate, 30);
     EXPECT_TRUE(output.speaking());
 
@@ -213,7 +218,7 @@ TEST_F(ProtocolTest, SendsBeginBeforeAnEndThatComesFirst)
     send("CHAR\nя\n.\n");
     ASSERT_EQ(synthesizer.spoken.size(), 1u);
     EXPECT_EQ(synthesizer.spoken[0].kind, Utterance::Kind::character);
-    EXPECT_EQ(synthesizer.spoken[0].text.text, "я");
+    EXPECT_EQ(synthesizer.spoken[0].text, "я");
     written.clear();
     synthesizer.events[0].stopped();
     EXPECT_EQ(written, "701 BEGIN\n703 STOP\n");
@@ -270,12 +275,41 @@ TEST_F(ProtocolTest, AnswersBadMessagesWithTheProtocolsErrorAndGoesOn)
     EXPECT_EQ(synthesizer.spoken.size(), 1u);
 }
 
+TEST(ProtocolLongMessageTest, HandsItOnAsItCameAndAnswersAtOnce)
+{
+    // Megabytes of entities and of marks: a STOP that follows waits for the
+    // answer to the message, which is given once the message is checked;
+    // its reading is the voice's. Read or copied here, the message's room
+    // is taken again.
+    const std::size_t size = (std::size_t{8} << 20) - 64;
+    const std::string parts[] = {"&amp;", "<mark name=\"m\"/>да ", "Съешь же ещё этих мягких булок. "};
+    for (const std::string &part : parts) {
+        FakeSynthesizer synthesizer;
+        std::string written;
+        ModuleOutput output{[&written](std::string_view text) { written.append(text); }};
+        ModuleProtocol protocol{synthesizer, output};
+        std::string message = "<speak>";
+        while (message.size() + part.size() + 8 <= size)
+            message += part;
+        message += "</speak>";
+        protocol.handle(Line{"SPEAK", false});
+        Line line{message, false};
+        const heap::Watch heap;
+        protocol.handle(std::move(line));
+        protocol.handle(Line{".", false});
+        EXPECT_LE(heap.peak(), std::size_t{64} << 10) << part;
+        EXPECT_EQ(written, "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n") << part;
+        ASSERT_EQ(synthesizer.spoken.size(), 1u) << part;
+        EXPECT_EQ(synthesizer.spoken[0].text, message) << part;
+    }
+}
+
 TEST_F(ProtocolTest, HandsSoundIconsToTheVoiceAndTheirFilesToTheServer)
 {
     EXPECT_EQ(send("SOUND_ICON\nbell\n.\n"), "202 OK RECEIVING MESSAGE\n200 OK SPEAKING\n");
     ASSERT_EQ(synthesizer.spoken.size(), 1u);
     EXPECT_EQ(synthesizer.spoken[0].kind, Utterance::Kind::icon) << "the voice finds its file or says its name";
-    EXPECT_EQ(synthesizer.spoken[0].text.text, "bell");
+    EXPECT_EQ(synthesizer.spoken[0].text, "bell");
     written.clear();
     synthesizer.events[0].icon("/usr/share/sounds/sound-icons/bell");
     synthesizer.events[0].end();
@@ -288,7 +322,7 @@ TEST_F(ProtocolTest, SpeaksKeysByTheirNames)
     send("KEY\nkp-enter\n.\n");
     ASSERT_EQ(synthesizer.spoken.size(), 1u);
     EXPECT_EQ(synthesizer.spoken[0].kind, Utterance::Kind::key);
-    EXPECT_EQ(synthesizer.spoken[0].text.text, "kp-enter") << "not SSML: '<' is a key too";
+    EXPECT_EQ(synthesizer.spoken[0].text, "kp-enter") << "not SSML: '<' is a key too";
 }
 
 TEST(SsmlTest, ReadsThePlainTextAndTheMarks)
@@ -312,6 +346,7 @@ TEST(SsmlTest, ReadsThePlainTextAndTheMarks)
         {"<?xml version=\"1.0\"?><!DOCTYPE speak><speak><!-- скажи --><![CDATA[<x> & y]]></speak>", "<x> & y", {}},
         {"<speak><emphasis>о</emphasis><prosody rate=\"fast\">чень</prosody></speak>", "очень", {}},
         {"<speak><s>конец</s><mark name=\"end\"/></speak>", "конец", {{10, "end"}}},
+        {"<speak><s>раз</s><![CDATA[два]]></speak>", "раз два", {}},
         {"&&&amp;&;&x;& &lt", "&&&&;&x;& &lt", {}},
         {"&x&amp; &&#1087;", "&x& &п", {}},
         {"&aaaaaaaaaaaaaaaaaaaa; &#x10FFFF0000000000;", "&aaaaaaaaaaaaaaaaaaaa; &#x10FFFF0000000000;", {}},
@@ -320,6 +355,7 @@ TEST(SsmlTest, ReadsThePlainTextAndTheMarks)
         {"", "", {}},
     };
     for (const Case &c : cases) {
+        EXPECT_TRUE(isSsml(c.message)) << c.message;
         const auto read = readSsml(c.message);
         ASSERT_TRUE(read) << c.message;
         EXPECT_EQ(read->text, c.text) << c.message;
@@ -328,8 +364,72 @@ TEST(SsmlTest, ReadsThePlainTextAndTheMarks)
             marks.emplace_back(mark.offset, mark.name);
         EXPECT_EQ(marks, c.marks) << c.message;
     }
-    for (const char *broken : {"привет <speak", "a <mark name=\"x/>", "<!-- never closed", "<![CDATA[ open"})
+    for (const char *broken : {"привет <speak", "a <mark name=\"x/>", "<!-- never closed", "<![CDATA[ open"}) {
+        EXPECT_FALSE(isSsml(broken)) << broken;
         EXPECT_FALSE(readSsml(broken)) << broken;
+    }
+}
+
+TEST(SsmlTest, ReadsALongMessageInPiecesAsAWhole)
+{
+    // Read a piece at a time, asked between them whether to go on: a shift
+    // moves the entities, tags and marks across the places it is cut, and a
+    // run of entities longer than a piece is cut inside it.
+    const std::string part = "да &amp; &lt;нет&gt; &#x44F;<s>раз</s><mark name=\"m\"/>";
+    const std::string said = "да & <нет> я раз "; // each s leaves a space
+    for (const std::size_t shift : {0, 1, 3, 7, 11, 20, 33}) {
+        const std::string lead(shift, 'x');
+        std::string message = lead;
+        std::string text = lead;
+        for (int i = 0; i < 18000; ++i) {
+            message += i % 2 == 0 ? "&lt;" : "&&#x44F;";
+            text += i % 2 == 0 ? "<" : "&я";
+        }
+        std::vector<std::size_t> marks;
+        while (message.size() < (std::size_t{300} << 10)) {
+            message += part;
+            text += said;
+            marks.push_back(text.size());
+        }
+        // The last space, a tag's, says nothing: the mark after it comes to the end.
+        text.pop_back();
+        marks.back() = text.size();
+        int asked = 0;
+        const auto read = readSsml(message, [&asked] { return ++asked > 0; });
+        ASSERT_TRUE(read) << shift;
+        EXPECT_EQ(read->text, text) << shift;
+        std::vector<std::size_t> got;
+        for (const IndexMark &mark : read->marks)
+            got.push_back(mark.offset);
+        EXPECT_EQ(got, marks) << shift;
+        EXPECT_GE(asked, 3) << "asked as it went, not only at the end";
+        int stopAfter = 0;
+        EXPECT_FALSE(readSsml(message, [&stopAfter] { return ++stopAfter < 2; })) << "stopped: of no use";
+        EXPECT_EQ(stopAfter, 2) << "no further once told to stop";
+    }
+}
+
+TEST(SsmlTest, ReadsALongMessageInItsOwnRoom)
+{
+    // Its text written over it as it is read: room taken for the text again
+    // would hold a long message twice, and be filled afresh before its first sound.
+    const std::size_t size = std::size_t{4} << 20;
+    for (const std::string part : {"&amp;&lt;&#x44F;", "<s>Съешь</s> же ещё <![CDATA[этих]]> булок. "}) {
+        std::string message;
+        while (message.size() + part.size() <= size)
+            message += part;
+        const std::size_t parts = message.size() / part.size();
+        const heap::Watch heap;
+        const auto read = readSsml(std::move(message));
+        EXPECT_LE(heap.peak(), std::size_t{64} << 10) << part;
+        ASSERT_TRUE(read);
+        const auto once = readSsml(part);
+        ASSERT_TRUE(once);
+        std::string text;
+        for (std::size_t i = 0; i < parts; ++i)
+            text += once->text;
+        EXPECT_TRUE(read->text == text) << part << ": each part's text in turn";
+    }
 }
 
 // Hands out `data` a few bytes at a time, as a pipe may.

@@ -46,4 +46,29 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Utf8Invalid,
                                            Invalid{"windows_1251", "\xEC\xE0\xEC\xE0", 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(Utf8, FindsAnErrorWhereverItFallsAfterLongValidRuns)
+{
+    // ASCII is skipped a word at a time and two-byte characters a pair at a
+    // time: a bad byte at each place in and after such runs is found where
+    // decoding stops.
+    const std::string runs[] = {"abcdefghijklmnopq", "жжжжжжжж", "ab ж cd № ef 😀 gh", "\xE2\x84"};
+    const std::string bad[] = {"\xFF", "\x80", "\xC0\xAF", "\xD0"};
+    for (const std::string &run : runs) {
+        for (const std::string &fault : bad) {
+            for (std::size_t at = 0; at <= run.size(); ++at) {
+                const std::string bytes = run.substr(0, at) + fault + run.substr(at);
+                std::optional<convert::Utf8Error> error;
+                convert::decodeUtf8(bytes, &error);
+                const auto found = convert::findUtf8Error(bytes);
+                ASSERT_EQ(found.has_value(), error.has_value()) << run << " at " << at;
+                if (found) {
+                    EXPECT_EQ(found->offset, error->offset) << run << " at " << at;
+                }
+            }
+        }
+    }
+    for (const std::string &run : {runs[0], runs[1], runs[2]})
+        EXPECT_FALSE(convert::findUtf8Error(run + run + run)) << run;
+}
+
 } // namespace

@@ -13,10 +13,11 @@
 namespace {
 
 constexpr const char *usage =
-    "usage: voice-cut --kind vowel|consonant|word [--soft] [--begin S] [--onset S] [--end S] IN.wav OUT.wav\n"
+    "usage: voice-cut --kind vowel|consonant|word [--soft] [--keep S] [--begin S] [--onset S] [--end S] IN.wav OUT.wav\n"
     "       voice-cut --silence S OUT.wav\n"
     "Times are seconds from the start of IN.wav: where the sound begins and ends,\n"
-    "and where its vowel begins by a label (looked for near it). Prints what was cut.\n";
+    "and where its vowel begins by a label (looked for near it); --keep, how much of\n"
+    "its vowel a consonant keeps. Prints what was cut.\n";
 
 constexpr double longestSilence = 60;
 
@@ -76,10 +77,12 @@ int main(int argc, char **argv)
                 return usageError("unknown kind " + std::string(name));
         } else if (arg == "--soft") {
             hints.soft = true;
-        } else if (arg == "--begin" || arg == "--onset" || arg == "--end" || arg == "--silence") {
+        } else if (arg == "--begin" || arg == "--onset" || arg == "--end" || arg == "--keep" ||
+                   arg == "--silence") {
             std::optional<double> &into = arg == "--begin"   ? hints.begin
                                           : arg == "--onset" ? hints.vowelOnset
                                           : arg == "--end"   ? hints.end
+                                          : arg == "--keep"  ? hints.keep
                                                              : silence;
             if (!value(into))
                 return usageError(std::string(arg) + " needs a number of seconds");

@@ -1,6 +1,7 @@
 #include "module_protocol.h"
 
 #include "protocol_replies.h"
+#include "ssml_text.h"
 
 #include "convert/utf8.h"
 #include "messages/speechd_texts.h"
@@ -52,13 +53,13 @@ ModuleProtocol::ModuleProtocol(Synthesizer &synthesizer, ModuleOutput &output, s
 {
 }
 
-bool ModuleProtocol::handle(const Line &line)
+bool ModuleProtocol::handle(Line line)
 {
     if (block_ != Block::none) {
-        blockLine(line);
+        blockLine(std::move(line));
         return true;
     }
-    std::string text = line.overlong ? std::string() : line.text;
+    std::string text = line.overlong ? std::string() : std::move(line.text);
     while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
         text.pop_back();
     if (upper(text) == "QUIT") {
@@ -125,7 +126,7 @@ void ModuleProtocol::command(const std::string &line)
     }
 }
 
-void ModuleProtocol::blockLine(const Line &line)
+void ModuleProtocol::blockLine(Line line)
 {
     if (!line.overlong && (line.text == "." || line.text == ".\r")) {
         endBlock();
@@ -150,9 +151,13 @@ void ModuleProtocol::blockLine(const Line &line)
         body_.shrink_to_fit();
         return;
     }
-    if (bodyLines_ > 1)
-        body_ += '\n';
-    body_.append(text);
+    // A message of one long line is taken as it came, not copied.
+    if (bodyLines_ == 1 && line.text != "..")
+        body_ = std::move(line.text);
+    else if (bodyLines_ > 1)
+        body_.append("\n").append(text);
+    else
+        body_.append(text);
 }
 
 void ModuleProtocol::endBlock()
@@ -190,15 +195,15 @@ void ModuleProtocol::endMessage(Block block)
     const bool oneLine = bodyLines_ == 1;
     Utterance utterance;
     switch (block) {
-    case Block::message: {
-        auto text = readSsml(body_);
-        if (!text) {
+    case Block::message:
+        // Only checked here, and read by the voice on its own thread: a STOP
+        // that follows a message of megabytes is not kept waiting.
+        if (!isSsml(body_)) {
             refuseMessage(told(Message(texts::messageNotSsml)));
             return;
         }
-        utterance.text = std::move(*text);
+        utterance.text = std::move(body_);
         break;
-    }
     case Block::character:
     case Block::key:
     case Block::icon:
@@ -211,7 +216,7 @@ void ModuleProtocol::endMessage(Block block)
         utterance.kind = block == Block::character ? Utterance::Kind::character
                          : block == Block::key     ? Utterance::Kind::key
                                                    : Utterance::Kind::icon;
-        utterance.text.text = body_;
+        utterance.text = std::move(body_);
         break;
     default:
         return;

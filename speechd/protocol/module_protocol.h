@@ -28,7 +28,7 @@ public:
     ModuleProtocol(Synthesizer &synthesizer, ModuleOutput &output, std::size_t longestMessage = kLongestMessage);
 
     // False once QUIT has been answered.
-    bool handle(const Line &line);
+    bool handle(Line line);
 
     const SpeechSettings &settings() const { return settings_; }
     // The LOGLEVEL the server asked for (0 to 5).
@@ -38,7 +38,7 @@ private:
     enum class Block { none, message, character, key, icon, settings, audio, logLevel };
 
     void command(const std::string &line);
-    void blockLine(const Line &line);
+    void blockLine(Line line);
     void endBlock();
     void endMessage(Block block);
     void endSettings(Block block);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +22,17 @@ struct SsmlText {
     std::vector<IndexMark> marks;
 };
 
+// Whether `message` is SSML at all: false for a tag, a comment or a CDATA
+// that is never closed. Quick, for a message of megabytes: its tags are
+// found, and nothing is decoded.
+bool isSsml(std::string_view message);
+
 // Reads `message` (UTF-8). Elements that end a sentence or a paragraph, and
 // <break/>, leave a space, so that the words on either side stay apart;
 // every other tag leaves nothing. Comments, processing instructions and the
 // DOCTYPE are dropped, CDATA is text. Returns none for a message that is
-// not SSML at all: a tag that is never closed.
-std::optional<SsmlText> readSsml(std::string_view message);
+// not SSML at all (see isSsml), and once `going`, asked every 64 KiB of the
+// message, says false: the text is then of no use.
+std::optional<SsmlText> readSsml(std::string message, const std::function<bool()> &going = {});
 
 } // namespace speechd

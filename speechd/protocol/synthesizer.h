@@ -2,7 +2,6 @@
 
 #include "module_output.h"
 #include "speech_settings.h"
-#include "ssml_text.h"
 
 #include <optional>
 #include <string>
@@ -17,12 +16,13 @@ struct VoiceEntry {
     std::string variant;
 };
 
-// What is to be said: a message's plain text with its index marks, one
-// character, the name of a key, or the name of a sound icon.
+// What is to be said: a message's text, one character, the name of a key,
+// or the name of a sound icon. A text is SSML as the message had it, read
+// by the voice (readSsml) on its own thread.
 struct Utterance {
     enum class Kind { text, character, key, icon };
     Kind kind = Kind::text;
-    SsmlText text;
+    std::string text;
 };
 
 // What the protocol asks of the voice behind it. speak(), stop() and pause()
