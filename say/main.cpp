@@ -215,6 +215,7 @@ int soundAsItComes(const Options &options)
         return runSoundJob(job);
     }
     job.coming = true;
+    job.endsWithin = [&feed](std::size_t codes) { return feed.endsWithin(codes); };
     return runFed(job, feed);
 }
 

@@ -85,32 +85,26 @@ int renderToFile(const SoundJob &job)
         job.rate.value_or(recordings.shared ? format.rateFor(recordings.shared->rate) : format.fallbackRate);
     const playback::MixFormat mixFormat{rate, std::min(channels, 2)};
     const std::int64_t largest = format.largestFrames(mixFormat.channels);
-    const std::u32string *sounds = &job.sounds;
-    playback::SoundFeed *feed = job.feed;
+    const std::u32string &sounds = job.sounds;
+    playback::SoundFeed *const feed = job.feed;
     std::size_t codes = job.codeCount();
-    // A text that comes into a file that holds only so much is read to its
-    // end first, and held only while it fits.
-    std::u32string held;
+    // A text that comes into a file that holds only so much is read ahead,
+    // before any work, as far as the file could take it; one that goes on is
+    // read to its end, for its count.
     if (job.coming && largest > 0) {
         const auto fits = static_cast<std::size_t>(largest * 1000 / (job.interval.count() * rate)) + 1;
-        codes = 0;
         {
             const Interrupts::Scope scope(interrupts);
             interrupts.onInterrupt([feed] { feed->stop(); });
-            while (const auto piece = feed->awaitNext()) {
-                codes += piece->size();
-                if (codes <= fits)
-                    held += *piece;
-                else if (!held.empty())
-                    held = std::u32string();
+            if (!job.endsWithin(fits)) {
+                while (const auto piece = feed->awaitNext())
+                    codes += piece->size();
             }
         }
         if (interrupts.received() != 0)
             return 128 + interrupts.received();
         if (job.textFailed())
             return statusUsage;
-        sounds = &held;
-        feed = nullptr;
     }
     // Known before any work: the codes alone take this long.
     const std::int64_t shortest = static_cast<std::int64_t>(codes == 0 ? 0 : codes - 1) *
@@ -166,17 +160,17 @@ int renderToFile(const SoundJob &job)
             }
             return true;
         };
-        if (!sounds->empty() || feed) {
+        if (!sounds.empty() || feed) {
             interrupts.onInterrupt([&render] { render.interrupt(); },
                                    [temporary] {
                                        if (!temporary.empty())
                                            ::unlink(temporary.c_str());
                                    });
             // Of a text that comes, how far the run is cannot be told.
-            const bool known = feed == nullptr || !job.coming;
+            const bool known = !job.coming;
             const auto length = static_cast<double>(codes);
             const playback::RunResult result = render.run(
-                *sounds, *job.folder, [&failures](const playback::PlaybackError &error) { failures.add(error); },
+                sounds, *job.folder, [&failures](const playback::PlaybackError &error) { failures.add(error); },
                 job.interval, feed, [&](std::int32_t position) {
                     if (!writeUpTo(render.settled(), false))
                         render.interrupt();

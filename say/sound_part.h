@@ -41,6 +41,9 @@ struct SoundJob {
     // in the place of `sounds`: how many codes it has, and which, is known
     // only once it has all come.
     bool coming = false;
+    // Of a text that comes: lets `feed` read up to `codes` codes ahead and
+    // waits until it has or the text has ended; whether it ended within.
+    std::function<bool(std::size_t codes)> endsWithin;
     // Of a text `feed` brings whole: once the feed has ended, whether the
     // text could not all be read (which has been told).
     std::function<bool()> feedFailed;

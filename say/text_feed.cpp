@@ -20,6 +20,8 @@ namespace {
 // short lines that make as many. One is converted while the one before waits
 // to be played.
 constexpr std::size_t kPieceCodes = std::size_t{1} << 16;
+// The reader waits while any codes wait to be played: a piece ahead.
+constexpr std::size_t kCodesAhead = 1;
 
 // Reads the text of `options` as one into `queue`; whether it failed.
 bool readAsOneText(PieceQueue &queue, const Options &options, std::optional<off_t> start)
@@ -74,13 +76,14 @@ bool readAsOneText(PieceQueue &queue, const Options &options, std::optional<off_
 } // namespace
 
 TextFeed::TextFeed(const Options &options, std::optional<off_t> start)
-    : ReadingFeed(1, start.has_value(), [options, start](PieceQueue &queue) { return readAsOneText(queue, options, start); })
+    : ReadingFeed(kCodesAhead, start.has_value(),
+                  [options, start](PieceQueue &queue) { return readAsOneText(queue, options, start); })
 {
 }
 
 std::optional<std::u32string> TextFeed::wholeWithin(std::size_t codes)
 {
-    if (!queue().endsWithin(codes) || failed())
+    if (!endsWithin(codes) || failed())
         return std::nullopt;
     std::u32string whole;
     while (const auto piece = awaitNext())

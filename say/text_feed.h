@@ -27,6 +27,9 @@ public:
     const std::u32string &between() const override { return between_; }
     bool continues() const override { return true; }
 
+    // Reads up to `codes` codes ahead of the run, and waits until it has or
+    // the text has ended: whether it ended within them.
+    bool endsWithin(std::size_t codes) { return queue().endsWithin(codes); }
     // The whole text, once read, when it has at most `codes` codes; nothing
     // when it has more (then they come as pieces) or could not be read.
     std::optional<std::u32string> wholeWithin(std::size_t codes);

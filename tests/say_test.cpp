@@ -937,18 +937,36 @@ TEST(say_huge, RenderLongerThanAWavFileHoldsIsRefusedBeforeAnyWork)
 struct Coming {
     const char *name;
     std::vector<std::string> args;
+    std::string output; // what -w names: "-", a file, or nothing
+    int status;
     std::string told; // on standard error
     bool bad = false; // a line that is not text at the end
 };
 
 void PrintTo(const Coming &c, std::ostream *out) { *out << c.name; }
 
+// The length and an FNV-1a hash of `file`, read a block at a time: what
+// two large files are compared by.
+std::string digestOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::uint64_t hash = 14695981039346656037u;
+    std::size_t size = 0;
+    std::vector<char> block(std::size_t{1} << 16);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            hash = (hash ^ static_cast<unsigned char>(block[static_cast<std::size_t>(i)])) * 1099511628211u;
+        size += static_cast<std::size_t>(in.gcount());
+    }
+    return std::to_string(size) + " bytes, hash " + std::to_string(hash);
+}
+
 class say_coming : public ::testing::TestWithParam<Coming> {};
 
 // A text longer than is held whole (over a million codes), piped into a
 // render or a check, which take it as it comes: the same file, status and
 // messages as the same text in a file, which is read twice; a line that is
-// not text at its end keeps the old file.
+// not text at its end, or a text too long for a WAV file, keeps the old file.
 TEST_P(say_coming, PipedLongTextIsSoundedAsFromAFile)
 {
     const Coming &c = GetParam();
@@ -960,10 +978,14 @@ TEST_P(say_coming, PipedLongTextIsSoundedAsFromAFile)
     }
     std::vector<std::string> args = {"--sounds", "tones"};
     args.insert(args.end(), c.args.begin(), c.args.end());
+    if (!c.output.empty())
+        args.insert(args.end(), {"-w", c.output});
     std::vector<Ran> runs;
+    std::vector<std::string> written;
     for (const bool piped : {false, true}) {
-        std::ofstream(temp.path() / "out.flac") << "old";
-        std::ofstream(temp.path() / "out.wav") << "old";
+        const std::string what = piped ? "piped" : "from a file";
+        if (!c.output.empty() && c.output != "-")
+            std::ofstream(temp.path() / c.output) << "old";
         Launch launch = launchOf(args, "", temp.path());
         if (piped) {
             launch.program = "/bin/sh";
@@ -972,30 +994,40 @@ TEST_P(say_coming, PipedLongTextIsSoundedAsFromAFile)
             launch.inputFrom = (temp.path() / "long.txt").string();
         }
         runs.push_back(run(launch));
-        const std::string what = piped ? "piped" : "from a file";
-        EXPECT_EQ(readFile(temp.path() / "out.wav"), "old") << what;
-        if (c.bad) {
-            EXPECT_EQ(readFile(temp.path() / "out.flac"), "old") << what;
+        EXPECT_EQ(runs.back().status, c.status) << what << ": " << runs.back().err;
+        EXPECT_NE(runs.back().err.find(c.told), std::string::npos) << what << ": " << runs.back().err;
+        if (c.output.empty() || c.output == "-") {
+            EXPECT_EQ(runs.back().out.empty(), c.output.empty()) << what;
+            written.push_back(std::to_string(runs.back().out.size()) + " bytes out");
+        } else {
+            written.push_back(digestOf(temp.path() / c.output));
+            if (c.status != 0) {
+                EXPECT_EQ(readFile(temp.path() / c.output), "old") << what;
+            } else {
+                EXPECT_GT(fs::file_size(temp.path() / c.output), 1000u) << what;
+            }
         }
     }
-    EXPECT_EQ(runs[1].status, runs[0].status);
     EXPECT_EQ(runs[1].err, runs[0].err);
-    EXPECT_TRUE(runs[1].out == runs[0].out) << runs[1].out.size() << " bytes piped, " << runs[0].out.size() << " from a file";
-    EXPECT_EQ(runs[0].status, c.bad || c.args[0] == "-w" ? 2 : 0) << runs[0].err;
-    EXPECT_NE(runs[0].err.find(c.told), std::string::npos) << runs[0].err;
-    EXPECT_EQ(runs[0].out.empty(), c.args.back() != "-");
+    EXPECT_TRUE(runs[1].out == runs[0].out) << "piped and from a file";
+    EXPECT_EQ(written[1], written[0]) << "piped, and from a file";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, say_coming,
     ::testing::Values(
-        Coming{"rendered", {"--rate", "8000", "--channels", "1", "-a", "0", "-s", "20", "-t", "flac", "-w", "-"}, ""},
+        Coming{"rendered", {"--rate", "8000", "--channels", "1", "-a", "0", "-s", "20", "-t", "flac"}, "-", 0, ""},
+        Coming{"rendered_into_wav", {"--rate", "8000", "--channels", "1", "-s", "20"}, "out.wav", 0, ""},
         Coming{"too_long_for_wav",
-               {"-w", "out.wav"},
+               {},
+               "out.wav",
+               2,
                "too long for one WAV file (1079999 codes; a WAV file holds at most 405 minutes"},
-        Coming{"checked", {"-q"}, ""},
+        Coming{"checked", {"-q"}, "", 0, ""},
         Coming{"bad_line_keeps_the_old_file",
-               {"--rate", "8000", "--channels", "1", "-a", "0", "-s", "20", "-w", "out.flac"},
+               {"--rate", "8000", "--channels", "1", "-a", "0", "-s", "20"},
+               "out.flac",
+               2,
                "line 180001: not valid UTF-8",
                true}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 // A text too long to hold, read once for what its run needs to know and
 // again in pieces as it is played, called directly: its pieces are the
 // codes it has read whole, and its faults are found before it is played.
+// A piped one is read once, as it comes, and lines spoken as they come.
 
 #include "temp_folder.h"
 #include "say/line_feed.h"

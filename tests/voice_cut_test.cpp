@@ -75,9 +75,16 @@ const voice::Hints syllableLabels{0.05, 0.24, 0.44, false};
 
 TEST(voice_cut, ConsonantRunsIntoTheNextSlotWithItsVowelStart)
 {
-    for (const bool soft : {false, true}) {
+    // The rules' own lengths of the vowel start, and one the generator asks for.
+    const struct {
+        bool soft;
+        std::optional<double> keep;
+    } cases[] = {{false, std::nullopt}, {true, std::nullopt}, {false, 0.035}, {true, 0.045}};
+    for (const auto &[soft, asked] : cases) {
+        SCOPED_TRACE(testing::Message() << "soft " << soft << " keep " << asked.value_or(-1));
         voice::Hints hints = syllableLabels;
         hints.soft = soft;
+        hints.keep = asked;
         const voice::Cut cut = voice::cut(syllable(), voice::Kind::consonant, hints, rules);
         const auto &x = cut.recording.samples;
         ASSERT_TRUE(cut.vowelOnset);
@@ -85,7 +92,7 @@ TEST(voice_cut, ConsonantRunsIntoTheNextSlotWithItsVowelStart)
         ASSERT_EQ(x.size(), size_t((rules.slot + rules.crossFade) * rate));
         // The hiss sits at the end of the slot, the vowel onset just before
         // the next code starts, and its end fades under that code's start.
-        const double keep = soft ? rules.keepSoft : rules.keepHard;
+        const double keep = asked.value_or(soft ? rules.keepSoft : rules.keepHard);
         const auto onsetAt = size_t((rules.slot - keep) * rate);
         EXPECT_LT(rmsDb(x, 0, size_t((rules.slot - keep - 0.155) * rate)), -120) << "silence pads the slot's start";
         EXPECT_GT(rmsDb(x, onsetAt - size_t(0.1 * rate), onsetAt - size_t(0.01 * rate)), -50) << "the hiss is kept";
@@ -286,6 +293,10 @@ TEST(voice_cut, RefusesWhatCannotBeCut)
         {"negative hint", vowel, {-0.1, std::nullopt, std::nullopt, false}, voice::CutError::Problem::badHints},
         {"onset outside the sound", vowel, {0.1, 0.05, 0.2, false}, voice::CutError::Problem::badHints},
         {"a few samples", vowel, {0.1, std::nullopt, 0.105, false}, voice::CutError::Problem::tooShort},
+        {"negative vowel start kept", vowel, {std::nullopt, std::nullopt, std::nullopt, false, -0.01},
+         voice::CutError::Problem::badHints},
+        {"a whole slot of vowel start kept", vowel, {std::nullopt, std::nullopt, std::nullopt, true, rules.slot},
+         voice::CutError::Problem::badHints},
     };
     for (const auto &c : cases)
         for (const auto kind : {voice::Kind::vowel, voice::Kind::consonant, voice::Kind::word}) {

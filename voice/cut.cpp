@@ -184,7 +184,7 @@ Cut cutConsonant(const Take &take, const Hints &hints, const Rules &rules)
     const size_t searchFrom = hints.vowelOnset ? bounds.begin + at(0.010, rate) : soundBegin + at(0.030, rate);
     const size_t onset = refinedOnset(take, hints, bounds, rules, std::min(searchFrom, bounds.end - 1));
 
-    const size_t keep = at(hints.soft ? rules.keepSoft : rules.keepHard, rate);
+    const size_t keep = at(hints.keep.value_or(hints.soft ? rules.keepSoft : rules.keepHard), rate);
     const size_t slot = at(rules.slot, rate);
     const size_t end = std::min(onset + keep + at(rules.crossFade, rate), take.samples.size());
     const size_t joint = std::min(onset + keep, end); // lands on the next code's start
@@ -241,6 +241,8 @@ Cut cut(const Take &original, Kind kind, const Hints &hints, const Rules &rules)
 {
     if (original.rate <= 0 || original.samples.empty())
         throw CutError(CutError::Problem::tooShort, "the take is empty");
+    if (hints.keep && !(*hints.keep >= 0 && *hints.keep < rules.slot))
+        throw CutError(CutError::Problem::badHints, "the vowel start kept must be shorter than a slot");
     const Take take = resampled(original, rules.rate);
     switch (kind) {
     case Kind::vowel:

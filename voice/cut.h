@@ -37,6 +37,7 @@ struct Hints {
     std::optional<double> end;        // the sound (the vowel, after a consonant) ends here; a
                                       // vowel's end is looked for near it, as its onset is
     bool soft = false;                // a soft consonant keeps more of its vowel: the palatal glide
+    std::optional<double> keep = {};  // s of its vowel a consonant keeps, in place of the rules' own
 };
 
 // The conventions of a set. The defaults are those of the sets the program

@@ -13,12 +13,13 @@
 namespace {
 
 constexpr const char *usage =
-    "usage: voice-cut --kind vowel|consonant|word [--soft] [--begin S] [--onset S] [--end S] [--level DB]\n"
-    "                 IN.wav OUT.wav\n"
+    "usage: voice-cut --kind vowel|consonant|word [--soft] [--keep S] [--begin S] [--onset S] [--end S]\n"
+    "                 [--level DB] IN.wav OUT.wav\n"
     "       voice-cut --silence S OUT.wav\n"
     "Times are seconds from the start of IN.wav: where the sound begins and ends,\n"
-    "and where its vowel begins by a label (looked for near it). --level: the dBFS\n"
-    "of the loudest 100 ms (default -18, the set's level). Prints what was cut.\n";
+    "and where its vowel begins by a label (looked for near it); --keep, how much of\n"
+    "its vowel a consonant keeps; --level, the dBFS of the loudest 100 ms (default\n"
+    "-18, the set's level). Prints what was cut.\n";
 
 constexpr double longestSilence = 60;
 constexpr double quietestLevel = -40; // dBFS: below it a recording is lost under the others
@@ -86,10 +87,12 @@ int main(int argc, char **argv)
             if (!value(level) || !(*level >= quietestLevel && *level <= loudestLevel))
                 return usageError("--level needs a level of -40 to -6 dBFS");
             rules.levelDb = *level;
-        } else if (arg == "--begin" || arg == "--onset" || arg == "--end" || arg == "--silence") {
+        } else if (arg == "--begin" || arg == "--onset" || arg == "--end" || arg == "--keep" ||
+                   arg == "--silence") {
             std::optional<double> &into = arg == "--begin"   ? hints.begin
                                           : arg == "--onset" ? hints.vowelOnset
                                           : arg == "--end"   ? hints.end
+                                          : arg == "--keep"  ? hints.keep
                                                              : silence;
             if (!value(into))
                 return usageError(std::string(arg) + " needs a number of seconds");
