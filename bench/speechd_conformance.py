@@ -4,7 +4,7 @@ connection that waits for each message's end, the sound recorded from a
 null sink's monitor; then the figures from the recording.
 
 Usage: speechd_conformance.py drive SOCKET MARKS MODULE...
-       speechd_conformance.py stop NAME BINARY CONFIG TIMES   (straight to a module)
+       speechd_conformance.py stop TIMES NAME BINARY CONFIG...   (straight to each module, by turns)
        speechd_conformance.py figures TMP
        speechd_conformance.py stopfigures TMP NAME...
 """
@@ -206,9 +206,8 @@ class Module:
             self.process.kill()
 
 
-def stop_times(name, binary, config, out_path):
-    """Each of stop_messages() STOP_RUNS times, straight to the module, with a STOP at once after it and
-    with a STOP 0.4 s after it is heard (701); the times of each run to `out_path`."""
+def started(name, binary, config):
+    """A module straight, initialised and told to play as it can."""
     module = Module(binary, config)
     module.send(b'INIT\n')
     module.until(('299 ', '399 '))
@@ -221,31 +220,51 @@ def stop_times(name, binary, config, out_path):
     else:
         module.send(b'AUDIO\naudio_output_method=pulse\naudio_pulse_device=default\naudio_pulse_min_length=10\n.\n')
         module.until(('203', '300 ', '303'))
+    return module
+
+
+def stop_run(module, message, mode):
+    """One message and its STOP: when it was sent, stopped, begun (701) and told stopped, and its event."""
+    module.send(b'SPEAK\n')
+    if not module.until(('202', '301'))[0].startswith('202'):
+        return None
+    module.send(message + b'\n.\n')
+    sent = time.monotonic()
+    begun = None
+    if mode == 'once heard':
+        _, begun = module.until(('701',))
+        if begun is None:
+            return None
+        time.sleep(0.4)
+    stopped = time.monotonic()
+    module.send(b'STOP\n')
+    event, ended = module.until(('703', '702', '301'))
+    return sent, stopped, begun, ended, event
+
+
+def stop_times(out_path, modules):
+    """Each of stop_messages() STOP_RUNS times, straight to each module, with a STOP at once after it and
+    with a STOP 0.4 s after it is heard (701); the times of each run to `out_path`. The modules take
+    turns, run by run, so that the machine's load weighs on each alike."""
+    running = {name: started(name, binary, config) for name, binary, config in modules}
     out = open(out_path, 'a')
     for label, message in stop_messages():
         for mode in ('at once', 'once heard'):
             for _ in range(STOP_RUNS):
-                module.send(b'SPEAK\n')
-                if not module.until(('202', '301'))[0].startswith('202'):
-                    break
-                module.send(message + b'\n.\n')
-                sent = time.monotonic()
-                begun = None
-                if mode == 'once heard':
-                    _, begun = module.until(('701',))
-                    if begun is None:
-                        break
-                    time.sleep(0.4)
-                stopped = time.monotonic()
-                module.send(b'STOP\n')
-                event, ended = module.until(('703', '702', '301'))
-                out.write(f'{name}\t{label}\t{mode}\t{sent * 1000}\t{stopped * 1000}\t'
-                          f'{"" if begun is None else begun * 1000}\t{"" if ended is None else ended * 1000}\t'
-                          f'{event}\n')
-                out.flush()
-                print(f'  {name} {label}, STOP {mode}: {event or "nothing"}', file=sys.stderr, flush=True)
-                time.sleep(0.5)
-    module.quit()
+                for name, module in running.items():
+                    got = stop_run(module, message, mode)
+                    if got is None:
+                        print(f'  {name} {label}, STOP {mode}: not spoken', file=sys.stderr, flush=True)
+                        continue
+                    sent, stopped, begun, ended, event = got
+                    out.write(f'{name}\t{label}\t{mode}\t{sent * 1000}\t{stopped * 1000}\t'
+                              f'{"" if begun is None else begun * 1000}\t{"" if ended is None else ended * 1000}\t'
+                              f'{event}\n')
+                    out.flush()
+                    print(f'  {name} {label}, STOP {mode}: {event or "nothing"}', file=sys.stderr, flush=True)
+                    time.sleep(0.5)
+    for module in running.values():
+        module.quit()
 
 
 def stop_figures(tmp, modules):
@@ -395,7 +414,7 @@ if __name__ == '__main__':
     if sys.argv[1] == 'drive':
         drive(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif sys.argv[1] == 'stop':
-        stop_times(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
+        stop_times(sys.argv[2], [tuple(sys.argv[n:n + 3]) for n in range(3, len(sys.argv), 3)])
     elif sys.argv[1] == 'stopfigures':
         stop_figures(sys.argv[2], sys.argv[3:])
     else:

@@ -60,7 +60,7 @@ def line(values):
 for module, got in figures.items():
     print(f'{module}:')
     print(f'  start to first sound (spd-say started -> sound mixed): {line(got["start"])}')
-    if module == 'slogofon':
+    if module.startswith('slogofon'):
         print(f'  (its voice takes {lead_ms:.0f} ms to the first sound of the text in a render; '
               'a message lets that go unheard)')
     for what in (w for w in got if w.startswith('word-')):
@@ -68,9 +68,11 @@ for module, got in figures.items():
     print(f'  stop to silence (spd-say -S started -> silent): {line(got["stop"])}')
     print(f'  stop to silence (spd-say -S ended -> silent): {line(got["stop_sent"])}')
 for what in sorted({w for got in figures.values() for w in got if w.startswith('word-')}):
-    ours, theirs = (figures.get(m, {}).get(what) for m in ('slogofon', 'espeak-ng'))
-    if ours and theirs:
-        print(f'«{what[5:]}», slogofon against espeak-ng: '
-              f'{statistics.median(ours) / statistics.median(theirs):.1f}x (medians)')
+    theirs = figures.get('espeak-ng', {}).get(what)
+    for module in (m for m in figures if m.startswith('slogofon')):
+        ours = figures[module].get(what)
+        if ours and theirs:
+            print(f'«{what[5:]}», {module} against espeak-ng: '
+                  f'{statistics.median(ours) / statistics.median(theirs):.2f}x (medians)')
 print('goals: a stop silent within 20 ms of reaching the module, as the window\'s Стоп; '
       'the first sound of a word within 2x of espeak-ng\'s')

@@ -144,9 +144,8 @@ std::variant<MessagePlan, IconFile> planOf(Utterance utterance, const std::files
     case Utterance::Kind::text:
         break;
     }
-    auto ssml = readSsml(utterance.text, going);
-    // Not needed once read: the conversion holds the text and its sounds alone.
-    utterance.text = std::string();
+    // Read in its own room: the conversion holds the text and its sounds alone.
+    auto ssml = readSsml(std::move(utterance.text), going);
     // None when stopped: the protocol has taken only SSML.
     return ssml ? textPlanOf(*ssml, going) : MessagePlan();
 }

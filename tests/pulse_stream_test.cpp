@@ -53,6 +53,8 @@ struct FakeServer {
     // libpulse's error code for a connection that fails, or a stream.
     int connectError = 0;
     int streamError = 0;
+    // The latency its sink says it is configured to (0: it says none).
+    pa_usec_t sinkLatency = 0;
 
     void write(const void *data, std::size_t bytes, std::int64_t offset, pa_seek_mode_t seek)
     {
@@ -135,6 +137,15 @@ playback::PulseLibrary fakeLibpulse()
         then(context, nullptr, 1, data);
         return reinterpret_cast<pa_operation *>(context);
     };
+    pa.pa_context_get_sink_info_by_index = [](pa_context *context, std::uint32_t, pa_sink_info_cb_t then, void *data) {
+        pa_sink_info info{};
+        info.sample_spec = {PA_SAMPLE_S16NE, kRate, 2};
+        info.configured_latency = serverOf(context).sinkLatency;
+        then(context, &info, 0, data);
+        then(context, nullptr, 1, data);
+        return reinterpret_cast<pa_operation *>(context);
+    };
+    pa.pa_stream_get_device_index = [](const pa_stream *) { return std::uint32_t{0}; };
     pa.pa_operation_get_state = [](const pa_operation *) { return PA_OPERATION_DONE; };
     pa.pa_operation_unref = [](pa_operation *) {};
     pa.pa_stream_new = [](pa_context *context, const char *, const pa_sample_spec *, const pa_channel_map *) {
@@ -365,6 +376,53 @@ TEST_P(LateRunStart, FirstStartIsPlacedLaterWholeAndTheGridMovesWithIt)
 
 INSTANTIATE_TEST_SUITE_P(Servers, LateRunStart, testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Rewinding" : "NotRewinding"; });
+
+// On PulseAudio a run's first start is written just past what the sink may
+// have mixed already, as far as its latency says: a sink of short latency
+// sounds it sooner; one that says none, or a long one, no nearer than a
+// rewind takes. Heard from its first frame in every case.
+struct SinkCase {
+    std::chrono::milliseconds latency; // 0: the sink says none
+    std::chrono::milliseconds least;   // from the read point to the first sound
+    std::chrono::milliseconds most;
+};
+
+void PrintTo(const SinkCase &c, std::ostream *out) { *out << c.latency.count() << " ms"; }
+
+class RunStartOnSink : public testing::TestWithParam<SinkCase> {};
+
+TEST_P(RunStartOnSink, FirstSoundIsWrittenJustPastWhatTheSinkMayHaveMixed)
+{
+    FakeServer server;
+    server.rewinds = true;
+    server.sinkLatency = static_cast<pa_usec_t>(std::chrono::microseconds(GetParam().latency).count());
+    server.api.userdata = &server;
+    theServer = &server;
+    const playback::PulseLibrary pa = fakeLibpulse();
+    playback::WayFailures failures;
+    const auto stream = playback::openPulseStream(pa, failures);
+    ASSERT_TRUE(stream) << failures.line().english();
+    while (server.readFrame < 100 * kMs)
+        server.play();
+
+    const auto tone = countingRecording();
+    const auto started = stream->startRun(tone, std::chrono::steady_clock::now() - stream->headroom());
+    ASSERT_TRUE(stream->sounding(started.voice));
+    const auto firstSound = std::find_if(server.written.begin() + 2 * server.readFrame, server.written.end(),
+                                         [](auto s) { return s != 0; });
+    ASSERT_NE(firstSound, server.written.end()) << "not written over the queue";
+    EXPECT_EQ(*firstSound, 1) << "its first frame was not heard";
+    const std::int64_t after = (firstSound - server.written.begin()) / 2 - server.readFrame;
+    EXPECT_GE(after, GetParam().least.count() * kMs) << after / kMs << " ms after the read point";
+    EXPECT_LE(after, GetParam().most.count() * kMs) << after / kMs << " ms after the read point";
+    while (server.readFrame < 3 * kRate)
+        server.play();
+}
+
+INSTANTIATE_TEST_SUITE_P(Latencies, RunStartOnSink,
+                         testing::Values(SinkCase{2ms, 2ms, 7ms}, SinkCase{5ms, 5ms, 10ms}, SinkCase{0ms, 10ms, 15ms},
+                                         SinkCase{50ms, 10ms, 15ms}),
+                         [](const auto &info) { return std::to_string(info.param.latency.count()) + "ms"; });
 
 struct ServerReason {
     int error;

@@ -409,6 +409,29 @@ TEST(SsmlTest, ReadsALongMessageInPiecesAsAWhole)
     }
 }
 
+TEST(SsmlTest, ReadsALongMessageInItsOwnRoom)
+{
+    // Its text written over it as it is read: room taken for the text again
+    // would hold a long message twice, and be filled afresh before its first sound.
+    const std::size_t size = std::size_t{4} << 20;
+    for (const std::string part : {"&amp;&lt;&#x44F;", "<s>Съешь</s> же ещё <![CDATA[этих]]> булок. "}) {
+        std::string message;
+        while (message.size() + part.size() <= size)
+            message += part;
+        const std::size_t parts = message.size() / part.size();
+        const heap::Watch heap;
+        const auto read = readSsml(std::move(message));
+        EXPECT_LE(heap.peak(), std::size_t{64} << 10) << part;
+        ASSERT_TRUE(read);
+        const auto once = readSsml(part);
+        ASSERT_TRUE(once);
+        std::string text;
+        for (std::size_t i = 0; i < parts; ++i)
+            text += once->text;
+        EXPECT_TRUE(read->text == text) << part << ": each part's text in turn";
+    }
+}
+
 // Hands out `data` a few bytes at a time, as a pipe may.
 struct Chunks {
     std::string data;

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cctype>
+#include <cstring>
 
 namespace speechd {
 
@@ -70,8 +71,28 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
 // From '&' to ';': "&#x10FFFF;" and then some.
 constexpr std::size_t kLongestEntity = 12;
 
+// A message's text written over the message as it is read: the text of
+// any part is never longer than the part (a tag leaves a space at most, an
+// entity is longer than its character), so it never passes what is read.
+class TextOver {
+public:
+    explicit TextOver(std::string &message) : message_(message) {}
+    void append(std::string_view piece)
+    {
+        std::memmove(message_.data() + size_, piece.data(), piece.size());
+        size_ += piece.size();
+    }
+    std::size_t size() const { return size_; }
+    bool endsInSpace() const { return size_ > 0 && message_[size_ - 1] == ' '; }
+    void dropLast() { --size_; }
+
+private:
+    std::string &message_;
+    std::size_t size_ = 0;
+};
+
 // Appends `text` with its entities decoded; one that is not known stays as it stands.
-void appendDecoded(std::string &out, std::string_view text)
+template <typename Out> void appendDecoded(Out &out, std::string_view text)
 {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> named{
         {{"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}}};
@@ -199,12 +220,12 @@ bool isSsml(std::string_view message)
     return walkSsml(message, [](Part, std::string_view, std::size_t) { return true; }) == Walk::whole;
 }
 
-std::optional<SsmlText> readSsml(std::string_view message, const std::function<bool()> &going)
+std::optional<SsmlText> readSsml(std::string message, const std::function<bool()> &going)
 {
     SsmlText result;
-    // The text is never longer than the message: made once at that length,
-    // it is not held twice over as it grows.
-    result.text.reserve(message.size());
+    // In the message's own room: a long message is not held twice, nor is
+    // room for its text taken and filled afresh before its first sound.
+    TextOver text(message);
     bool tagSpace = false; // the text ends in a space a tag left
     std::size_t asked = 0;  // where going() was last asked
     const auto goingOn = [&](std::size_t at) {
@@ -215,7 +236,7 @@ std::optional<SsmlText> readSsml(std::string_view message, const std::function<b
     };
     const Walk walk = walkSsml(message, [&](Part part, std::string_view piece, std::size_t end) {
         if (part == Part::cdata) {
-            result.text.append(piece);
+            text.append(piece);
             tagSpace = false;
             return goingOn(end);
         }
@@ -224,12 +245,12 @@ std::optional<SsmlText> readSsml(std::string_view message, const std::function<b
             // A long run is decoded a piece at a time, each cut before an
             // '&', which no entity holds but as its first.
             for (std::size_t cut = 0; piece.size() > kPiece && (cut = piece.find('&', kPiece)) != piece.npos;) {
-                appendDecoded(result.text, piece.substr(0, cut));
+                appendDecoded(text, piece.substr(0, cut));
                 piece.remove_prefix(cut);
                 if (!goingOn(end - piece.size()))
                     return false;
             }
-            appendDecoded(result.text, piece);
+            appendDecoded(text, piece);
             return goingOn(end);
         }
         const std::string_view tag = piece;
@@ -245,10 +266,10 @@ std::optional<SsmlText> readSsml(std::string_view message, const std::function<b
                     if (static_cast<unsigned char>(c) < 0x20)
                         c = ' ';
                 }
-                result.marks.push_back({result.text.size(), std::move(decoded)});
+                result.marks.push_back({text.size(), std::move(decoded)});
             }
-        } else if (leavesSpace(name) && !result.text.empty() && result.text.back() != ' ') {
-            result.text += ' ';
+        } else if (leavesSpace(name) && text.size() > 0 && !text.endsInSpace()) {
+            text.append(" ");
             tagSpace = true;
         }
         return goingOn(end);
@@ -257,10 +278,12 @@ std::optional<SsmlText> readSsml(std::string_view message, const std::function<b
         return std::nullopt;
     // A space a tag left at the end says nothing, and would be a pause.
     if (tagSpace) {
-        result.text.pop_back();
+        text.dropLast();
         for (IndexMark &mark : result.marks)
-            mark.offset = std::min(mark.offset, result.text.size());
+            mark.offset = std::min(mark.offset, text.size());
     }
+    message.resize(text.size());
+    result.text = std::move(message);
     return result;
 }
 

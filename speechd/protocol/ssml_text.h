@@ -33,6 +33,6 @@ bool isSsml(std::string_view message);
 // DOCTYPE are dropped, CDATA is text. Returns none for a message that is
 // not SSML at all (see isSsml), and once `going`, asked every 64 KiB of the
 // message, says false: the text is then of no use.
-std::optional<SsmlText> readSsml(std::string_view message, const std::function<bool()> &going = {});
+std::optional<SsmlText> readSsml(std::string message, const std::function<bool()> &going = {});
 
 } // namespace speechd

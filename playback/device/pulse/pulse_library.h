@@ -20,6 +20,7 @@ namespace playback {
     F(pa_context_new) F(pa_context_unref) F(pa_context_connect) F(pa_context_disconnect)        \
     F(pa_context_get_state) F(pa_context_set_state_callback) F(pa_context_errno)                \
     F(pa_context_get_server_info) F(pa_context_get_sink_info_by_name)                           \
+    F(pa_context_get_sink_info_by_index) F(pa_stream_get_device_index)                          \
     F(pa_operation_get_state) F(pa_operation_unref)                                             \
     F(pa_stream_new) F(pa_stream_unref) F(pa_stream_connect_playback) F(pa_stream_disconnect)   \
     F(pa_stream_get_state) F(pa_stream_set_state_callback) F(pa_stream_set_write_callback)      \

@@ -34,6 +34,9 @@ constexpr auto kRequestUnrewound = 10ms;
 // over what is queued.
 constexpr auto kLatency = 30ms;
 // How far ahead of what is being heard PulseAudio still takes a change.
+// A sink mixes ahead of what is heard by as much as its latency: a run's
+// first start written past that needs nothing rewound, and one on a sink of
+// shorter latency is written that much nearer, so heard sooner.
 constexpr auto kRewriteAhead = 10ms;
 // A server that does not rewind (PipeWire's layer) reads a cycle's worth at
 // a time, and may have read the next one by the time a change arrives: a
@@ -121,6 +124,17 @@ private:
     // The first frame the server still takes a change to; `atOnce` for a
     // change to be heard at once.
     std::optional<std::int64_t> replaceableFrom(bool atOnce);
+    // Where a run's first start may be written: from the first frame the
+    // server still takes it to (none: only frames not yet mixed), its sound
+    // `margin` after it for the time the write takes to come; `overQueue`
+    // as for a start.
+    struct RunStartFrom {
+        std::optional<std::int64_t> replaceable;
+        Clock::duration margin{};
+    };
+    RunStartFrom runStartFrom(bool overQueue);
+    // Asks the server for its sink's latency now, for mixAhead_.
+    void refreshMixAhead();
     void write(std::size_t bytes);
     void rewrite();
 
@@ -132,6 +146,9 @@ private:
     bool rewinds_ = false;
     std::chrono::microseconds queued_ = kQueued;
     std::int64_t readFrames_ = 0; // what the server read at a time, by its last ask
+    // How far past what is heard a run's first start is written (PulseAudio):
+    // the sink's latency, up to kRewriteAhead.
+    std::chrono::microseconds mixAhead_ = kRewriteAhead;
     std::vector<std::int16_t> buffer_;
 };
 
@@ -350,6 +367,42 @@ std::optional<std::int64_t> PulseStream::replaceableFrom(bool atOnce)
     return timing->read_index / static_cast<std::int64_t>(kFrameBytes) + readFrames_ + framesOf(kPastRead, rate);
 }
 
+PulseStream::RunStartFrom PulseStream::runStartFrom(bool overQueue)
+{
+    if (!rewinds_) {
+        const auto from = replaceableFrom(overQueue);
+        return {from, from ? Clock::duration{kStartMargin} : Clock::duration{}};
+    }
+    // From where the server is now, not where it was last heard of: the
+    // margin is small.
+    refreshTiming();
+    const auto heard = heardFrame();
+    if (!heard)
+        return {std::nullopt, Clock::duration{}};
+    return {*heard + framesOf(mixAhead_, mixer_->format().rate), kStartMargin};
+}
+
+void PulseStream::refreshMixAhead()
+{
+    struct Query {
+        PulseStream *self;
+        pa_usec_t latency = 0;
+    } query{this};
+    await(pa_.pa_context_get_sink_info_by_index(
+        context_, pa_.pa_stream_get_device_index(stream_),
+        [](pa_context *, const pa_sink_info *info, int eol, void *data) {
+            auto *q = static_cast<Query *>(data);
+            if (info && eol == 0)
+                q->latency = info->configured_latency;
+            q->self->pa_.pa_threaded_mainloop_signal(q->self->loop_, 0);
+        },
+        &query));
+    // None told: as far ahead as a change is taken at all.
+    const std::chrono::microseconds latency(query.latency);
+    mixAhead_ = latency > std::chrono::microseconds{0} ? std::min<std::chrono::microseconds>(latency, kRewriteAhead)
+                                                       : std::chrono::microseconds{kRewriteAhead};
+}
+
 void PulseStream::rewrite()
 {
     const auto changed = mixer_->takeRewrite();
@@ -373,11 +426,8 @@ Mixer::VoiceId PulseStream::start(std::shared_ptr<const Recording> recording, Cl
 LiveMixer::GridStart PulseStream::startRun(std::shared_ptr<const Recording> recording, Clock::time_point at)
 {
     const Locked lock(*this);
-    const bool overQueue = !rewinds_ && mixer_->mixedPast(at);
-    const auto from = replaceableFrom(overQueue);
-    // Over the queue, the margin headroom() left for the write to come.
-    const auto started =
-        mixer_->startRun(std::move(recording), at, from, from ? Clock::duration{kStartMargin} : Clock::duration{});
+    const auto from = runStartFrom(mixer_->mixedPast(at));
+    const auto started = mixer_->startRun(std::move(recording), at, from.replaceable, from.margin);
     rewrite();
     return started;
 }
@@ -385,8 +435,12 @@ LiveMixer::GridStart PulseStream::startRun(std::shared_ptr<const Recording> reco
 PulseStream::Clock::duration PulseStream::headroom()
 {
     const Locked lock(*this);
-    // Less the time the start may take to come, and the server to read on meanwhile.
-    return std::max(Clock::duration{}, mixer_->headroom(replaceableFrom(!rewinds_)) - kStartMargin);
+    // A run begins: its sink's latency may have changed since the last one.
+    if (rewinds_)
+        refreshMixAhead();
+    // Less the time the start may take to come.
+    const auto from = runStartFrom(true);
+    return std::max(Clock::duration{}, mixer_->headroom(from.replaceable) - from.margin);
 }
 
 std::optional<PulseStream::Clock::duration> PulseStream::untilHeard()
