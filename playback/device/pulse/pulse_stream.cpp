@@ -133,7 +133,8 @@ private:
         Clock::duration margin{};
     };
     RunStartFrom runStartFrom(bool overQueue);
-    // Asks the server for its sink's latency now, for mixAhead_.
+    // Asks the server for its sink's latency now, for mixAhead_, and for
+    // the stream's timing.
     void refreshMixAhead();
     void write(std::size_t bytes);
     void rewrite();
@@ -373,9 +374,6 @@ PulseStream::RunStartFrom PulseStream::runStartFrom(bool overQueue)
         const auto from = replaceableFrom(overQueue);
         return {from, from ? Clock::duration{kStartMargin} : Clock::duration{}};
     }
-    // From where the server is now, not where it was last heard of: the
-    // margin is small.
-    refreshTiming();
     const auto heard = heardFrame();
     if (!heard)
         return {std::nullopt, Clock::duration{}};
@@ -388,7 +386,7 @@ void PulseStream::refreshMixAhead()
         PulseStream *self;
         pa_usec_t latency = 0;
     } query{this};
-    await(pa_.pa_context_get_sink_info_by_index(
+    pa_operation *sink = pa_.pa_context_get_sink_info_by_index(
         context_, pa_.pa_stream_get_device_index(stream_),
         [](pa_context *, const pa_sink_info *info, int eol, void *data) {
             auto *q = static_cast<Query *>(data);
@@ -396,7 +394,10 @@ void PulseStream::refreshMixAhead()
                 q->latency = info->configured_latency;
             q->self->pa_.pa_threaded_mainloop_signal(q->self->loop_, 0);
         },
-        &query));
+        &query);
+    // Where the server is now, in the same round trip: the margin is small.
+    refreshTiming();
+    await(sink);
     // None told: as far ahead as a change is taken at all.
     const std::chrono::microseconds latency(query.latency);
     mixAhead_ = latency > std::chrono::microseconds{0} ? std::min<std::chrono::microseconds>(latency, kRewriteAhead)
