@@ -85,20 +85,22 @@ def drive(path, marks_path, modules):
     ssip.send('SET self LANGUAGE ru')
     marks = open(marks_path, 'a')
 
-    def said(module, label, *command, data=None):
-        """Sends one message and waits for its end; a mark with the times."""
-        before = time.monotonic_ns() / 1e6
-        if data is None:
-            ssip.send(*command)
-        else:
-            ssip.send(*command)
-            ssip.send(data, '.')
-        end = ssip.event({'702', '703'}, 20)
+    def mark(module, label, before, end, told):
+        """Writes a message's mark with its times, and says how it ended."""
         after = time.monotonic_ns() / 1e6
         marks.write(f'{module}\t{label}\t{before}\t{after}\t{end}\n')
         marks.flush()
-        print(f'  {module} {label}: {end} after {after - before:.0f} ms', file=sys.stderr, flush=True)
+        print(f'  {module} {label}: {told(after - before)}', file=sys.stderr, flush=True)
         time.sleep(0.3)
+
+    def said(module, label, *command, data=None):
+        """Sends one message and waits for its end; a mark with the times."""
+        before = time.monotonic_ns() / 1e6
+        ssip.send(*command)
+        if data is not None:
+            ssip.send(data, '.')
+        end = ssip.event({'702', '703'}, 20)
+        mark(module, label, before, end, lambda took: f'{end} after {took:.0f} ms')
 
     for module in modules:
         ssip.send(f'SET self OUTPUT_MODULE {module}')
@@ -127,11 +129,7 @@ def drive(path, marks_path, modules):
             time.sleep([0, 0.2, 0.5][cycle % 3])
             ssip.send('RESUME self')
             ended = ssip.event({'702', '703'}, 15)
-            after = time.monotonic_ns() / 1e6
-            marks.write(f'{module}\tpause {cycle}\t{before}\t{after}\t{paused}-{ended}\n')
-            marks.flush()
-            print(f'  {module} pause {cycle}: {paused}, then {ended}', file=sys.stderr, flush=True)
-            time.sleep(0.3)
+            mark(module, f'pause {cycle}', before, f'{paused}-{ended}', lambda _: f'{paused}, then {ended}')
     ssip.send('QUIT')
 
 
